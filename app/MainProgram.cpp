@@ -1,0 +1,171 @@
+#include "app/MainProgram.h"
+
+#include "app/SideButton.h"
+#include "app/StatusLine.h"
+#include "common/ActivityLog.h"
+#include "common/Functions.h"
+
+#include "app/HelpPage.h"
+#include "app/HomePage.h"
+#include "effects/ui/EffectsPage.h"
+#include "engine/ui/CollagePage.h"
+#include "layout/ui/LayoutPage.h"
+#include "library/ui/AddPage.h"
+#include "library/ui/LibMgtPage.h"
+#include "output/ui/SavePage.h"
+#include "settings/ui/SettingsPage.h"
+#include "shapes/ui/ShapesPage.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// Resources of a static library are registered by hand.
+static void InitResources() { Q_INIT_RESOURCE(montavigo); }
+
+namespace mtv {
+
+namespace {
+
+// The ten page buttons: index = page = normal image; row and column in the panel.
+struct SideButtonSpec {
+    const char *name;
+    int row;    // 1..5
+    int column; // 0 left, 1 right
+};
+const SideButtonSpec kSideButtons[10] = {
+    {"ExplorerBtn", 1, 1}, {"LibraryBtn", 2, 0}, {"DesignBtn", 3, 0},   {"ShapesBtn", 2, 1},
+    {"CollageBtn", 4, 0},  {"EffectsBtn", 3, 1}, {"PrintSaveBtn", 4, 1}, {"SettingsBtn", 5, 0},
+    {"Home2Btn", 1, 0},    {"AboutBtn", 5, 1},
+};
+
+} // namespace
+
+QIcon TForm1::sideImage(int imageIndex) const
+{
+    // Image list: 0..9 normal images, 10..19 the selected ones.
+    const int button = imageIndex % 10;
+    const QString path = imageIndex >= 10 ? QStringLiteral(":/icons/side_%1_sel.svg").arg(button)
+                                          : QStringLiteral(":/icons/side_%1.svg").arg(button);
+    return QIcon(path);
+}
+
+void TForm1::buildSidePanel()
+{
+    Panel1 = new QFrame;
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedWidth(200);
+    Panel1->setAutoFillBackground(true);
+
+    Viewer = new QFrame(Panel1);
+    Viewer->setObjectName(QStringLiteral("Viewer"));
+    Viewer->setGeometry(17, 25, 161, 108);
+    Viewer->setFrameShape(QFrame::StyledPanel);
+    Viewer->hide();
+
+    for (int i = 0; i < 10; ++i) {
+        auto *b = new SideButton(i, Panel1);
+        b->setObjectName(QString::fromLatin1(kSideButtons[i].name));
+        b->move(kSideButtons[i].column * 100, 140 + (kSideButtons[i].row - 1) * 86);
+        b->setImage(sideImage(i), i);
+        connect(b, &QAbstractButton::clicked, this, &TForm1::SelectTab);
+        sideButtons_[i] = b;
+    }
+
+    auto *exit = new QPushButton(QStringLiteral("  Exit"), Panel1);
+    exit->setObjectName(QStringLiteral("ExitBtn"));
+    exit->setGeometry(40, 585, 105, 30);
+    exit->setIcon(QIcon(QStringLiteral(":/icons/exit.svg")));
+    connect(exit, &QPushButton::clicked, this, &TForm1::ExitApplication);
+}
+
+void TForm1::buildWindow()
+{
+    InitResources();
+    setObjectName(QStringLiteral("TForm1"));
+    setWindowTitle(MainCaption);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
+
+    auto *central = new QWidget;
+    auto *outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    buildSidePanel();
+    row->addWidget(Panel1);
+
+    PageControl1 = new QStackedWidget;
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    QWidget *pages[PageCount] = {
+        new mtv::AddPage,      new mtv::LibMgtPage,   new mtv::LayoutPage,   new mtv::ShapesPage,
+        new mtv::CollagePage,  new mtv::EffectsPage,  new mtv::SavePage,     new mtv::SettingsPage,
+        new mtv::HomePage,     new mtv::HelpPage,     new QWidget,
+    };
+    pages[SecurityPage]->setObjectName(QStringLiteral("Security"));
+    for (QWidget *p : pages)
+        PageControl1->addWidget(p);
+    row->addWidget(PageControl1, 1);
+    outer->addLayout(row, 1);
+
+    StatusBar = new StatusLine;
+    outer->addWidget(StatusBar);
+    setCentralWidget(central);
+
+    LogListBox = findChild<QListWidget *>(QStringLiteral("LogListBox"));
+    if (LogListBox) {
+        LogListBox->addItems(ActivityLog::instance().lines());
+        connect(&ActivityLog::instance(), &ActivityLog::lineAdded, LogListBox, [this](const QString &line) {
+            LogListBox->addItem(line);
+            LogListBox->scrollToBottom();
+        });
+    }
+    if (auto *logBtn = findChild<QAbstractButton *>(QStringLiteral("LogToolBtn")))
+        connect(logBtn, &QAbstractButton::clicked, this, &TForm1::ShowLog);
+
+    // Client area 1051 x 654 at 96 dpi; a larger window just gives the pages room.
+    const QSize client(Scaled(1051), Scaled(654));
+    setMinimumSize(client);
+    resize(client);
+}
+
+void TForm1::SelectTab()
+{
+    auto *b = qobject_cast<SideButton *>(sender());
+    if (b)
+        SelectPage(b->index());
+}
+
+void TForm1::SelectPage(int index)
+{
+    if (index < 0 || index >= 10)
+        return;
+    if (CurrentSideTab >= 0 && CurrentSideTab < 10)
+        sideButtons_[CurrentSideTab]->setImage(sideImage(CurrentSideTab), CurrentSideTab);
+    PageControl1->setCurrentIndex(index);
+    sideButtons_[index]->setImage(sideImage(index + 10), index + 10);
+    CurrentSideTab = qint16(index);
+    if (index == HelpPage) {
+        ShowLog();
+        if (auto *logBtn = findChild<QWidget *>(QStringLiteral("LogToolBtn")))
+            logBtn->setFocus();
+    }
+    auto *keepShow = findChild<QAbstractButton *>(QStringLiteral("CBKeepShow"));
+    Viewer->setVisible(index != HomePage && keepShow && keepShow->isChecked());
+}
+
+void TForm1::ShowLog()
+{
+    if (LogListBox)
+        LogListBox->show();
+    if (auto *browser = findChild<QWidget *>(QStringLiteral("WebBrowser")))
+        browser->hide();
+}
+
+} // namespace mtv

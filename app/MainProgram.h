@@ -1,0 +1,111 @@
+#pragma once
+// The main window: side panel with the page buttons, the page stack, the
+// status line, start-up, first activation and the confirmed exit.
+
+#include "common/Folders.h"
+#include "effects/EffectState.h"
+#include "engine/CollageOptions.h"
+#include "layout/PageState.h"
+#include "library/LibraryState.h"
+
+#include <QCursor>
+#include <QIcon>
+#include <QMainWindow>
+#include <array>
+
+class QFrame;
+class QStackedWidget;
+class QTimer;
+class QListWidget;
+
+namespace mtv {
+
+class SideButton;
+class StatusLine;
+class TSplash;
+
+// What start-up needs from outside; tests point the folders at temporary ones.
+struct StartupEnvironment {
+    QString programFolder; // empty: the folder of the running executable
+};
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(TSplash *splash = nullptr, const StartupEnvironment &env = {});
+    ~TForm1() override;
+
+    // Page indexes of PageControl1.
+    enum Page { AddPage = 0, LibMgtPage, LayoutPage, ShapesPage, CollagePage, EffectsPage, SavePage,
+                SettingsPage, HomePage, HelpPage, SecurityPage, PageCount };
+
+    const Folders &folders() const { return folders_; }
+    bool mainFormReady() const { return MainFormReady; }
+    bool startupDone() const { return StartupDone; }
+    int currentSideTab() const { return CurrentSideTab; }
+    const QString &languageFile() const { return LanguageFile; }
+    StatusLine *statusLine() const { return StatusBar; }
+    const PageState &pageState() const { return page_; }
+    QCursor penCursor() const { return PenCursor; }
+
+public slots:
+    void SelectTab();             // click of a page button
+    void SelectPage(int index);   // the same for code that names the page
+    void ShowLog();
+    void ShowDateTime();
+    void ExitApplication();
+    void ChangeLanguage();
+    void StyleComboChange();
+    void BuildPenCursor();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildWindow();
+    void buildSidePanel();
+    void FormCreate(TSplash *splash);
+    void LoadStartupData();
+    void FormActivate();
+    void ReadSettings();
+    void WriteSettings();
+    void ChooseLanguageFile();
+    void ApplyLanguage();
+    void ApplyViewBackgrounds();
+    void ApplySkinColours();
+    void SetStartupStatus(int slot);
+    void LayoutStatusBar();
+    QIcon sideImage(int imageIndex) const;
+
+    Folders folders_;
+    LibraryState library_;
+    PageState page_;
+    CreationState creation_;
+    EffectState effects_;
+
+    bool MainFormReady = false;
+    bool StartupDone = false;
+    bool activated_ = false;
+    bool exiting_ = false;
+    qint16 CurrentSideTab = 8;
+    QString LanguageFile;
+    QString ExifDateFormat;
+    int thumbImageIndex_ = 16;
+    QCursor PenCursor;
+
+    QFrame *Panel1 = nullptr;
+    QFrame *Viewer = nullptr;
+    std::array<SideButton *, 10> sideButtons_{};
+    QStackedWidget *PageControl1 = nullptr;
+    StatusLine *StatusBar = nullptr;
+    QTimer *SecondTimer = nullptr;
+    QListWidget *LogListBox = nullptr;
+};
+
+// Program entry helpers, kept apart from main() so tests can drive them.
+// Activates the skin stored in the settings file (or "Sky"); a stored name
+// that is not a skin falls back to "Sky", which is written back.
+void ApplyStoredSkin(const QString &settingsPath);
+
+} // namespace mtv

@@ -1,0 +1,40 @@
+#pragma once
+// A page button of the side panel: picture above caption, a soft glow in the
+// highlight colour while the pointer is over it or while it is selected.
+
+#include <QAbstractButton>
+#include <QIcon>
+
+namespace mtv {
+
+class SideButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit SideButton(int index, QWidget *parent = nullptr);
+
+    int index() const { return index_; }
+    void setImage(const QIcon &icon, int imageIndex);
+    int imageIndex() const { return imageIndex_; }
+
+    void setGlowColour(const QColor &c);
+    void setTextColour(const QColor &c);
+    void setGlowSize(int size) { glowSize_ = size; }
+
+    QSize sizeHint() const override { return {100, 80}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void enterEvent(QEnterEvent *) override;
+    void leaveEvent(QEvent *) override;
+
+private:
+    int index_;
+    int imageIndex_ = -1;
+    int glowSize_ = 12;
+    bool hover_ = false;
+    QIcon icon_;
+    QColor glow_;
+    QColor text_;
+};
+
+} // namespace mtv

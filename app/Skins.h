@@ -1,0 +1,28 @@
+#pragma once
+// Skins: named visual styles for the whole window. "Windows" is the platform's
+// own look; every other name is the Fusion style with a palette of its own.
+
+#include <QColor>
+#include <QPalette>
+#include <QStringList>
+
+namespace mtv {
+
+// All skin names in the order the style list shows them, the system look first.
+const QStringList &SkinNames();
+
+inline const QString DefaultSkin = QStringLiteral("Sky");
+
+// Palette of a named skin; nullopt-like invalid palette (resolveMask 0) for unknown names.
+bool SkinPalette(const QString &name, QPalette *palette);
+
+// Activates a skin for the application. False for a name that is not a skin.
+bool ActivateSkin(const QString &name);
+
+// The skin active now ("Windows" before any activation).
+QString ActiveSkin();
+
+// Lightness of a colour as (max + min) / 2 of its components in 0..1.
+double Lightness(const QColor &c);
+
+} // namespace mtv

@@ -1,0 +1,403 @@
+// Start-up, first activation and exit of the main window.
+
+#include "app/MainProgram.h"
+
+#include "app/SideButton.h"
+#include "app/Skins.h"
+#include "app/Splash.h"
+#include "app/StatusLine.h"
+#include "common/ActivityLog.h"
+#include "common/Functions.h"
+#include "common/SystemInfo.h"
+#include "common/TextFile.h"
+#include "common/UserPrompts.h"
+#include "settings/IniFile.h"
+#include "settings/LanguageIO.h"
+#include "settings/ui/ApplyLanguage.h"
+#include "settings/ui/SettingsBinding.h"
+#include "shapes/PenCursor.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QLoggingCategory>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace mtv {
+
+Q_LOGGING_CATEGORY(lcApp, "montavigo.app")
+
+namespace {
+
+// Views that take the skin's button face as their background.
+const char *const kSkinnedViews[] = {"LayOutView", "MultiLibrary", "MultiProj",       "MultiPhoto",
+                                     "MultiArtwork", "MultiFrame",  "MultiBack",       "ShapeImg",
+                                     "CollageView", "EffectViewLeft", "EffectViewRight", "Viewer32"};
+
+void ProcessPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); }
+
+void SetBackground(QWidget *w, const QColor &c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, c);
+    p.setColor(QPalette::Base, c);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+void SetTextColour(QWidget *w, const QColor &c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, c);
+    w->setPalette(p);
+}
+
+} // namespace
+
+TForm1::TForm1(TSplash *splash, const StartupEnvironment &env) : QMainWindow(nullptr)
+{
+    folders_ = Folders::FromSystem(env.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                               : env.programFolder);
+    buildWindow();
+    FormCreate(splash);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate(TSplash *splash)
+{
+    MainFormReady = false;
+    StartupDone = false;
+    effects_.PreviewIndex = -1;
+    // Folders were fixed when the window was built (they are needed by the pages).
+
+    ChooseLanguageFile();
+    ApplyLanguage();
+
+    LogActivity(iact(1) + QStringLiteral(": ") + QLocale::system().toString(QDate::currentDate(), QStringLiteral("d MMMM yyyy")));
+    LogActivity(iact(2) + QStringLiteral(": ") + ProgramVersion);
+
+    PageControl1->setCurrentIndex(HomePage);
+    if (auto *version = findChild<QLabel *>(QStringLiteral("Label17")))
+        version->setText(iact(2) + QStringLiteral(": ") + ProgramVersion + QStringLiteral(" (64 bit)"));
+
+    LoadStartupData();
+
+    if (splash)
+        splash->stop();
+    MainFormReady = true;
+}
+
+void TForm1::LoadStartupData()
+{
+    // Skins: the list, then the view backgrounds of the active one.
+    if (auto *styles = findChild<QComboBox *>(QStringLiteral("StyleCombo"))) {
+        const QSignalBlocker block(styles);
+        styles->clear();
+        styles->addItems(SkinNames());
+        styles->setCurrentIndex(int(SkinNames().indexOf(ActiveSkin())));
+        connect(styles, &QComboBox::currentIndexChanged, this, &TForm1::StyleComboChange, Qt::UniqueConnection);
+    }
+    if (ActiveSkin() != DefaultSkin)
+        StyleComboChange();
+    else
+        ApplyViewBackgrounds();
+    ProcessPendingEvents();
+
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    SetDpiScale(screen ? float(screen->logicalDotsPerInch() / 96.0) : 1.0f);
+
+    QDir().mkdir(folders_.LibrariesFolder); // one level only: the data root comes with the program
+
+    LayoutStatusBar();
+
+    if (auto *filter = findChild<QGroupBox *>(QStringLiteral("FilterBox")))
+        filter->setFixedHeight(Scaled(68));
+
+    CurrentSideTab = 8;
+
+    ReadSettings();
+    ProcessPendingEvents();
+
+    ApplySkinColours();
+
+    if (auto *tabs = findChild<QTabWidget *>(QStringLiteral("LayoutTab")))
+        tabs->setCurrentIndex(3);
+
+    StatusBar->setPanelText(1, iact(22) + QStringLiteral(": 0"));
+
+    BuildPenCursor();
+
+    for (SideButton *b : sideButtons_)
+        b->setCursor(Qt::PointingHandCursor);
+
+    ExifDateFormat = QStringLiteral("yyyy:MM:dd HH:mm:ss");
+
+    SecondTimer = new QTimer(this);
+    SecondTimer->setObjectName(QStringLiteral("SecondTimer"));
+    SecondTimer->setInterval(1000);
+    connect(SecondTimer, &QTimer::timeout, this, &TForm1::ShowDateTime);
+    SecondTimer->start();
+    ShowDateTime();
+
+    LogActivity(iact(3));
+}
+
+void TForm1::LayoutStatusBar()
+{
+    const QString now =
+        QLocale::system().toString(QDateTime::currentDateTime(), QStringLiteral("d MMMM yyyy   HH:mm"));
+    StatusBar->setPanelText(3, now);
+    StatusBar->setPanelWidth(0, Scaled(200));
+    StatusBar->setPanelWidth(1, Scaled(140));
+    StatusBar->setPanelWidth(3, Scaled(8 * int(now.size())));
+    const int panel2 = qMax(0, Scaled(1051) - StatusBar->panelWidth(0) - StatusBar->panelWidth(1) -
+                                   StatusBar->panelWidth(3));
+    StatusBar->setPanelWidth(2, panel2);
+    StatusBar->placeGauge(StatusBar->panelWidth(0) + StatusBar->panelWidth(1), panel2);
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!activated_) {
+        activated_ = true;
+        // Runs once the window is on screen, like a first activation.
+        QTimer::singleShot(0, this, &TForm1::FormActivate);
+    }
+}
+
+void TForm1::SetStartupStatus(int slot)
+{
+    if (auto *status = findChild<QLabel *>(QStringLiteral("StatusLbl"))) {
+        status->setText(iact(4) + QStringLiteral(": ") + iact(slot));
+        status->show();
+    }
+    ProcessPendingEvents();
+}
+
+void TForm1::FormActivate()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    repaint();
+    SetStartupStatus(5);
+    SetStartupStatus(6);
+    SetStartupStatus(7);
+    auto *remember = findChild<QAbstractButton *>(QStringLiteral("CBRemember"));
+    if (remember && remember->isChecked() && QDir(folders_.PictureFolder).exists())
+        SetStartupStatus(8);
+    SetStartupStatus(9);
+
+    // Always reached, whatever the steps above did, so the window is usable.
+    if (auto *status = findChild<QLabel *>(QStringLiteral("StatusLbl")))
+        status->hide();
+    QApplication::restoreOverrideCursor();
+    if (auto *panel48 = findChild<QWidget *>(QStringLiteral("Panel48")))
+        SetBackground(Panel1, panel48->palette().color(panel48->backgroundRole()));
+    StartupDone = true;
+}
+
+void TForm1::ShowDateTime()
+{
+    const QString now =
+        QLocale::system().toString(QDateTime::currentDateTime(), QStringLiteral("d MMMM yyyy   HH:mm"));
+    StatusBar->setPanelText(3, QStringLiteral("  ") + now + QLatin1Char(' '));
+    const MemoryFigures m = GetMemoryFigures();
+    StatusBar->setPanelText(0, QStringLiteral(" %1: %2 MB / %3 MB ").arg(iact(85)).arg(m.workingSetMiB).arg(m.availableMiB));
+}
+
+void TForm1::BuildPenCursor()
+{
+    auto *thick = findChild<QAbstractSlider *>(QStringLiteral("ThickSlider"));
+    QWidget *shapeImg = findChild<QWidget *>(QStringLiteral("ShapeImg"));
+    const int zoom = shapeImg && shapeImg->property("zoom").isValid() ? shapeImg->property("zoom").toInt() : 100;
+    const int d = Round(double(thick ? thick->value() : 1) * zoom / 100.0);
+    const PenCursorImages images = BuildPenCursorImages(d);
+    PenCursor = QCursor(QPixmap::fromImage(PenCursorPixmapImage(images)), images.hotX, images.hotY);
+    if (shapeImg)
+        shapeImg->setCursor(PenCursor);
+}
+
+// ---- Settings ----
+
+void TForm1::ReadSettings()
+{
+    IniFile ini;
+    QString error;
+    if (!ini.load(SettingsFilePath(folders_), &error)) {
+        LogActivity(iact(101) + QStringLiteral(" (") + error + QStringLiteral(")"));
+        return;
+    }
+    const SettingsReadResult r = ReadSettingsIntoControls(this, ini);
+    if (!r.ok) {
+        LogActivity(iact(101) + QStringLiteral(" (") + r.error + QStringLiteral(")"));
+        return;
+    }
+    if (auto *quality = findChild<QAbstractSlider *>(QStringLiteral("QualitySlider")))
+        page_.PixelsPerMm = PixelsPerMmForQuality(quality->value());
+    auto *remember = findChild<QAbstractButton *>(QStringLiteral("CBRemember"));
+    if (remember && remember->isChecked()) {
+        const QString last = ini.readString(QStringLiteral("Folders"), QStringLiteral("LastPictureFolder"), {});
+        if (!last.isEmpty() && QFileInfo(last).isDir())
+            folders_.PictureFolder = WithSeparator(last);
+    }
+    SelectStyleQuietly(this, r.visualStyle);
+    LogActivity(iact(100));
+}
+
+void TForm1::WriteSettings()
+{
+    IniFile ini;
+    QString error;
+    const QString path = SettingsFilePath(folders_);
+    // A file we could not read is left alone rather than replaced by a partial one.
+    if (!ini.load(path, &error)) {
+        qCWarning(lcApp) << "settings not written:" << error;
+        return;
+    }
+    WriteControlsToSettings(this, folders_.PictureFolder, &ini);
+    QDir().mkpath(folders_.AppDataRoot);
+    if (!ini.save(path, &error))
+        qCWarning(lcApp) << "settings not written:" << error;
+}
+
+// ---- Language ----
+
+void TForm1::ChooseLanguageFile()
+{
+    IniFile ini;
+    QString ignored;
+    ini.load(SettingsFilePath(folders_), &ignored);
+    const QString setting = ini.readString(QStringLiteral("Interface"), QStringLiteral("Language"), QStringLiteral("English"));
+    const LanguageChoice choice =
+        mtv::ChooseLanguageFile(setting, folders_.ProgramFolder + QStringLiteral("Languages/"), folders_.TempFolder);
+    if (auto *combo = findChild<QComboBox *>(QStringLiteral("LanguageCombo"))) {
+        const QSignalBlocker block(combo);
+        combo->clear();
+        combo->addItems(choice.names);
+        combo->setCurrentIndex(choice.selected);
+        connect(combo, &QComboBox::currentIndexChanged, this, &TForm1::ChangeLanguage, Qt::UniqueConnection);
+    }
+    if (choice.fellBack)
+        UserPrompts::instance().warning(JoinLines({LanguageFileNotFoundText, SwitchingToEnglishText}));
+    LanguageFile = choice.languageFile;
+}
+
+void TForm1::ApplyLanguage()
+{
+    CurrentLanguage() = ReadLanguageFile(LanguageFile);
+    ApplyLanguageToWidgets(this, CurrentLanguage());
+}
+
+void TForm1::ChangeLanguage()
+{
+    auto *combo = findChild<QComboBox *>(QStringLiteral("LanguageCombo"));
+    if (!combo)
+        return;
+    LanguageFile = folders_.ProgramFolder + QStringLiteral("Languages/") + combo->currentText() + QStringLiteral(".lan");
+    ApplyLanguage();
+}
+
+// ---- Skins ----
+
+void TForm1::StyleComboChange()
+{
+    if (auto *styles = findChild<QComboBox *>(QStringLiteral("StyleCombo")))
+        ActivateSkin(styles->currentText());
+    ApplySkinColours();
+}
+
+void TForm1::ApplyViewBackgrounds()
+{
+    const QColor face = QApplication::palette().color(QPalette::Button);
+    for (const char *name : kSkinnedViews)
+        if (auto *w = findChild<QWidget *>(QString::fromLatin1(name)))
+            SetBackground(w, face);
+}
+
+void TForm1::ApplySkinColours()
+{
+    ApplyViewBackgrounds();
+    const QPalette pal = QApplication::palette();
+    const QColor text = pal.color(QPalette::ButtonText);
+    for (SideButton *b : sideButtons_) {
+        b->setTextColour(text);
+        b->setGlowColour(pal.color(QPalette::Highlight));
+    }
+    for (int i = 1; i <= 16; ++i)
+        if (auto *w = findChild<QWidget *>(QStringLiteral("ReflectLbl%1").arg(i)))
+            SetTextColour(w, text);
+    for (int i = 1; i <= 8; ++i)
+        if (auto *w = findChild<QWidget *>(QStringLiteral("seXLabel%1").arg(i))) {
+            SetTextColour(w, text);
+            w->setProperty("glowColour", pal.color(QPalette::Dark));
+        }
+    // Dark toggle image on a light face, light image on a dark one.
+    thumbImageIndex_ = Lightness(pal.color(QPalette::Button)) > 0.5 ? 16 : 18;
+    if (auto *thumb = findChild<QAbstractButton *>(QStringLiteral("ThumbBtn")))
+        thumb->setIcon(QIcon(QStringLiteral(":/icons/thumb_%1.svg").arg(thumbImageIndex_)));
+}
+
+// ---- Exit ----
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (exiting_) {
+        event->accept();
+        return;
+    }
+    // Every close request goes through the exit question.
+    event->ignore();
+    ExitApplication();
+}
+
+void TForm1::ExitApplication()
+{
+    if (UserPrompts::instance().question(iact(145)) != Answer::Yes)
+        return;
+    WriteSettings();
+    if (ActivityLog::instance().errorsLogged())
+        ActivityLog::instance().saveTo(folders_.TempFolder + QStringLiteral("montavigo_errorlog.txt"));
+    exiting_ = true;
+    if (SecondTimer)
+        SecondTimer->stop();
+    close();
+    QCoreApplication::quit();
+}
+
+// ---- Program entry ----
+
+void ApplyStoredSkin(const QString &settingsPath)
+{
+    if (!QFileInfo::exists(settingsPath)) {
+        ActivateSkin(DefaultSkin);
+        return;
+    }
+    IniFile ini;
+    QString error;
+    ini.load(settingsPath, &error);
+    const QString stored = ini.readString(QStringLiteral("Interface"), QStringLiteral("VisualStyle"), DefaultSkin);
+    if (stored.toLower() == QLatin1String("windows")) {
+        ActivateSkin(QStringLiteral("Windows"));
+        return;
+    }
+    if (ActivateSkin(stored))
+        return;
+    ActivateSkin(DefaultSkin);
+    if (error.isEmpty()) {
+        ini.writeString(QStringLiteral("Interface"), QStringLiteral("VisualStyle"), DefaultSkin);
+        ini.save(settingsPath, &error);
+    }
+}
+
+} // namespace mtv

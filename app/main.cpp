@@ -1,0 +1,44 @@
+// Program entry: splash, main window, stored skin, message loop.
+
+#include "app/InfoWindow.h"
+#include "app/MainProgram.h"
+#include "app/Skins.h"
+#include "app/Splash.h"
+#include "common/Folders.h"
+#include "common/Functions.h"
+#include "common/ui/QtUserPrompts.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Montavigo"));
+    QApplication::setApplicationDisplayName(mtv::MainCaption);
+    mtv::UserPrompts::install(std::make_unique<mtv::QtUserPrompts>());
+    // The skin the window is built in until the stored one is applied.
+    mtv::ActivateSkin(mtv::DefaultSkin);
+
+    auto *splash = new mtv::TSplash;
+    splash->show();
+    QCoreApplication::processEvents();
+
+    auto *form = new mtv::TForm1(splash);
+    mtv::ApplyStoredSkin(mtv::SettingsFilePath(form->folders()));
+    auto *info = new mtv::TForm2;
+    QApplication::setApplicationDisplayName(mtv::MainCaption);
+
+    form->show();
+    if (qEnvironmentVariableIsSet("MONTAVIGO_STARTUP_PROBE")) {
+        // Benchmark hook: report when the main window is on screen, then leave.
+        QMetaObject::invokeMethod(&app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    }
+    const int rc = app.exec();
+
+    splash->close();
+    info->hide();
+    delete info;
+    delete form;
+    delete splash;
+    return rc;
+}

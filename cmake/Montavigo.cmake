@@ -1,0 +1,57 @@
+# Shared build rules: every subsystem folder is one GUI-free static library
+# (Qt Core and Gui only) plus, in ui/, a widget library built on top of it.
+
+set(MTV_WARNINGS -Wall -Wextra -Wpedantic -Wshadow)
+
+# mtv_core_library(<target> [DEPENDS <targets>...])
+# Sources: every .cpp/.h directly in the calling folder.
+function(mtv_core_library target)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${target} STATIC ${_src})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${MTV_WARNINGS})
+  target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui ${ARG_DEPENDS})
+endfunction()
+
+# mtv_ui_library(<target> [DEPENDS <targets>...])
+# Sources: every .cpp/.h/.ui/.qrc in the calling folder's ui/ subfolder.
+function(mtv_ui_library target)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.qrc)
+  if(NOT _src)
+    # A page folder without widgets yet still offers its target to link against.
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE Qt6::Widgets ${ARG_DEPENDS})
+    return()
+  endif()
+  add_library(${target} STATIC ${_src})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${MTV_WARNINGS})
+  target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${ARG_DEPENDS})
+endfunction()
+
+# mtv_add_test(<folder> <unit> LIBS <targets>...)
+# Builds tests/<folder>/tst_<unit>.cpp into tst_<unit> and registers it with ctest.
+# Tests run offscreen with their own data, temp and home folders.
+function(mtv_add_test folder unit)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  set(target tst_${unit})
+  if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/tst_${unit}.cpp)
+    message(WARNING "test source ${folder}/tst_${unit}.cpp is missing")
+    return()
+  endif()
+  add_executable(${target} ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/tst_${unit}.cpp)
+  target_compile_options(${target} PRIVATE ${MTV_WARNINGS})
+  target_link_libraries(${target} PRIVATE Qt6::Test ${ARG_LIBS})
+  target_compile_definitions(${target} PRIVATE
+      MTV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      MTV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  add_test(NAME ${folder}.${unit} COMMAND ${target})
+  set_tests_properties(${folder}.${unit} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
+      TIMEOUT 120)
+endfunction()

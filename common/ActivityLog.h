@@ -1,0 +1,44 @@
+#pragma once
+// The activity log: every operation reports one line here. Lines are kept in
+// memory (the Help page shows them) and written to disk only at exit, and only
+// when a line mentioned "Warning" or "Error".
+
+#include <QObject>
+#include <QStringList>
+#include <QTime>
+#include <functional>
+
+namespace mtv {
+
+class ActivityLog : public QObject {
+    Q_OBJECT
+public:
+    static ActivityLog &instance();
+
+    // Never fails, never shows anything.
+    void log(const QString &text);
+
+    const QStringList &lines() const { return lines_; }
+    bool errorsLogged() const { return errorsLogged_; }
+
+    // Writes the log to path (CR LF, UTF-8, no BOM), replacing it atomically.
+    bool saveTo(const QString &path, QString *error = nullptr) const;
+
+    // Tests freeze the clock; nullptr restores the real one.
+    void setClock(std::function<QTime()> clock) { clock_ = std::move(clock); }
+    void clear(); // tests only
+
+signals:
+    void lineAdded(const QString &line);
+
+private:
+    ActivityLog() = default;
+    QStringList lines_;
+    bool errorsLogged_ = false;
+    std::function<QTime()> clock_;
+};
+
+// True when text holds "Warning" or "Error" (exact case, anywhere).
+bool MarksError(const QString &text);
+
+} // namespace mtv

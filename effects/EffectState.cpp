@@ -1,0 +1,1 @@
+#include "effects/EffectState.h"
