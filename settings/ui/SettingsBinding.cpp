@@ -89,8 +89,9 @@ SettingsReadResult ReadSettingsIntoControls(QWidget *root, const IniFile &ini)
         }
         if (keyName == QLatin1String("CopyAddFolder")) {
             const SettingKey *style = FindSettingKey(QStringLiteral("VisualStyle"));
-            r.visualStyle = ini.readString(QString::fromLatin1(style->section), QString::fromLatin1(style->key),
-                                           QString::fromLatin1(style->stringDefault));
+            r.visualStyle =
+                ini.readString(QString::fromLatin1(style->section), QString::fromLatin1(style->key),
+                               QString::fromLatin1(style->stringDefault));
         }
     }
     return r;

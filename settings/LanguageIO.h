@@ -1,0 +1,79 @@
+#pragma once
+// Language files: three numbered lists of texts (interface captions,
+// interaction messages, tool tips), the built-in English file, the choice of
+// the file at start-up and the tables saying which control gets which text.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace mtv {
+
+constexpr int LanguageSlotCount = 200; // slots 1..200; index 0 is unused
+constexpr int MaxLanguageTextLength = 2047;
+
+struct LanguageSlots {
+    std::array<QString, LanguageSlotCount + 1> intf; // section Interface
+    std::array<QString, LanguageSlotCount + 1> iact; // section Interactions
+    std::array<QString, LanguageSlotCount + 1> info; // section Information
+};
+
+// The texts in use, process-wide. Until a language file is applied they hold
+// the built-in English, padded as a read file would be.
+LanguageSlots &CurrentLanguage();
+
+// Texts of the current language; a slot outside 1..200 gives its placeholder
+// ("intf[n]", "iact[n]", "info[n]").
+QString intf(int n);
+QString iact(int n);
+QString info(int n);
+
+// The built-in English language file, line by line.
+QStringList DefaultLanguageLines();
+
+// Reads the three sections of a language file. Missing keys get their
+// placeholder; texts are trimmed and capped at MaxLanguageTextLength; then
+// the padding is added (intf 3, 4, 17, 99, 100: two blanks in front; intf 25,
+// 26, 69 and every info text: one blank on either side). A missing or
+// unreadable file gives placeholders throughout.
+LanguageSlots ReadLanguageFile(const QString &path);
+// The same, from the lines of a language file.
+LanguageSlots LanguageFromLines(const QStringList &lines);
+
+// The two lines of the warning shown when the chosen language file is missing.
+inline const QString LanguageNotFoundText = QStringLiteral("Warning: language file not found.");
+inline const QString SwitchingToEnglishText = QStringLiteral("Switching to English (default)");
+// Written to the temp folder when no language file can be used.
+inline const QString FallbackLanguageFileName = QStringLiteral("Mtv_English.lan");
+
+struct LanguageChoice {
+    QStringList names; // "*.lan" files of the folder without extension, in the file system's order
+    int selected = -1; // index into names; -1 when names is empty
+    QString languageFile;
+    bool fellBack = false; // the built-in English was written to the temp folder
+};
+
+// Lists the language files of languagesFolder and picks the one named by
+// settingLanguage (ignoring case; the last such entry; else the first). When
+// that file does not exist, writes the built-in English to tempFolder +
+// FallbackLanguageFileName (replacing it) and chooses that file instead; the
+// caller then shows the warning.
+LanguageChoice ChooseLanguageFile(const QString &settingLanguage, const QString &languagesFolder,
+                                  const QString &tempFolder);
+
+// A slot and the objectNames of the controls that show its text.
+struct CaptionTarget {
+    int slot;
+    QStringList controls;
+};
+// intf slots that are captions of controls (list items are filled separately).
+const QList<CaptionTarget> &InterfaceCaptionTargets();
+// info slots that are tool tips of controls.
+const QList<CaptionTarget> &InformationTipTargets();
+
+// The list items the collage options take from the interface texts.
+constexpr int FrameItemFirst = 136, FrameItemLast = 139;   // FrameComboBox
+constexpr int EffectItemFirst = 140, EffectItemLast = 149; // ColorBox
+
+} // namespace mtv

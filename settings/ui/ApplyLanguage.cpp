@@ -1,0 +1,94 @@
+#include "settings/ui/ApplyLanguage.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+namespace mtv {
+
+namespace {
+
+// root and every object under it with that objectName.
+QList<QObject *> Named(QWidget *root, const QString &name)
+{
+    QList<QObject *> found;
+    if (root->objectName() == name)
+        found.append(root);
+    found += root->findChildren<QObject *>(name);
+    return found;
+}
+
+// A tab page sits in the tab widget's internal page stack.
+QTabWidget *TabWidgetOf(QWidget *page)
+{
+    auto *stack = qobject_cast<QStackedWidget *>(page->parentWidget());
+    return stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
+}
+
+void FillList(QWidget *root, const QString &name, const LanguageSlots &texts, int first, int last)
+{
+    for (QObject *o : Named(root, name)) {
+        auto *box = qobject_cast<QComboBox *>(o);
+        if (!box)
+            continue;
+        box->clear();
+        for (int n = first; n <= last; ++n)
+            box->addItem(texts.intf[n]);
+        box->setCurrentIndex(0);
+    }
+}
+
+} // namespace
+
+void SetCaption(QObject *o, const QString &text)
+{
+    if (auto *action = qobject_cast<QAction *>(o)) {
+        action->setText(text);
+    } else if (auto *button = qobject_cast<QAbstractButton *>(o)) {
+        button->setText(text);
+    } else if (auto *label = qobject_cast<QLabel *>(o)) {
+        label->setText(text);
+    } else if (auto *group = qobject_cast<QGroupBox *>(o)) {
+        group->setTitle(text);
+    } else if (auto *menu = qobject_cast<QMenu *>(o)) {
+        menu->setTitle(text);
+    } else if (auto *widget = qobject_cast<QWidget *>(o)) {
+        widget->setWindowTitle(text);
+        if (QTabWidget *tabs = TabWidgetOf(widget)) {
+            const int index = tabs->indexOf(widget);
+            if (index >= 0)
+                tabs->setTabText(index, text);
+        }
+    }
+}
+
+void ApplyLanguageToWidgets(QWidget *root, const LanguageSlots &texts)
+{
+    if (!root)
+        return;
+    for (const CaptionTarget &target : InterfaceCaptionTargets()) {
+        for (const QString &name : target.controls) {
+            for (QObject *o : Named(root, name))
+                SetCaption(o, texts.intf[target.slot]);
+        }
+    }
+    FillList(root, QStringLiteral("FrameComboBox"), texts, FrameItemFirst, FrameItemLast);
+    FillList(root, QStringLiteral("ColorBox"), texts, EffectItemFirst, EffectItemLast);
+    for (const CaptionTarget &target : InformationTipTargets()) {
+        for (const QString &name : target.controls) {
+            for (QObject *o : Named(root, name)) {
+                if (auto *action = qobject_cast<QAction *>(o))
+                    action->setToolTip(texts.info[target.slot]);
+                else if (auto *widget = qobject_cast<QWidget *>(o))
+                    widget->setToolTip(texts.info[target.slot]);
+            }
+        }
+    }
+}
+
+} // namespace mtv
