@@ -30,6 +30,7 @@
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -62,6 +63,14 @@ void SetTextColour(QWidget *w, const QColor &c)
     w->setPalette(p);
 }
 
+// Lays down the data root with its Data and Projects trees when missing.
+void InstallDataRoot(const Folders &f)
+{
+    for (const QString &dir : {f.DataFolder, f.ProjectsFolder})
+        if (!QFileInfo(dir).isDir() && !QDir().mkpath(dir))
+            qCWarning(lcApp) << "cannot create" << dir;
+}
+
 } // namespace
 
 TForm1::TForm1(TSplash *splash, const StartupEnvironment &env) : QMainWindow(nullptr)
@@ -79,7 +88,9 @@ void TForm1::FormCreate(TSplash *splash)
     MainFormReady = false;
     StartupDone = false;
     effects_.PreviewIndex = -1;
-    // Folders were fixed when the window was built (they are needed by the pages).
+    // Folders were fixed when the window was built (the pages need them). There
+    // is no installer to lay down the data root, so a first start makes it.
+    InstallDataRoot(folders_);
 
     ChooseLanguageFile();
     ApplyLanguage();
@@ -289,7 +300,7 @@ void TForm1::ChooseLanguageFile()
         connect(combo, &QComboBox::currentIndexChanged, this, &TForm1::ChangeLanguage, Qt::UniqueConnection);
     }
     if (choice.fellBack)
-        UserPrompts::instance().warning(JoinLines({LanguageFileNotFoundText, SwitchingToEnglishText}));
+        UserPrompts::instance().warning(JoinLines({LanguageNotFoundText, SwitchingToEnglishText}));
     LanguageFile = choice.languageFile;
 }
 

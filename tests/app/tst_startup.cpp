@@ -8,6 +8,7 @@
 #include "app/Skins.h"
 #include "app/StatusLine.h"
 #include "common/ActivityLog.h"
+#include "common/Functions.h"
 #include "common/TextFile.h"
 
 #include <QAbstractSlider>
@@ -18,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,0 +1,77 @@
+#include "app/HelpPage.h"
+
+#include "common/ui/PageTitle.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QToolButton>
+
+namespace mtv {
+
+namespace {
+
+QToolButton *ToolButton(const QString &name, const QString &text, const QIcon &icon, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setIcon(icon);
+    b->setIconSize(QSize(20, 20));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setAutoRaise(true);
+    return b;
+}
+
+} // namespace
+
+HelpPage::HelpPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Tab5"));
+
+    auto *title = new PageTitle(QStringLiteral("Action Log and Help"), this);
+    title->setObjectName(QStringLiteral("ReflectLbl11"));
+
+    QToolButton *help = ToolButton(QStringLiteral("HelpToolBtn"), QStringLiteral("Webhelp"),
+                                   style()->standardIcon(QStyle::SP_DialogHelpButton), this);
+    QToolButton *home = ToolButton(QStringLiteral("HomeToolBtn"), QStringLiteral("Homepage"),
+                                   style()->standardIcon(QStyle::SP_DirHomeIcon), this);
+    home->hide();
+    QToolButton *log = ToolButton(QStringLiteral("LogToolBtn"), QStringLiteral("Activity log"),
+                                  style()->standardIcon(QStyle::SP_FileDialogDetailedView), this);
+
+    auto *version = new QLabel(this);
+    version->setObjectName(QStringLiteral("Label17"));
+    version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    version->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto *tools = new QHBoxLayout;
+    tools->setSpacing(6);
+    tools->addWidget(help);
+    tools->addWidget(home);
+    tools->addWidget(log);
+    tools->addStretch(1);
+    tools->addWidget(version);
+
+    // One area: the log, or the browser in its place; the other one is hidden.
+    auto *logList = new QListWidget(this);
+    logList->setObjectName(QStringLiteral("LogListBox"));
+    logList->setUniformItemSizes(true);
+    logList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto *browser = new QTextBrowser(this);
+    browser->setObjectName(QStringLiteral("WebBrowser"));
+    browser->setOpenExternalLinks(false);
+    browser->hide();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 12);
+    layout->setSpacing(8);
+    layout->addWidget(title);
+    layout->addLayout(tools);
+    layout->addWidget(logList, 1);
+    layout->addWidget(browser, 1);
+}
+
+} // namespace mtv
