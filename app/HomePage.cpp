@@ -32,7 +32,8 @@ protected:
         tick.moveTo(7, 12.5);
         tick.lineTo(10.5, 16);
         tick.lineTo(17, 8.5);
-        p.setPen(QPen(palette().color(QPalette::HighlightedText), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(QPen(palette().color(QPalette::HighlightedText), 2.4, Qt::SolidLine, Qt::RoundCap,
+                      Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         p.drawPath(tick);
     }
@@ -62,8 +63,9 @@ HomePage::HomePage(QWidget *parent) : QWidget(parent)
 
     SloganLabel *name = Slogan(QStringLiteral("seXLabel1"), QStringLiteral("Montavigo"), 34, true, this);
     name->setGlowRadius(8);
-    SloganLabel *tagLine = Slogan(QStringLiteral("seXLabel2"), QStringLiteral("The smartest Photo Collage Maker on the web"),
-                                  14, false, this);
+    SloganLabel *tagLine =
+        Slogan(QStringLiteral("seXLabel2"), QStringLiteral("The smartest Photo Collage Maker on the web"), 14,
+               false, this);
     tagLine->setGlowRadius(8);
 
     auto *titles = new QVBoxLayout;
@@ -88,7 +90,8 @@ HomePage::HomePage(QWidget *parent) : QWidget(parent)
                                 QStringLiteral("Easy to use")};
     for (int i = 0; i < 5; ++i) {
         features->addWidget(new CheckBullet(this), i, 0, Qt::AlignVCenter);
-        features->addWidget(Slogan(QStringLiteral("seXLabel%1").arg(i + 4), slogans[i], 13, false, this), i, 1);
+        features->addWidget(Slogan(QStringLiteral("seXLabel%1").arg(i + 4), slogans[i], 13, false, this), i,
+                            1);
     }
 
     auto *block = new QGridLayout;
@@ -128,9 +131,9 @@ void HomePage::paintEvent(QPaintEvent *)
     const QColor light = palette().color(QPalette::Base);
     QLinearGradient band(0, 0, 0, height());
     band.setColorAt(0, base);
-    band.setColorAt(0.45, QColor::fromRgbF(
-                              (base.redF() + light.redF()) / 2, (base.greenF() + light.greenF()) / 2,
-                              (base.blueF() + light.blueF()) / 2));
+    band.setColorAt(0.45,
+                    QColor::fromRgbF((base.redF() + light.redF()) / 2, (base.greenF() + light.greenF()) / 2,
+                                     (base.blueF() + light.blueF()) / 2));
     band.setColorAt(1, base);
     p.fillRect(rect(), band);
 }

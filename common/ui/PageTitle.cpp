@@ -35,10 +35,13 @@ void PageTitle::setTextColour(const QColor &c)
 
 QColor PageTitle::textColour() const
 {
-    return colour_.isValid() ? colour_ : palette().color(QPalette::ButtonText);
+    return colour_.isValid() ? colour_ : palette().color(QPalette::WindowText);
 }
 
-int PageTitle::reflectionHeight() const { return fontMetrics().ascent() * 2 / 5; }
+int PageTitle::reflectionHeight() const
+{
+    return fontMetrics().ascent() * 2 / 5;
+}
 
 QSize PageTitle::sizeHint() const
 {
@@ -50,7 +53,10 @@ QSize PageTitle::sizeHint() const
             textHeight + m.top() + m.bottom()};
 }
 
-QSize PageTitle::minimumSizeHint() const { return sizeHint(); }
+QSize PageTitle::minimumSizeHint() const
+{
+    return sizeHint();
+}
 
 void PageTitle::paintEvent(QPaintEvent *)
 {
@@ -61,7 +67,8 @@ void PageTitle::paintEvent(QPaintEvent *)
     const QFontMetrics fm = fontMetrics();
     const int textWidth = fm.horizontalAdvance(t);
     int x = area.left();
-    const Qt::Alignment h = QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask;
+    const Qt::Alignment h =
+        QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask;
     if (h & Qt::AlignHCenter)
         x += (area.width() - textWidth) / 2;
     else if (h & Qt::AlignRight)

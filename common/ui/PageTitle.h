@@ -1,6 +1,6 @@
 #pragma once
 // The heading of a page: large bold text with a faint mirror image below its
-// baseline. The text colour follows the skin (button text) unless set.
+// baseline. The skin sets the text colour; until then it is the label's own.
 
 #include <QColor>
 #include <QLabel>
@@ -9,12 +9,13 @@ namespace mtv {
 
 class PageTitle : public QLabel {
     Q_OBJECT
+    Q_PROPERTY(QColor textColour READ textColour WRITE setTextColour)
 public:
     explicit PageTitle(QWidget *parent = nullptr);
     explicit PageTitle(const QString &text, QWidget *parent = nullptr);
 
     void setTextColour(const QColor &c);
-    // The colour in use: the one set, else the palette's button text.
+    // The colour in use: the one set, else the palette's window text as for any label.
     QColor textColour() const;
 
     QSize sizeHint() const override;

@@ -75,7 +75,7 @@ void SloganLabel::setTextColour(const QColor &c)
 
 QColor SloganLabel::textColour() const
 {
-    return text_.isValid() ? text_ : palette().color(QPalette::ButtonText);
+    return text_.isValid() ? text_ : palette().color(QPalette::WindowText);
 }
 
 void SloganLabel::setGlowColour(const QColor &c)
@@ -84,7 +84,10 @@ void SloganLabel::setGlowColour(const QColor &c)
     update();
 }
 
-QColor SloganLabel::glowColour() const { return glow_.isValid() ? glow_ : palette().color(QPalette::Dark); }
+QColor SloganLabel::glowColour() const
+{
+    return glow_.isValid() ? glow_ : palette().color(QPalette::Dark);
+}
 
 void SloganLabel::setGlowRadius(int radius)
 {
@@ -97,11 +100,17 @@ QSize SloganLabel::sizeHint() const
 {
     const QFontMetrics fm = fontMetrics();
     const QMargins m = contentsMargins();
+    // Without text there is nothing to draw or to glow.
+    if (text().isEmpty())
+        return {m.left() + m.right(), m.top() + m.bottom()};
     return {fm.horizontalAdvance(text()) + 2 * radius_ + m.left() + m.right(),
             fm.height() + 2 * radius_ + m.top() + m.bottom()};
 }
 
-QSize SloganLabel::minimumSizeHint() const { return sizeHint(); }
+QSize SloganLabel::minimumSizeHint() const
+{
+    return sizeHint();
+}
 
 void SloganLabel::changeEvent(QEvent *event)
 {
@@ -126,9 +135,9 @@ void SloganLabel::paintEvent(QPaintEvent *)
     if (radius_ > 0) {
         const qreal dpr = devicePixelRatioF();
         const QColor glow = glowColour();
-        const QString key = t + QLatin1Char('\x1f') + font().toString() + QLatin1Char('\x1f')
-                          + QString::number(glow.rgba()) + QLatin1Char('\x1f') + QString::number(radius_)
-                          + QLatin1Char('\x1f') + QString::number(dpr);
+        const QString key = t + QLatin1Char('\x1f') + font().toString() + QLatin1Char('\x1f') +
+                            QString::number(glow.rgba()) + QLatin1Char('\x1f') + QString::number(radius_) +
+                            QLatin1Char('\x1f') + QString::number(dpr);
         if (key != cacheKey_ || glowCache_.isNull()) {
             const QSize logical(textRect.width() + 2 * radius_, textRect.height() + 2 * radius_);
             QImage img(logical * dpr, QImage::Format_ARGB32_Premultiplied);

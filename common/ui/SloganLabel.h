@@ -1,6 +1,7 @@
 #pragma once
 // A line of text with a soft glow around its glyphs, used for the slogans of
-// the Home page. Text and glow colours follow the skin unless set.
+// the Home page. The skin sets both colours; until then the text is the label's
+// own colour and the glow the palette's button shadow.
 
 #include <QColor>
 #include <QImage>
@@ -10,12 +11,14 @@ namespace mtv {
 
 class SloganLabel : public QLabel {
     Q_OBJECT
+    Q_PROPERTY(QColor textColour READ textColour WRITE setTextColour)
+    Q_PROPERTY(QColor glowColour READ glowColour WRITE setGlowColour)
 public:
     explicit SloganLabel(QWidget *parent = nullptr);
     explicit SloganLabel(const QString &text, QWidget *parent = nullptr);
 
     void setTextColour(const QColor &c);
-    // The colour in use: the one set, else the palette's button text.
+    // The colour in use: the one set, else the palette's window text as for any label.
     QColor textColour() const;
 
     void setGlowColour(const QColor &c);

@@ -113,11 +113,13 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
     designGrid->addWidget(Label(QStringLiteral("Label32"), QStringLiteral("Grid size"), design), 0, 2);
     designGrid->addWidget(gridSize, 0, 3);
     designGrid->setColumnStretch(4, 1);
+    designGrid->addWidget(Check(QStringLiteral("CBCopy"),
+                                QStringLiteral("Copy the file to Montavigo when adding user artwork"),
+                                design),
+                          1, 0, 1, 5);
     designGrid->addWidget(
-        Check(QStringLiteral("CBCopy"), QStringLiteral("Copy the file to Montavigo when adding user artwork"), design),
-        1, 0, 1, 5);
-    designGrid->addWidget(
-        Check(QStringLiteral("CBCrop"), QStringLiteral("Crop the preview picture of a project"), design), 2, 0, 1, 5);
+        Check(QStringLiteral("CBCrop"), QStringLiteral("Crop the preview picture of a project"), design), 2,
+        0, 1, 5);
 
     // Output: print resolution, resampling, result zoom, picture choice and JPEG quality.
     QGroupBox *output = Group(this);
@@ -137,8 +139,9 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
     AddScale(outGrid, 6, Label(QStringLiteral("Label44"), QStringLiteral("Default collage zoom"), output),
              Label(QStringLiteral("Label45"), QStringLiteral("Full"), output),
              Slider(QStringLiteral("DefaultZoomBar"), 0, 10, 1, output), nullptr);
-    outGrid->addWidget(Check(QStringLiteral("CBRandBox"), QStringLiteral("Randomize picture selection"), output), 9,
-                       0, 1, 3);
+    outGrid->addWidget(
+        Check(QStringLiteral("CBRandBox"), QStringLiteral("Randomize picture selection"), output), 9, 0, 1,
+        3);
     outGrid->setRowMinimumHeight(10, 8);
 
     auto *jpegQuality = new QSpinBox(output);

@@ -1,0 +1,96 @@
+#include "library/ui/AddPage.h"
+
+#include "common/ui/PageTitle.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace mtv {
+
+namespace {
+
+QPushButton *Button(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setMinimumHeight(28);
+    return b;
+}
+
+} // namespace
+
+AddPage::AddPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Tab1"));
+
+    auto *title = new PageTitle(QStringLiteral("Add pictures"), this);
+    title->setObjectName(QStringLiteral("ReflectLbl1"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    const QList<QPushButton *> operations = {
+        Button(QStringLiteral("AddfileBtn"), QStringLiteral("Add file"), this),
+        Button(QStringLiteral("AddfolderBtn"), QStringLiteral("Add folder"), this),
+        Button(QStringLiteral("RemovefolderBtn"), QStringLiteral("Remove folder"), this),
+        Button(QStringLiteral("ReplaceallBtn"), QStringLiteral("Replace all"), this),
+        Button(QStringLiteral("RandomBtn"), QStringLiteral("Random select"), this)};
+    // One width for the five, with some air around the longest caption.
+    int width = 0;
+    for (QPushButton *b : operations)
+        width = std::max(width, b->sizeHint().width() + 16);
+    for (QPushButton *b : operations) {
+        b->setMinimumWidth(width);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+
+    auto *count = new QLabel(QStringLiteral("Images"), this);
+    count->setObjectName(QStringLiteral("Label4"));
+    buttons->addWidget(count);
+
+    auto *thumb = new QToolButton(this);
+    thumb->setObjectName(QStringLiteral("ThumbBtn"));
+    thumb->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
+    thumb->setAutoRaise(true);
+    thumb->setIconSize(QSize(20, 20));
+    buttons->addWidget(thumb);
+
+    // The picture panel: folder tree on the left, the files of the folder on the right.
+    auto *panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Panel48"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto *panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    auto *split = new QSplitter(Qt::Horizontal, panel);
+    split->setChildrenCollapsible(false);
+    auto *tree = new QTreeView(split);
+    tree->setObjectName(QStringLiteral("ExplorerTree"));
+    tree->setHeaderHidden(true);
+    auto *files = new QListView(split);
+    files->setObjectName(QStringLiteral("ExplorerList"));
+    files->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    split->addWidget(tree);
+    split->addWidget(files);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 2);
+    split->setSizes({240, 560});
+    panelLayout->addWidget(split);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 12);
+    layout->setSpacing(8);
+    layout->addWidget(title);
+    layout->addLayout(buttons);
+    layout->addWidget(panel, 1);
+}
+
+} // namespace mtv
