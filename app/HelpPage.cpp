@@ -35,9 +35,9 @@ HelpPage::HelpPage(QWidget *parent) : QWidget(parent)
     title->setObjectName(QStringLiteral("ReflectLbl11"));
 
     QToolButton *help = ToolButton(QStringLiteral("HelpToolBtn"), QStringLiteral("Webhelp"),
-                                   style()->standardIcon(QStyle::SP_DialogHelpButton), this);
+                                   QIcon(QStringLiteral(":/icons/side_9.svg")), this);
     QToolButton *home = ToolButton(QStringLiteral("HomeToolBtn"), QStringLiteral("Homepage"),
-                                   style()->standardIcon(QStyle::SP_DirHomeIcon), this);
+                                   QIcon(QStringLiteral(":/icons/side_8.svg")), this);
     home->hide();
     QToolButton *log = ToolButton(QStringLiteral("LogToolBtn"), QStringLiteral("Activity log"),
                                   style()->standardIcon(QStyle::SP_FileDialogDetailedView), this);

@@ -316,6 +316,32 @@ private slots:
         QCOMPARE(logTexts().last(), QStringLiteral("Application ready"));
     }
 
+    void badLanguageFilesStillStart_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("exitQuestion");
+        QTest::newRow("only interface") << QByteArray("[Interface]\r\n19=Go\r\n") << "iact[145]";
+        QTest::newRow("binary") << QByteArray("\x00\xff[Interactions\x00\n145=\xfe\xfe", 20) << "iact[145]";
+        QTest::newRow("quoted, lower-case section") << QByteArray("[interactions]\n145=\"Really quit?\"\n") << "Really quit?";
+    }
+    void badLanguageFilesStillStart()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, exitQuestion);
+        QTemporaryDir program;
+        QDir().mkpath(program.filePath(QStringLiteral("Languages")));
+        QFile f(program.filePath(QStringLiteral("Languages/English.lan")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        auto w = start(program.path());
+        QVERIFY(prompts_->asked.isEmpty());
+        QVERIFY(w->mainFormReady());
+        prompts_->answers = {Answer::No};
+        w->ExitApplication();
+        QCOMPARE(prompts_->asked.last().text, exitQuestion);
+    }
+
     void switchingLanguageRecaptions()
     {
         auto w = start();
