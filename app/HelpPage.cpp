@@ -1,5 +1,6 @@
 #include "app/HelpPage.h"
 
+#include "common/ui/Controls.h"
 #include "common/ui/PageTitle.h"
 
 #include <QBoxLayout>
@@ -31,8 +32,8 @@ HelpPage::HelpPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Tab5"));
 
-    auto *title = new PageTitle(QStringLiteral("Action Log and Help"), this);
-    title->setObjectName(QStringLiteral("ReflectLbl11"));
+    PageTitle *title =
+        MakePageTitle(QStringLiteral("ReflectLbl11"), QStringLiteral("Action Log and Help"), this);
 
     QToolButton *help = ToolButton(QStringLiteral("HelpToolBtn"), QStringLiteral("Webhelp"),
                                    QIcon(QStringLiteral(":/icons/side_9.svg")), this);
@@ -42,8 +43,7 @@ HelpPage::HelpPage(QWidget *parent) : QWidget(parent)
     QToolButton *log = ToolButton(QStringLiteral("LogToolBtn"), QStringLiteral("Activity log"),
                                   style()->standardIcon(QStyle::SP_FileDialogDetailedView), this);
 
-    auto *version = new QLabel(this);
-    version->setObjectName(QStringLiteral("Label17"));
+    QLabel *version = MakeLabel(QStringLiteral("Label17"), QString(), this);
     version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     version->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
@@ -65,9 +65,7 @@ HelpPage::HelpPage(QWidget *parent) : QWidget(parent)
     browser->setOpenExternalLinks(false);
     browser->hide();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 10, 12, 12);
-    layout->setSpacing(8);
+    QVBoxLayout *layout = MakePageLayout(this);
     layout->addWidget(title);
     layout->addLayout(tools);
     layout->addWidget(logList, 1);

@@ -1,5 +1,6 @@
 #include "app/HomePage.h"
 
+#include "common/ui/Controls.h"
 #include "common/ui/SloganLabel.h"
 
 #include <QBoxLayout>
@@ -107,8 +108,7 @@ HomePage::HomePage(QWidget *parent) : QWidget(parent)
     centred->addLayout(block);
     centred->addStretch(1);
 
-    auto *status = new QLabel(this);
-    status->setObjectName(QStringLiteral("StatusLbl"));
+    QLabel *status = MakeLabel(QStringLiteral("StatusLbl"), QString(), this);
     status->setAlignment(Qt::AlignCenter);
     QFont statusFont = status->font();
     statusFont.setItalic(true);

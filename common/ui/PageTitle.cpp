@@ -17,7 +17,7 @@ constexpr int ReflectionAlpha = 70;
 
 PageTitle::PageTitle(QWidget *parent) : PageTitle(QString(), parent) {}
 
-PageTitle::PageTitle(const QString &text, QWidget *parent) : QLabel(text, parent)
+PageTitle::PageTitle(const QString &text, QWidget *parent) : ColourLabel(text, parent)
 {
     QFont f = font();
     f.setPointSizeF(16);
@@ -25,17 +25,6 @@ PageTitle::PageTitle(const QString &text, QWidget *parent) : QLabel(text, parent
     setFont(f);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-}
-
-void PageTitle::setTextColour(const QColor &c)
-{
-    colour_ = c;
-    update();
-}
-
-QColor PageTitle::textColour() const
-{
-    return colour_.isValid() ? colour_ : palette().color(QPalette::WindowText);
 }
 
 int PageTitle::reflectionHeight() const
@@ -51,11 +40,6 @@ QSize PageTitle::sizeHint() const
     // Half a character of room on the right for the overhang of bold glyphs.
     return {fm.horizontalAdvance(text()) + fm.averageCharWidth() / 2 + m.left() + m.right(),
             textHeight + m.top() + m.bottom()};
-}
-
-QSize PageTitle::minimumSizeHint() const
-{
-    return sizeHint();
 }
 
 void PageTitle::paintEvent(QPaintEvent *)
@@ -83,10 +67,7 @@ void PageTitle::paintEvent(QPaintEvent *)
     const int reflectionTop = baseline + ReflectionGap;
     const int reflectionHeightPx = std::min(reflectionHeight(), height() - reflectionTop);
     if (reflectionHeightPx > 0) {
-        const qreal dpr = devicePixelRatioF();
-        QImage layer(QSize(width(), reflectionHeightPx) * dpr, QImage::Format_ARGB32_Premultiplied);
-        layer.setDevicePixelRatio(dpr);
-        layer.fill(Qt::transparent);
+        QImage layer = transparentLayer(QSize(width(), reflectionHeightPx));
         {
             QPainter lp(&layer);
             lp.setRenderHint(QPainter::TextAntialiasing);

@@ -62,20 +62,9 @@ void SoftBlur(QImage &image, int radius)
 
 SloganLabel::SloganLabel(QWidget *parent) : SloganLabel(QString(), parent) {}
 
-SloganLabel::SloganLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+SloganLabel::SloganLabel(const QString &text, QWidget *parent) : ColourLabel(text, parent)
 {
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-}
-
-void SloganLabel::setTextColour(const QColor &c)
-{
-    text_ = c;
-    update();
-}
-
-QColor SloganLabel::textColour() const
-{
-    return text_.isValid() ? text_ : palette().color(QPalette::WindowText);
 }
 
 void SloganLabel::setGlowColour(const QColor &c)
@@ -107,11 +96,6 @@ QSize SloganLabel::sizeHint() const
             fm.height() + 2 * radius_ + m.top() + m.bottom()};
 }
 
-QSize SloganLabel::minimumSizeHint() const
-{
-    return sizeHint();
-}
-
 void SloganLabel::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange)
@@ -140,9 +124,7 @@ void SloganLabel::paintEvent(QPaintEvent *)
                             QLatin1Char('\x1f') + QString::number(dpr);
         if (key != cacheKey_ || glowCache_.isNull()) {
             const QSize logical(textRect.width() + 2 * radius_, textRect.height() + 2 * radius_);
-            QImage img(logical * dpr, QImage::Format_ARGB32_Premultiplied);
-            img.setDevicePixelRatio(dpr);
-            img.fill(Qt::transparent);
+            QImage img = transparentLayer(logical);
             {
                 QPainter gp(&img);
                 gp.setRenderHint(QPainter::TextAntialiasing);

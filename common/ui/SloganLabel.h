@@ -3,23 +3,16 @@
 // the Home page. The skin sets both colours; until then the text is the label's
 // own colour and the glow the palette's button shadow.
 
-#include <QColor>
-#include <QImage>
-#include <QLabel>
+#include "common/ui/Controls.h"
 
 namespace mtv {
 
-class SloganLabel : public QLabel {
+class SloganLabel : public ColourLabel {
     Q_OBJECT
-    Q_PROPERTY(QColor textColour READ textColour WRITE setTextColour)
     Q_PROPERTY(QColor glowColour READ glowColour WRITE setGlowColour)
 public:
     explicit SloganLabel(QWidget *parent = nullptr);
     explicit SloganLabel(const QString &text, QWidget *parent = nullptr);
-
-    void setTextColour(const QColor &c);
-    // The colour in use: the one set, else the palette's window text as for any label.
-    QColor textColour() const;
 
     void setGlowColour(const QColor &c);
     // The colour in use: the one set, else the palette's button shadow.
@@ -30,14 +23,12 @@ public:
     int glowRadius() const { return radius_; }
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
-    QColor text_;
     QColor glow_;
     int radius_ = 6;
     // The blurred glyphs of the last paint, kept while nothing they depend on changes.

@@ -1,5 +1,6 @@
 #include "engine/ui/CollagePage.h"
 
+#include "common/ui/Controls.h"
 #include "common/ui/PageTitle.h"
 
 #include <QBoxLayout>
@@ -18,28 +19,17 @@ namespace mtv {
 
 namespace {
 
-QLabel *Label(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
-
-// The label right of a slider that shows its value; wide enough for "100 / 100".
+// The value beside a slider, wide enough for "100 / 100" so the sliders do not move as it changes.
 QLabel *ValueLabel(const QString &name, const QString &text, QWidget *parent)
 {
-    QLabel *l = Label(name, text, parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QLabel *l = MakeValueLabel(name, text, parent);
     l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("0000 / 0000")));
     return l;
 }
 
 QSlider *Slider(const QString &name, int min, int max, int value, QWidget *parent)
 {
-    auto *s = new QSlider(Qt::Horizontal, parent);
-    s->setObjectName(name);
-    s->setRange(min, max);
-    s->setValue(value);
+    QSlider *s = MakeSlider(name, min, max, value, parent);
     s->setMinimumWidth(110);
     return s;
 }
@@ -50,19 +40,17 @@ CollagePage::CollagePage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Tab8"));
 
-    auto *title = new PageTitle(QStringLiteral("Photo collage creation"), this);
-    title->setObjectName(QStringLiteral("ReflectLbl7"));
+    PageTitle *title =
+        MakePageTitle(QStringLiteral("ReflectLbl7"), QStringLiteral("Photo collage creation"), this);
 
     // Left: the design and the busy line under it.
-    auto *view = new QFrame(this);
-    view->setObjectName(QStringLiteral("CollageView"));
-    view->setFrameShape(QFrame::StyledPanel);
+    QFrame *view = MakePanel(QStringLiteral("CollageView"), this);
     view->setMinimumSize(200, 150);
     view->setAcceptDrops(true);
 
-    auto *busy =
-        new QLabel(QStringLiteral("Please wait while we're creating the collage for you . . ."), this);
-    busy->setObjectName(QStringLiteral("BusyLbl"));
+    QLabel *busy =
+        MakeLabel(QStringLiteral("BusyLbl"),
+                  QStringLiteral("Please wait while we're creating the collage for you . . ."), this);
     busy->setAlignment(Qt::AlignCenter);
     busy->setWordWrap(true);
     busy->hide();
@@ -73,11 +61,7 @@ CollagePage::CollagePage(QWidget *parent) : QWidget(parent)
     left->addWidget(busy);
 
     // Right: the options.
-    auto *options = new PageTitle(QStringLiteral("Collage options"), this);
-    options->setObjectName(QStringLiteral("ReflectLbl12"));
-    QFont headingFont = options->font();
-    headingFont.setPointSizeF(12);
-    options->setFont(headingFont);
+    PageTitle *options = MakeHeading(QStringLiteral("ReflectLbl12"), QStringLiteral("Collage options"), this);
 
     auto *numberBox = new QGroupBox(QStringLiteral("Settings"), this);
     numberBox->setObjectName(QStringLiteral("NumberBox"));
@@ -85,32 +69,31 @@ CollagePage::CollagePage(QWidget *parent) : QWidget(parent)
     numbers->setHorizontalSpacing(8);
     numbers->setVerticalSpacing(10);
     numbers->setColumnStretch(1, 1);
-    numbers->addWidget(Label(QStringLiteral("Label9"), QStringLiteral("Amount"), numberBox), 0, 0);
+    numbers->addWidget(MakeLabel(QStringLiteral("Label9"), QStringLiteral("Amount"), numberBox), 0, 0);
     numbers->addWidget(Slider(QStringLiteral("NumberBar"), 1, 100, 50, numberBox), 0, 1);
     numbers->addWidget(ValueLabel(QStringLiteral("Label10"), QStringLiteral("50 / 100"), numberBox), 0, 2);
-    numbers->addWidget(Label(QStringLiteral("Label11"), QStringLiteral("Enlargement"), numberBox), 1, 0);
+    numbers->addWidget(MakeLabel(QStringLiteral("Label11"), QStringLiteral("Enlargement"), numberBox), 1, 0);
     numbers->addWidget(Slider(QStringLiteral("SizeBar"), 10, 200, 100, numberBox), 1, 1);
     numbers->addWidget(ValueLabel(QStringLiteral("Label15"), QStringLiteral("100%"), numberBox), 1, 2);
-    numbers->addWidget(Label(QStringLiteral("Label23"), QStringLiteral("Max rotation"), numberBox), 2, 0);
+    numbers->addWidget(MakeLabel(QStringLiteral("Label23"), QStringLiteral("Max rotation"), numberBox), 2, 0);
     numbers->addWidget(Slider(QStringLiteral("RotBar"), 0, 45, 15, numberBox), 2, 1);
     numbers->addWidget(ValueLabel(QStringLiteral("Label16"), QStringLiteral("15°"), numberBox), 2, 2);
 
-    auto *follow = new QCheckBox(QStringLiteral("Follow shape"), numberBox);
-    follow->setObjectName(QStringLiteral("CBFollowShape"));
+    QCheckBox *follow =
+        MakeCheckBox(QStringLiteral("CBFollowShape"), QStringLiteral("Follow shape"), numberBox);
     follow->setChecked(true);
     numbers->addWidget(follow, 3, 0, 1, 3);
 
-    auto *noBackground = new QCheckBox(QStringLiteral("No background"), numberBox);
-    noBackground->setObjectName(QStringLiteral("BackBox"));
-    auto *backColour = new QPushButton(numberBox);
-    backColour->setObjectName(QStringLiteral("BackColShape"));
+    QCheckBox *noBackground =
+        MakeCheckBox(QStringLiteral("BackBox"), QStringLiteral("No background"), numberBox);
+    QPushButton *backColour = MakeButton(QStringLiteral("BackColShape"), QString(), numberBox);
     backColour->setFixedSize(40, 22);
     backColour->setStyleSheet(QStringLiteral("background-color: #ffffff; border: 1px solid #808080;"));
     auto *backRow = new QHBoxLayout;
     backRow->setSpacing(8);
     backRow->addWidget(noBackground);
     backRow->addStretch(1);
-    backRow->addWidget(Label(QStringLiteral("Label8"), QStringLiteral("Back color"), numberBox));
+    backRow->addWidget(MakeLabel(QStringLiteral("Label8"), QStringLiteral("Back color"), numberBox));
     backRow->addWidget(backColour);
     numbers->addLayout(backRow, 4, 0, 1, 3);
 
@@ -121,15 +104,17 @@ CollagePage::CollagePage(QWidget *parent) : QWidget(parent)
     frames->setVerticalSpacing(10);
     frames->setColumnStretch(1, 1);
 
-    auto *frameKind = new QComboBox(frameBox);
-    frameKind->setObjectName(QStringLiteral("FrameComboBox"));
-    frameKind->addItems({QStringLiteral("No frame"), QStringLiteral("Simple frame"),
-                         QStringLiteral("Round frame"), QStringLiteral("Retro frame")});
-    frames->addWidget(frameKind, 0, 0, 1, 3);
-    frames->addWidget(Label(QStringLiteral("Label34"), QStringLiteral("Frame thickness"), frameBox), 1, 0);
+    frames->addWidget(MakeComboBox(QStringLiteral("FrameComboBox"),
+                                   {QStringLiteral("No frame"), QStringLiteral("Simple frame"),
+                                    QStringLiteral("Round frame"), QStringLiteral("Retro frame")},
+                                   frameBox),
+                      0, 0, 1, 3);
+    frames->addWidget(MakeLabel(QStringLiteral("Label34"), QStringLiteral("Frame thickness"), frameBox), 1,
+                      0);
     frames->addWidget(Slider(QStringLiteral("RimThickSlider"), 1, 10, 3, frameBox), 1, 1);
     frames->addWidget(ValueLabel(QStringLiteral("Label35"), QStringLiteral("3"), frameBox), 1, 2);
-    frames->addWidget(Label(QStringLiteral("Label41"), QStringLiteral("Shade intensity"), frameBox), 2, 0);
+    frames->addWidget(MakeLabel(QStringLiteral("Label41"), QStringLiteral("Shade intensity"), frameBox), 2,
+                      0);
     frames->addWidget(Slider(QStringLiteral("ShadeColorBar"), 0, 100, 10, frameBox), 2, 1);
     // The swatch shows the grey of the shade: intensity 10 gives grey 229.
     auto *swatch = new QFrame(frameBox);
@@ -141,7 +126,7 @@ CollagePage::CollagePage(QWidget *parent) : QWidget(parent)
     swatchPalette.setColor(QPalette::Window, QColor(229, 229, 229));
     swatch->setPalette(swatchPalette);
     frames->addWidget(swatch, 2, 2, Qt::AlignRight | Qt::AlignVCenter);
-    frames->addWidget(Label(QStringLiteral("Label36"), QStringLiteral("Shade depth"), frameBox), 3, 0);
+    frames->addWidget(MakeLabel(QStringLiteral("Label36"), QStringLiteral("Shade depth"), frameBox), 3, 0);
     frames->addWidget(Slider(QStringLiteral("ShadeDepthBar"), 0, 10, 4, frameBox), 3, 1);
     frames->addWidget(ValueLabel(QStringLiteral("Label37"), QStringLiteral("4"), frameBox), 3, 2);
 
@@ -155,8 +140,7 @@ CollagePage::CollagePage(QWidget *parent) : QWidget(parent)
     numbers->setColumnMinimumWidth(0, labelWidth);
     frames->setColumnMinimumWidth(0, labelWidth);
 
-    auto *create = new QPushButton(QStringLiteral("Create collage"), this);
-    create->setObjectName(QStringLiteral("CreateBtn"));
+    QPushButton *create = MakeButton(QStringLiteral("CreateBtn"), QStringLiteral("Create collage"), this);
     create->setMinimumHeight(40);
     QFont createFont = create->font();
     createFont.setBold(true);
@@ -164,7 +148,6 @@ CollagePage::CollagePage(QWidget *parent) : QWidget(parent)
     create->setFont(createFont);
 
     auto *right = new QVBoxLayout;
-    right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(10);
     right->addWidget(options);
     right->addWidget(numberBox);
@@ -172,20 +155,12 @@ CollagePage::CollagePage(QWidget *parent) : QWidget(parent)
     right->addStretch(1);
     right->addWidget(create);
 
-    auto *rightColumn = new QWidget(this);
-    rightColumn->setLayout(right);
+    QWidget *rightColumn = MakeColumn(right, this);
     rightColumn->setFixedWidth(320);
 
-    auto *body = new QHBoxLayout;
-    body->setSpacing(14);
-    body->addLayout(left, 1);
-    body->addWidget(rightColumn);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 10, 12, 12);
-    layout->setSpacing(8);
+    QVBoxLayout *layout = MakePageLayout(this);
     layout->addWidget(title);
-    layout->addLayout(body, 1);
+    layout->addLayout(MakeBody(left, rightColumn), 1);
 }
 
 } // namespace mtv

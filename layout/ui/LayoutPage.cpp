@@ -1,19 +1,16 @@
 #include "layout/ui/LayoutPage.h"
 
+#include "common/ui/Controls.h"
+#include "common/ui/GlyphIcon.h"
 #include "common/ui/PageTitle.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QBoxLayout>
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QFrame>
-#include <QIconEngine>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -22,164 +19,16 @@ namespace mtv {
 
 namespace {
 
-enum class Glyph { FillOut, MoveUp, MoveDown, Delete, DeleteAll, RotateLeft, RotateRight, FlipHor, FlipVer };
-
-// Draws a glyph on a 24 x 24 grid with the painter's pen.
-void DrawGlyph(QPainter &p, Glyph g)
-{
-    switch (g) {
-    case Glyph::FillOut: {
-        p.drawRect(QRectF(4, 4, 16, 16));
-        const QPointF arrows[4][3] = {{{7, 11}, {7, 7}, {11, 7}},
-                                      {{13, 7}, {17, 7}, {17, 11}},
-                                      {{17, 13}, {17, 17}, {13, 17}},
-                                      {{11, 17}, {7, 17}, {7, 13}}};
-        for (const auto &a : arrows)
-            p.drawPolyline(a, 3);
-        p.drawLine(QPointF(7, 7), QPointF(10.5, 10.5));
-        p.drawLine(QPointF(17, 17), QPointF(13.5, 13.5));
-        break;
-    }
-    case Glyph::MoveDown:
-        p.translate(12, 12);
-        p.rotate(180);
-        p.translate(-12, -12);
-        [[fallthrough]];
-    case Glyph::MoveUp: {
-        p.drawLine(QPointF(12, 17), QPointF(12, 4));
-        const QPointF head[3] = {{7, 9}, {12, 4}, {17, 9}};
-        p.drawPolyline(head, 3);
-        p.drawLine(QPointF(5, 20.5), QPointF(19, 20.5));
-        break;
-    }
-    case Glyph::Delete:
-        p.drawLine(QPointF(6, 6), QPointF(18, 18));
-        p.drawLine(QPointF(18, 6), QPointF(6, 18));
-        break;
-    case Glyph::DeleteAll: {
-        p.drawLine(QPointF(4, 6.5), QPointF(20, 6.5));
-        p.drawLine(QPointF(9.5, 6.5), QPointF(10.5, 3.5));
-        p.drawLine(QPointF(10.5, 3.5), QPointF(13.5, 3.5));
-        p.drawLine(QPointF(13.5, 3.5), QPointF(14.5, 6.5));
-        QPainterPath can;
-        can.moveTo(6, 6.5);
-        can.lineTo(7.5, 20.5);
-        can.lineTo(16.5, 20.5);
-        can.lineTo(18, 6.5);
-        p.drawPath(can);
-        p.drawLine(QPointF(10, 10), QPointF(10.5, 17));
-        p.drawLine(QPointF(14, 10), QPointF(13.5, 17));
-        break;
-    }
-    case Glyph::RotateRight:
-        p.translate(24, 0);
-        p.scale(-1, 1);
-        [[fallthrough]];
-    case Glyph::RotateLeft: {
-        QPainterPath arc;
-        arc.arcMoveTo(QRectF(5, 5, 14, 14), 120);
-        arc.arcTo(QRectF(5, 5, 14, 14), 120, -290);
-        p.drawPath(arc);
-        const QPointF tip = arc.pointAtPercent(0);
-        const QPointF head[3] = {tip + QPointF(-1, -5), tip, tip + QPointF(5, -1)};
-        p.drawPolyline(head, 3);
-        break;
-    }
-    case Glyph::FlipVer:
-        p.translate(12, 12);
-        p.rotate(90);
-        p.translate(-12, -12);
-        [[fallthrough]];
-    case Glyph::FlipHor: {
-        const QPointF left[3] = {{3, 6}, {9.5, 12}, {3, 18}};
-        const QPointF right[3] = {{21, 6}, {14.5, 12}, {21, 18}};
-        p.drawPolygon(left, 3);
-        p.save();
-        p.setBrush(p.pen().color());
-        p.drawPolygon(right, 3);
-        p.restore();
-        QPen dashed = p.pen();
-        dashed.setWidthF(1.2);
-        dashed.setDashPattern({2, 2});
-        p.setPen(dashed);
-        p.drawLine(QPointF(12, 3), QPointF(12, 21));
-        break;
-    }
-    }
-}
-
-// Icon drawn at paint time in the button text colour, so it follows the skin.
-class GlyphIcon : public QIconEngine {
-public:
-    explicit GlyphIcon(Glyph g) : glyph_(g) {}
-
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
-    {
-        const QPalette pal = QApplication::palette();
-        const QColor c =
-            pal.color(mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active, QPalette::ButtonText);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->translate(rect.topLeft());
-        painter->scale(rect.width() / 24.0, rect.height() / 24.0);
-        painter->setPen(QPen(c, 1.7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter->setBrush(Qt::NoBrush);
-        DrawGlyph(*painter, glyph_);
-        painter->restore();
-    }
-
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        QPixmap pm(size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        paint(&p, QRect(QPoint(0, 0), size), mode, state);
-        return pm;
-    }
-
-    QIconEngine *clone() const override { return new GlyphIcon(glyph_); }
-
-private:
-    Glyph glyph_;
-};
-
 QPushButton *EditButton(const QString &name, Glyph g, const QString &tip, QWidget *parent)
 {
-    auto *b = new QPushButton(parent);
-    b->setObjectName(name);
-    b->setIcon(QIcon(new GlyphIcon(g)));
-    b->setIconSize(QSize(20, 20));
-    b->setFixedSize(34, 30);
+    QPushButton *b = MakeGlyphButton(name, g, parent);
     b->setToolTip(tip);
     return b;
 }
 
-QRadioButton *Radio(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *r = new QRadioButton(text, parent);
-    r->setObjectName(name);
-    return r;
-}
-
-// A pair or triple of radio buttons that exclude only each other.
-QButtonGroup *Group(QWidget *owner, std::initializer_list<QRadioButton *> buttons)
-{
-    auto *g = new QButtonGroup(owner);
-    for (QRadioButton *b : buttons)
-        g->addButton(b);
-    return g;
-}
-
 QListView *Gallery(const QString &name, QWidget *parent)
 {
-    auto *v = new QListView(parent);
-    v->setObjectName(name);
-    v->setViewMode(QListView::IconMode);
-    v->setResizeMode(QListView::Adjust);
-    v->setMovement(QListView::Static);
-    v->setUniformItemSizes(true);
-    v->setIconSize(QSize(88, 88));
-    v->setSpacing(4);
+    QListView *v = MakeIconList(name, 88, 4, parent);
     v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     v->setDragEnabled(true);
@@ -205,31 +54,30 @@ LayoutPage::LayoutPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Tab7"));
 
-    auto *title = new PageTitle(QStringLiteral("Photo collage lay-out"), this);
-    title->setObjectName(QStringLiteral("ReflectLbl6"));
+    PageTitle *title =
+        MakePageTitle(QStringLiteral("ReflectLbl6"), QStringLiteral("Photo collage lay-out"), this);
 
     // Options above the page: paper, orientation, collage type.
-    auto *paperLabel = new QLabel(QStringLiteral("Paper size"), this);
-    paperLabel->setObjectName(QStringLiteral("Label25"));
-    auto *paper = new QComboBox(this);
-    paper->setObjectName(QStringLiteral("CBPaperSize"));
-    paper->addItems({QStringLiteral("Photo 10 x 15 cm"), QStringLiteral("Photo 13 x 18 cm"),
-                     QStringLiteral("Photo 20 x 25 cm"), QStringLiteral("Photo 30 x 40 cm"),
-                     QStringLiteral("Photo 50 x 70 cm"), QStringLiteral("A4 (210 x 297 mm)"),
-                     QStringLiteral("A3 (297 x 420 mm)"), QStringLiteral("A2 (420 x 594 mm)"),
-                     QStringLiteral("A1 (594 x 840 cm)")});
+    QLabel *paperLabel = MakeLabel(QStringLiteral("Label25"), QStringLiteral("Paper size"), this);
+    QComboBox *paper = MakeComboBox(QStringLiteral("CBPaperSize"),
+                                    {QStringLiteral("Photo 10 x 15 cm"), QStringLiteral("Photo 13 x 18 cm"),
+                                     QStringLiteral("Photo 20 x 25 cm"), QStringLiteral("Photo 30 x 40 cm"),
+                                     QStringLiteral("Photo 50 x 70 cm"), QStringLiteral("A4 (210 x 297 mm)"),
+                                     QStringLiteral("A3 (297 x 420 mm)"), QStringLiteral("A2 (420 x 594 mm)"),
+                                     QStringLiteral("A1 (594 x 840 cm)")},
+                                    this);
     paper->setCurrentIndex(2);
     paperLabel->setBuddy(paper);
 
-    QRadioButton *land = Radio(QStringLiteral("RBLand"), QStringLiteral("Landscape"), this);
-    QRadioButton *port = Radio(QStringLiteral("RBPort"), QStringLiteral("Portrait"), this);
+    QRadioButton *land = MakeRadio(QStringLiteral("RBLand"), QStringLiteral("Landscape"), this);
+    QRadioButton *port = MakeRadio(QStringLiteral("RBPort"), QStringLiteral("Portrait"), this);
     land->setChecked(true);
-    Group(this, {land, port});
+    MakeButtonGroup(this, {land, port});
 
-    QRadioButton *follow = Radio(QStringLiteral("RBFollow"), QStringLiteral("Shape collage"), this);
-    QRadioButton *multiple = Radio(QStringLiteral("RBMultiple"), QStringLiteral("Artwork collage"), this);
+    QRadioButton *follow = MakeRadio(QStringLiteral("RBFollow"), QStringLiteral("Shape collage"), this);
+    QRadioButton *multiple = MakeRadio(QStringLiteral("RBMultiple"), QStringLiteral("Artwork collage"), this);
     follow->setChecked(true);
-    Group(this, {follow, multiple});
+    MakeButtonGroup(this, {follow, multiple});
 
     auto *options = new QHBoxLayout;
     options->setSpacing(8);
@@ -241,12 +89,8 @@ LayoutPage::LayoutPage(QWidget *parent) : QWidget(parent)
     options->addStretch(1);
 
     // The page panel: the design view sits inside it with the margins the page fitting leaves free.
-    auto *pagePanel = new QFrame(this);
-    pagePanel->setObjectName(QStringLiteral("Panel27"));
-    pagePanel->setFrameShape(QFrame::StyledPanel);
-    auto *view = new QFrame(pagePanel);
-    view->setObjectName(QStringLiteral("LayOutView"));
-    view->setFrameShape(QFrame::StyledPanel);
+    QFrame *pagePanel = MakePanel(QStringLiteral("Panel27"), this);
+    QFrame *view = MakePanel(QStringLiteral("LayOutView"), pagePanel);
     view->setMinimumSize(160, 120);
     view->setAcceptDrops(true);
     view->setFocusPolicy(Qt::StrongFocus);
@@ -283,11 +127,8 @@ LayoutPage::LayoutPage(QWidget *parent) : QWidget(parent)
     left->addLayout(edit);
 
     // Right: the galleries.
-    auto *elements = new PageTitle(QStringLiteral("Lay-out elements"), this);
-    elements->setObjectName(QStringLiteral("ReflectLbl14"));
-    QFont headingFont = elements->font();
-    headingFont.setPointSizeF(12);
-    elements->setFont(headingFont);
+    PageTitle *elements =
+        MakeHeading(QStringLiteral("ReflectLbl14"), QStringLiteral("Lay-out elements"), this);
 
     auto *tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("LayoutTab"));
@@ -297,11 +138,11 @@ LayoutPage::LayoutPage(QWidget *parent) : QWidget(parent)
     QWidget *backSheet =
         GallerySheet(QStringLiteral("scTabSheet1"), Gallery(QStringLiteral("MultiBack"), this), tabs,
                      QStringLiteral("Background"));
-    QRadioButton *tiles = Radio(QStringLiteral("RBTiles"), QStringLiteral("Tiles"), backSheet);
-    QRadioButton *full = Radio(QStringLiteral("RBFull"), QStringLiteral("Fill"), backSheet);
-    QRadioButton *stretch = Radio(QStringLiteral("RBStretch"), QStringLiteral("Stretch"), backSheet);
+    QRadioButton *tiles = MakeRadio(QStringLiteral("RBTiles"), QStringLiteral("Tiles"), backSheet);
+    QRadioButton *full = MakeRadio(QStringLiteral("RBFull"), QStringLiteral("Fill"), backSheet);
+    QRadioButton *stretch = MakeRadio(QStringLiteral("RBStretch"), QStringLiteral("Stretch"), backSheet);
     tiles->setChecked(true);
-    Group(this, {tiles, full, stretch});
+    MakeButtonGroup(this, {tiles, full, stretch});
     auto *fillRow = new QHBoxLayout;
     fillRow->setSpacing(10);
     fillRow->addWidget(tiles);
@@ -334,8 +175,7 @@ LayoutPage::LayoutPage(QWidget *parent) : QWidget(parent)
 
     // The Shape gallery is the one shown first, and it has nothing to add.
     tabs->setCurrentIndex(3);
-    auto *add = new QPushButton(QStringLiteral("Inactive"), this);
-    add->setObjectName(QStringLiteral("AddBtn"));
+    QPushButton *add = MakeButton(QStringLiteral("AddBtn"), QStringLiteral("Inactive"), this);
     add->setEnabled(false);
 
     auto *right = new QVBoxLayout;
@@ -344,9 +184,7 @@ LayoutPage::LayoutPage(QWidget *parent) : QWidget(parent)
     right->addWidget(tabs, 1);
     right->addWidget(add);
 
-    auto *rightColumn = new QWidget(this);
-    rightColumn->setLayout(right);
-    right->setContentsMargins(0, 0, 0, 0);
+    QWidget *rightColumn = MakeColumn(right, this);
     rightColumn->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
     // The collage type decides the whole page, so it stands beside the title.
@@ -357,16 +195,9 @@ LayoutPage::LayoutPage(QWidget *parent) : QWidget(parent)
     top->addWidget(follow, 0, Qt::AlignBottom);
     top->addWidget(multiple, 0, Qt::AlignBottom);
 
-    auto *body = new QHBoxLayout;
-    body->setSpacing(14);
-    body->addLayout(left, 1);
-    body->addWidget(rightColumn);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 10, 12, 12);
-    layout->setSpacing(8);
+    QVBoxLayout *layout = MakePageLayout(this);
     layout->addLayout(top);
-    layout->addLayout(body, 1);
+    layout->addLayout(MakeBody(left, rightColumn), 1);
 }
 
 } // namespace mtv

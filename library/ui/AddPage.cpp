@@ -1,5 +1,6 @@
 #include "library/ui/AddPage.h"
 
+#include "common/ui/Controls.h"
 #include "common/ui/PageTitle.h"
 
 #include <QBoxLayout>
@@ -20,8 +21,7 @@ namespace {
 
 QPushButton *Button(const QString &name, const QString &caption, QWidget *parent)
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
+    QPushButton *b = MakeButton(name, caption, parent);
     b->setMinimumHeight(28);
     return b;
 }
@@ -32,8 +32,7 @@ AddPage::AddPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Tab1"));
 
-    auto *title = new PageTitle(QStringLiteral("Add pictures"), this);
-    title->setObjectName(QStringLiteral("ReflectLbl1"));
+    PageTitle *title = MakePageTitle(QStringLiteral("ReflectLbl1"), QStringLiteral("Add pictures"), this);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(6);
@@ -53,9 +52,7 @@ AddPage::AddPage(QWidget *parent) : QWidget(parent)
     }
     buttons->addStretch(1);
 
-    auto *count = new QLabel(QStringLiteral("Images"), this);
-    count->setObjectName(QStringLiteral("Label4"));
-    buttons->addWidget(count);
+    buttons->addWidget(MakeLabel(QStringLiteral("Label4"), QStringLiteral("Images"), this));
 
     auto *thumb = new QToolButton(this);
     thumb->setObjectName(QStringLiteral("ThumbBtn"));
@@ -65,9 +62,7 @@ AddPage::AddPage(QWidget *parent) : QWidget(parent)
     buttons->addWidget(thumb);
 
     // The picture panel: folder tree on the left, the files of the folder on the right.
-    auto *panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("Panel48"));
-    panel->setFrameShape(QFrame::StyledPanel);
+    QFrame *panel = MakePanel(QStringLiteral("Panel48"), this);
     auto *panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     auto *split = new QSplitter(Qt::Horizontal, panel);
@@ -85,9 +80,7 @@ AddPage::AddPage(QWidget *parent) : QWidget(parent)
     split->setSizes({240, 560});
     panelLayout->addWidget(split);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 10, 12, 12);
-    layout->setSpacing(8);
+    QVBoxLayout *layout = MakePageLayout(this);
     layout->addWidget(title);
     layout->addLayout(buttons);
     layout->addWidget(panel, 1);

@@ -1,5 +1,6 @@
 #include "output/ui/SavePage.h"
 
+#include "common/ui/Controls.h"
 #include "common/ui/PageTitle.h"
 
 #include <QBoxLayout>
@@ -13,13 +14,10 @@ SavePage::SavePage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Tab9"));
 
-    auto *title = new PageTitle(QStringLiteral("Print and save"), this);
-    title->setObjectName(QStringLiteral("ReflectLbl8"));
+    PageTitle *title = MakePageTitle(QStringLiteral("ReflectLbl8"), QStringLiteral("Print and save"), this);
 
-    auto *save = new QPushButton(QStringLiteral("Save collage"), this);
-    save->setObjectName(QStringLiteral("SaveBtn"));
-    auto *print = new QPushButton(QStringLiteral("Print collage"), this);
-    print->setObjectName(QStringLiteral("PrintBtn"));
+    QPushButton *save = MakeButton(QStringLiteral("SaveBtn"), QStringLiteral("Save collage"), this);
+    QPushButton *print = MakeButton(QStringLiteral("PrintBtn"), QStringLiteral("Print collage"), this);
     for (QPushButton *b : {save, print})
         b->setMinimumSize(120, 32);
 
@@ -30,23 +28,16 @@ SavePage::SavePage(QWidget *parent) : QWidget(parent)
     top->addWidget(save, 0, Qt::AlignBottom);
     top->addWidget(print, 0, Qt::AlignBottom);
 
-    auto *viewer = new QFrame(this);
-    viewer->setObjectName(QStringLiteral("Viewer32"));
-    viewer->setFrameShape(QFrame::StyledPanel);
+    QFrame *viewer = MakePanel(QStringLiteral("Viewer32"), this);
     viewer->setMinimumSize(200, 150);
 
     // Zoom in percent; the lowest value becomes the fit zoom once a collage exists.
-    auto *zoom = new QSlider(Qt::Horizontal, this);
-    zoom->setObjectName(QStringLiteral("ZoomBar"));
-    zoom->setRange(10, 100);
-    zoom->setValue(80);
+    QSlider *zoom = MakeSlider(QStringLiteral("ZoomBar"), 10, 100, 80, this);
     zoom->setPageStep(10);
     zoom->setFixedWidth(260);
 
-    auto *fit = new QPushButton(QStringLiteral("Fit"), this);
-    fit->setObjectName(QStringLiteral("ZoomFitBtn"));
-    auto *actual = new QPushButton(QStringLiteral("100%"), this);
-    actual->setObjectName(QStringLiteral("Zoom100Btn"));
+    QPushButton *fit = MakeButton(QStringLiteral("ZoomFitBtn"), QStringLiteral("Fit"), this);
+    QPushButton *actual = MakeButton(QStringLiteral("Zoom100Btn"), QStringLiteral("100%"), this);
 
     auto *zoomRow = new QHBoxLayout;
     zoomRow->setSpacing(6);
@@ -56,9 +47,7 @@ SavePage::SavePage(QWidget *parent) : QWidget(parent)
     zoomRow->addWidget(zoom);
     zoomRow->addStretch(1);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 10, 12, 12);
-    layout->setSpacing(8);
+    QVBoxLayout *layout = MakePageLayout(this);
     layout->addLayout(top);
     layout->addWidget(viewer, 1);
     layout->addLayout(zoomRow);

@@ -1,5 +1,6 @@
 #include "settings/ui/SettingsPage.h"
 
+#include "common/ui/Controls.h"
 #include "common/ui/PageTitle.h"
 
 #include <QBoxLayout>
@@ -16,26 +17,10 @@ namespace mtv {
 
 namespace {
 
-QLabel *Label(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
-
-QCheckBox *Check(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *c = new QCheckBox(text, parent);
-    c->setObjectName(name);
-    return c;
-}
-
+// A slider over a few steps, with a tick at each.
 QSlider *Slider(const QString &name, int min, int max, int value, QWidget *parent)
 {
-    auto *s = new QSlider(Qt::Horizontal, parent);
-    s->setObjectName(name);
-    s->setRange(min, max);
-    s->setValue(value);
+    QSlider *s = MakeSlider(name, min, max, value, parent);
     s->setPageStep(1);
     s->setTickPosition(QSlider::TicksBelow);
     s->setTickInterval(1);
@@ -66,8 +51,8 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Tab3"));
 
-    auto *title = new PageTitle(QStringLiteral("Application settings"), this);
-    title->setObjectName(QStringLiteral("ReflectLbl9"));
+    PageTitle *title =
+        MakePageTitle(QStringLiteral("ReflectLbl9"), QStringLiteral("Application settings"), this);
 
     // Interface: look, language and how the program behaves.
     QGroupBox *look = Group(this);
@@ -75,17 +60,13 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
     lookGrid->setHorizontalSpacing(10);
     lookGrid->setVerticalSpacing(8);
     lookGrid->setColumnStretch(1, 1);
-    auto *style = new QComboBox(look);
-    style->setObjectName(QStringLiteral("StyleCombo"));
-    style->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    style->setMinimumContentsLength(16);
-    auto *language = new QComboBox(look);
-    language->setObjectName(QStringLiteral("LanguageCombo"));
-    language->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    language->setMinimumContentsLength(16);
-    lookGrid->addWidget(Label(QStringLiteral("Label2"), QStringLiteral("Interface theme"), look), 0, 0);
+    QComboBox *style = MakeComboBox(QStringLiteral("StyleCombo"), {}, look);
+    SetWidthInCharacters(style, 16);
+    QComboBox *language = MakeComboBox(QStringLiteral("LanguageCombo"), {}, look);
+    SetWidthInCharacters(language, 16);
+    lookGrid->addWidget(MakeLabel(QStringLiteral("Label2"), QStringLiteral("Interface theme"), look), 0, 0);
     lookGrid->addWidget(style, 0, 1);
-    lookGrid->addWidget(Label(QStringLiteral("Label39"), QStringLiteral("Language"), look), 1, 0);
+    lookGrid->addWidget(MakeLabel(QStringLiteral("Label39"), QStringLiteral("Language"), look), 1, 0);
     lookGrid->addWidget(language, 1, 1);
     lookGrid->setRowMinimumHeight(2, 4);
     int row = 3;
@@ -93,9 +74,9 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
                               std::pair{"CBHelp", "Open 'Help' pages in Montavigo's built-in web browser"},
                               std::pair{"CBRemember", "Reopen my last used image folder"},
                               std::pair{"CBUpdateFX", "Update the FX pictures when selecting photo"}})
-        lookGrid->addWidget(Check(QString::fromLatin1(name), QString::fromUtf8(text), look), row++, 0, 1, 2);
-    auto *check = new QPushButton(QStringLiteral("Check for update"), look);
-    check->setObjectName(QStringLiteral("CheckBtn"));
+        lookGrid->addWidget(MakeCheckBox(QString::fromLatin1(name), QString::fromUtf8(text), look), row++, 0,
+                            1, 2);
+    QPushButton *check = MakeButton(QStringLiteral("CheckBtn"), QStringLiteral("Check for update"), look);
     lookGrid->setRowMinimumHeight(row++, 4);
     lookGrid->addWidget(check, row, 0, 1, 2, Qt::AlignLeft);
 
@@ -108,18 +89,19 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
     gridSize->setObjectName(QStringLiteral("GridSpin"));
     gridSize->setRange(0, 50);
     gridSize->setValue(10);
-    designGrid->addWidget(Check(QStringLiteral("CBGrid"), QStringLiteral("Snap to grid"), design), 0, 0);
+    designGrid->addWidget(MakeCheckBox(QStringLiteral("CBGrid"), QStringLiteral("Snap to grid"), design), 0,
+                          0);
     designGrid->setColumnMinimumWidth(1, 12);
-    designGrid->addWidget(Label(QStringLiteral("Label32"), QStringLiteral("Grid size"), design), 0, 2);
+    designGrid->addWidget(MakeLabel(QStringLiteral("Label32"), QStringLiteral("Grid size"), design), 0, 2);
     designGrid->addWidget(gridSize, 0, 3);
     designGrid->setColumnStretch(4, 1);
-    designGrid->addWidget(Check(QStringLiteral("CBCopy"),
-                                QStringLiteral("Copy the file to Montavigo when adding user artwork"),
-                                design),
+    designGrid->addWidget(MakeCheckBox(QStringLiteral("CBCopy"),
+                                       QStringLiteral("Copy the file to Montavigo when adding user artwork"),
+                                       design),
                           1, 0, 1, 5);
-    designGrid->addWidget(
-        Check(QStringLiteral("CBCrop"), QStringLiteral("Crop the preview picture of a project"), design), 2,
-        0, 1, 5);
+    designGrid->addWidget(MakeCheckBox(QStringLiteral("CBCrop"),
+                                       QStringLiteral("Crop the preview picture of a project"), design),
+                          2, 0, 1, 5);
 
     // Output: print resolution, resampling, result zoom, picture choice and JPEG quality.
     QGroupBox *output = Group(this);
@@ -127,21 +109,21 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
     outGrid->setHorizontalSpacing(10);
     outGrid->setVerticalSpacing(4);
     outGrid->setColumnStretch(1, 1);
-    AddScale(outGrid, 0, Label(QStringLiteral("Label27"), QStringLiteral("Print quality (dpi)"), output),
-             Label(QStringLiteral("Label26"), QStringLiteral("Low"), output),
+    AddScale(outGrid, 0, MakeLabel(QStringLiteral("Label27"), QStringLiteral("Print quality (dpi)"), output),
+             MakeLabel(QStringLiteral("Label26"), QStringLiteral("Low"), output),
              Slider(QStringLiteral("QualitySlider"), 1, 5, 3, output),
-             Label(QStringLiteral("Label19"), QStringLiteral("High"), output));
-    AddScale(outGrid, 3, Label(QStringLiteral("Label22"), QStringLiteral("Resample quality"), output),
-             Label(QStringLiteral("Label24"), QStringLiteral("Speed"), output),
+             MakeLabel(QStringLiteral("Label19"), QStringLiteral("High"), output));
+    AddScale(outGrid, 3, MakeLabel(QStringLiteral("Label22"), QStringLiteral("Resample quality"), output),
+             MakeLabel(QStringLiteral("Label24"), QStringLiteral("Speed"), output),
              Slider(QStringLiteral("ResizeSlider"), 0, 7, 3, output),
-             Label(QStringLiteral("Label20"), QStringLiteral("Quality"), output));
+             MakeLabel(QStringLiteral("Label20"), QStringLiteral("Quality"), output));
     // The left end shows the whole collage, the right end 100 %.
-    AddScale(outGrid, 6, Label(QStringLiteral("Label44"), QStringLiteral("Default collage zoom"), output),
-             Label(QStringLiteral("Label45"), QStringLiteral("Full"), output),
+    AddScale(outGrid, 6, MakeLabel(QStringLiteral("Label44"), QStringLiteral("Default collage zoom"), output),
+             MakeLabel(QStringLiteral("Label45"), QStringLiteral("Full"), output),
              Slider(QStringLiteral("DefaultZoomBar"), 0, 10, 1, output), nullptr);
     outGrid->addWidget(
-        Check(QStringLiteral("CBRandBox"), QStringLiteral("Randomize picture selection"), output), 9, 0, 1,
-        3);
+        MakeCheckBox(QStringLiteral("CBRandBox"), QStringLiteral("Randomize picture selection"), output), 9,
+        0, 1, 3);
     outGrid->setRowMinimumHeight(10, 8);
 
     auto *jpegQuality = new QSpinBox(output);
@@ -151,7 +133,7 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
     jpegQuality->setValue(8);
     auto *jpegRow = new QHBoxLayout;
     jpegRow->setSpacing(10);
-    jpegRow->addWidget(Label(QStringLiteral("Label14"), QStringLiteral("Quality of JPG result"), output));
+    jpegRow->addWidget(MakeLabel(QStringLiteral("Label14"), QStringLiteral("Quality of JPG result"), output));
     jpegRow->addWidget(jpegQuality);
     jpegRow->addStretch(1);
     outGrid->addLayout(jpegRow, 11, 0, 1, 3);
@@ -172,9 +154,7 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
     body->addLayout(left, 1);
     body->addLayout(right, 1);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 10, 12, 12);
-    layout->setSpacing(8);
+    QVBoxLayout *layout = MakePageLayout(this);
     layout->addWidget(title);
     layout->addLayout(body, 1);
 }

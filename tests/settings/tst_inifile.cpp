@@ -1,3 +1,5 @@
+#include "../support/TestFiles.h"
+
 #include "common/TextFile.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsKeys.h"
@@ -11,6 +13,8 @@
 #include <sys/resource.h>
 
 using namespace mtv;
+using mtv::test::ReadBytes;
+using mtv::test::WriteBytes;
 
 namespace {
 
@@ -18,18 +22,6 @@ namespace {
 template <std::size_t N> QByteArray Bytes(const char (&s)[N])
 {
     return QByteArray(s, qsizetype(N - 1));
-}
-
-QByteArray ReadBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "../support/TestFiles.h"
+
 #include "common/TextFile.h"
 #include "settings/IniFile.h"
 #include "settings/LanguageIO.h"
@@ -17,20 +19,10 @@
 #include <QTest>
 
 using namespace mtv;
+using mtv::test::ReadBytes;
+using mtv::test::WriteBytes;
 
 namespace {
-
-QByteArray ReadBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 QByteArray CrLfBytes(const QStringList &lines)
 {
