@@ -1,0 +1,165 @@
+// Layered image files: round trip, damaged input, and what other programs see.
+
+#include "layout/PsdFile.h"
+
+#include <QBuffer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace mtv;
+
+namespace {
+
+QImage Pattern(int w, int h, QRgb base, bool withAlpha)
+{
+    QImage img(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int a = withAlpha ? (x * 255) / qMax(1, w - 1) : 255;
+            img.setPixel(x, y, qRgba((qRed(base) + x * 7) & 255, (qGreen(base) + y * 5) & 255, qBlue(base), a));
+        }
+    return img;
+}
+
+PsdDocument Sample()
+{
+    PsdDocument doc;
+    doc.size = QSize(64, 48);
+    doc.layers.append({QStringLiteral("background"), QPoint(0, 0), Pattern(64, 48, qRgb(200, 30, 30), false)});
+    doc.layers.append({QStringLiteral("Blumen – groß"), QPoint(-10, -6), Pattern(30, 20, qRgb(10, 200, 90), true)});
+    PsdLayer hidden{QStringLiteral("hidden"), QPoint(50, 40), Pattern(25, 15, qRgb(0, 0, 255), false)};
+    hidden.visible = false;
+    doc.layers.append(hidden);
+    doc.layers.append({QStringLiteral("empty"), QPoint(3, 3), QImage()});
+    return doc;
+}
+
+QByteArray Bytes(const PsdDocument &doc)
+{
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    QString error;
+    if (!WritePsd(&buf, doc, &error))
+        qWarning() << error;
+    return buf.data();
+}
+
+} // namespace
+
+class TestPsd : public QObject {
+    Q_OBJECT
+private slots:
+    void roundTripKeepsLayersPositionsAndPixels()
+    {
+        const PsdDocument doc = Sample();
+        PsdDocument back;
+        QString error;
+        QVERIFY2(ReadPsd(Bytes(doc), &back, &error), qPrintable(error));
+        QCOMPARE(back.size, doc.size);
+        QCOMPARE(back.layers.size(), doc.layers.size());
+        for (int i = 0; i < doc.layers.size(); ++i) {
+            QCOMPARE(back.layers[i].name, doc.layers[i].name);
+            QCOMPARE(back.layers[i].position, doc.layers[i].position);
+            QCOMPARE(back.layers[i].visible, doc.layers[i].visible);
+            if (doc.layers[i].image.isNull())
+                QVERIFY(back.layers[i].image.isNull());
+            else
+                QCOMPARE(back.layers[i].image, doc.layers[i].image.convertToFormat(QImage::Format_ARGB32));
+        }
+        // The composite is the flattened visible layers over white.
+        QCOMPARE(back.composite.size(), doc.size);
+        QCOMPARE(back.composite.pixel(63, 47), doc.layers[0].image.pixel(63, 47)); // hidden layer not drawn
+        QCOMPARE(qAlpha(back.composite.pixel(5, 5)), 255);
+    }
+
+    void compositeOnlySkipsLayers()
+    {
+        PsdDocument back;
+        QVERIFY(ReadPsd(Bytes(Sample()), &back, nullptr, PsdRead::CompositeOnly));
+        QVERIFY(back.layers.isEmpty());
+        QCOMPARE(back.composite.size(), QSize(64, 48));
+    }
+
+    void truncatedAnywhereFailsCleanly()
+    {
+        const QByteArray full = Bytes(Sample());
+        for (qsizetype n = 0; n < full.size(); ++n) {
+            PsdDocument back;
+            QString error;
+            QVERIFY2(!ReadPsd(full.left(n), &back, &error), qPrintable(QString::number(n)));
+            QVERIFY(!error.isEmpty());
+        }
+    }
+
+    void bitFlipsNeverCrash()
+    {
+        const QByteArray full = Bytes(Sample());
+        QRandomGenerator rng(7);
+        for (int round = 0; round < 3000; ++round) {
+            QByteArray bad = full;
+            for (int k = 0; k < 1 + round % 4; ++k)
+                bad[rng.bounded(int(bad.size()))] = char(rng.bounded(256));
+            PsdDocument back;
+            ReadPsd(bad, &back); // any outcome but a crash or a hang
+        }
+    }
+
+    void lyingHeaders_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QByteArray>("patch");
+        QTest::newRow("version 2") << 4 << QByteArray("\x00\x02", 2);
+        QTest::newRow("zero width") << 18 << QByteArray("\x00\x00\x00\x00", 4);
+        QTest::newRow("huge height") << 14 << QByteArray("\x00\x00\xff\xff", 4);
+        QTest::newRow("depth 16") << 22 << QByteArray("\x00\x10", 2);
+        QTest::newRow("cmyk") << 24 << QByteArray("\x00\x04", 2);
+        QTest::newRow("200 channels") << 12 << QByteArray("\x00\xc8", 2);
+        QTest::newRow("resources 4 GB") << 30 << QByteArray("\xff\xff\xff\xf0", 4);
+        QTest::newRow("layer count 32767") << 42 << QByteArray("\x7f\xff", 2);
+    }
+    void lyingHeaders()
+    {
+        QFETCH(int, offset);
+        QFETCH(QByteArray, patch);
+        QByteArray bad = Bytes(Sample());
+        bad.replace(offset, patch.size(), patch);
+        PsdDocument back;
+        QString error;
+        QVERIFY(!ReadPsd(bad, &back, &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void refusesWhatIsNotAFile()
+    {
+        QTemporaryDir dir;
+        PsdDocument back;
+        QString error;
+        QVERIFY(!LoadPsd(dir.path(), &back, &error));
+        QVERIFY(error.contains(QStringLiteral("not a regular file")));
+    }
+
+    void otherProgramsSeeLayersAndComposite()
+    {
+        const QString identify = QStandardPaths::findExecutable(QStringLiteral("identify"));
+        if (identify.isEmpty())
+            QSKIP("ImageMagick is not installed");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("design.psd"));
+        QVERIFY(SavePsd(path, Sample()));
+        QProcess p;
+        p.start(identify, {QStringLiteral("-format"), QStringLiteral("%w %h %X %Y\\n"), path});
+        QVERIFY(p.waitForFinished(30000));
+        const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        // The composite, then one entry per layer that holds pixels, with its size
+        // and page offset (the empty layer has nothing to show).
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines[0], QStringLiteral("64 48 +0 +0"));
+        QCOMPARE(lines[2], QStringLiteral("30 20 -10 -6"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPsd)
+#include "tst_psd.moc"
