@@ -1,0 +1,84 @@
+#pragma once
+// Video files as picture sources: one decoder over the FFmpeg libraries that
+// reads a file's streams, seeks and decodes single frames into images.
+//
+// Video files come from the user's disk and are not trusted: only local files
+// are opened (no other protocols, so a playlist cannot reach out), only the
+// AVI and MP4/MOV container families are accepted, frames above a pixel cap are
+// refused, and open, seek and decode each run under a deadline.
+
+#include <QImage>
+#include <QString>
+#include <memory>
+
+namespace mtv {
+
+// FFmpeg's "no time stamp" value.
+constexpr qint64 NoVideoTime = qint64(0x8000000000000000ULL);
+
+struct VideoStreamInfo {
+    bool isVideo = false;
+    qint64 durationUs = NoVideoTime; // stream duration in microseconds
+    int rateNum = 0, rateDen = 0;    // frame rate as a fraction
+    int width = 0, height = 0;
+};
+
+class VideoDecoder {
+public:
+    VideoDecoder();
+    ~VideoDecoder();
+    VideoDecoder(const VideoDecoder &) = delete;
+    VideoDecoder &operator=(const VideoDecoder &) = delete;
+
+    // Largest frame we decode, in pixels (8K UHD).
+    static constexpr qint64 MaxFramePixels = 7680LL * 4320LL;
+    // Time allowed for one open, seek or decode call.
+    static constexpr int DeadlineMs = 8000;
+
+    bool open(const QString &path);
+    void close();
+    bool isOpen() const;
+    QString fileName() const;
+    QString lastError() const;
+
+    int streamCount() const;
+    VideoStreamInfo stream(int index) const;
+    int videoStreamCount() const;
+    int firstVideoStream() const; // -1 when none
+    qint64 fileDurationUs() const; // NoVideoTime when missing
+
+    // flags: 0 default, 1 backward, 4 any frame (as the seek flags of FFmpeg).
+    bool seek(qint64 targetUs, int flags);
+    // Decodes frames of the first video stream until one's time stamp reaches
+    // targetUs (at once when targetUs < 1); the frame lands in *frame (RGB888).
+    bool decodeUntil(qint64 targetUs, QImage *frame);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+struct VideoInfo {
+    bool usable = false;
+    qint32 durationUs = 0;  // 32-bit, as the duration line and the frame times use it
+    qint32 frameCount = 0;
+    QString durationLine;   // "Duration: mm:ss at 25.00 fps" ("" when no stream gave one)
+    QString sizeLine;       // "Size in pixels: w x h"
+};
+
+// "mm:ss" below one hour, else "hh:mm:ss".
+QString FormatVideoTime(qint64 microseconds);
+
+// Frame count from the figures the decoder reports: from the first video
+// stream's duration, or the file's when the stream has none. 0 when unknown.
+qint32 VideoFrameCount(qint64 fileDurationUs, qint64 streamDurationUs, int rateNum, int rateDen);
+
+// Opens path in decoder and analyses it; logs why a file cannot be read.
+VideoInfo ReadVideoInfo(VideoDecoder &decoder, const QString &path);
+
+// Puts the frame at p x durationUs of the open video into *frame. Logs the
+// outcome of a failed seek, decode or copy; *frame keeps its previous image
+// when no frame could be had.
+bool GrabVideoFrame(VideoDecoder &decoder, float p, qint32 durationUs, QImage *frame);
+
+} // namespace mtv

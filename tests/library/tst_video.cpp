@@ -1,0 +1,152 @@
+// Video files as picture sources: details, frame counts, frame grabs and
+// files that only pretend to be videos.
+
+#include "../support/MakeVideo.h"
+
+#include "common/ActivityLog.h"
+#include "library/VideoFile.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace mtv;
+
+class TestVideo : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+
+    QString made(const QString &name, int frames, int fps)
+    {
+        const QString path = dir_.filePath(name);
+        if (!QFile::exists(path) && !test::MakeVideo(path, frames, fps))
+            qWarning() << "could not make" << path;
+        return path;
+    }
+
+private slots:
+    void formatVideoTime_data()
+    {
+        QTest::addColumn<qint64>("us");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("75 s") << qint64(75'000'000) << "01:15";
+        QTest::newRow("3725 s") << qint64(3725'000'000LL) << "01:02:05";
+        QTest::newRow("0") << qint64(0) << "00:00";
+        QTest::newRow("59.9 s") << qint64(59'900'000) << "00:59";
+    }
+    void formatVideoTime()
+    {
+        QFETCH(qint64, us);
+        QFETCH(QString, text);
+        QCOMPARE(FormatVideoTime(us), text);
+    }
+
+    void frameCount_data()
+    {
+        QTest::addColumn<qint64>("fileUs");
+        QTest::addColumn<qint64>("streamUs");
+        QTest::addColumn<int>("num");
+        QTest::addColumn<int>("den");
+        QTest::addColumn<int>("frames");
+        QTest::newRow("10 s at 25") << qint64(10'000'000) << qint64(10'000'000) << 25 << 1 << 250;
+        QTest::newRow("stream 0 takes file") << qint64(4'000'000) << qint64(0) << 30000 << 1001 << 120;
+        QTest::newRow("stream missing takes file") << qint64(2'000'000) << NoVideoTime << 25 << 1 << 50;
+        QTest::newRow("no rate") << qint64(2'000'000) << qint64(2'000'000) << 25 << 0 << 0;
+        QTest::newRow("nothing known") << NoVideoTime << NoVideoTime << 25 << 1 << 0;
+        QTest::newRow("half frame to even") << qint64(100'000) << qint64(100'000) << 25 << 1 << 2; // 2.5
+    }
+    void frameCount()
+    {
+        QFETCH(qint64, fileUs);
+        QFETCH(qint64, streamUs);
+        QFETCH(int, num);
+        QFETCH(int, den);
+        QFETCH(int, frames);
+        QCOMPARE(VideoFrameCount(fileUs, streamUs, num, den), frames);
+    }
+
+    void readsDetailsOfRealVideos_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("avi") << "ten.avi";
+        QTest::newRow("mp4") << "ten.mp4";
+        QTest::newRow("mov") << "ten.mov";
+    }
+    void readsDetailsOfRealVideos()
+    {
+        QFETCH(QString, name);
+        const QString path = made(name, 250, 25);
+        VideoDecoder decoder;
+        const VideoInfo info = ReadVideoInfo(decoder, path);
+        QVERIFY2(info.usable, qPrintable(decoder.lastError()));
+        QCOMPARE(info.frameCount, 250);
+        QVERIFY(qAbs(info.durationUs - 10'000'000) <= 40'000);
+        QCOMPARE(info.durationLine, QStringLiteral("Duration: 00:10 at 25.00 fps"));
+        QCOMPARE(info.sizeLine, QStringLiteral("Size in pixels: 64 x 48"));
+    }
+
+    void grabsTheFrameAtItsTime()
+    {
+        const QString path = made("ten.mp4", 250, 25);
+        VideoDecoder decoder;
+        const VideoInfo info = ReadVideoInfo(decoder, path);
+        QVERIFY(info.usable);
+        for (int k : {1, 100, 200}) {
+            // Frame k sits at k / 25 s; ask for the middle of it.
+            const float p = float((k + 0.5) / 25.0 * 1e6 / info.durationUs);
+            QImage frame;
+            QVERIFY(GrabVideoFrame(decoder, p, info.durationUs, &frame));
+            QCOMPARE(frame.size(), QSize(64, 48));
+            QVERIFY2(qAbs(qRed(frame.pixel(32, 24)) - test::FrameRed(k)) <= 12,
+                     qPrintable(QStringLiteral("frame %1 red %2").arg(k).arg(qRed(frame.pixel(32, 24)))));
+        }
+    }
+
+    void refusesWhatIsNotAVideo_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("text") << QByteArray("hello, this is not a video at all\n");
+        QTest::newRow("playlist") << QByteArray("#EXTM3U\n#EXT-X-VERSION:3\n#EXTINF:10,\nhttp://127.0.0.1:9/x.ts\n");
+        QTest::newRow("png") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    }
+    void refusesWhatIsNotAVideo()
+    {
+        QFETCH(QByteArray, content);
+        const QString path = dir_.filePath(QStringLiteral("fake.avi"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        ActivityLog::instance().clear();
+        VideoDecoder decoder;
+        QVERIFY(!ReadVideoInfo(decoder, path).usable);
+        QVERIFY(ActivityLog::instance().lines().last().contains(
+            QStringLiteral("Warning: the Video file could not be read: ")));
+    }
+
+    void truncatedVideoNeverHangs()
+    {
+        const QString path = made("cut.mp4", 100, 25);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray all = f.readAll();
+        for (int percent : {1, 50, 99}) {
+            const QString cut = dir_.filePath(QStringLiteral("cut%1.avi").arg(percent));
+            QFile out(cut);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(all.left(all.size() * percent / 100));
+            out.close();
+            VideoDecoder decoder;
+            const VideoInfo info = ReadVideoInfo(decoder, cut);
+            if (info.usable) {
+                QImage frame;
+                GrabVideoFrame(decoder, 0.5f, info.durationUs, &frame); // any outcome but a hang
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVideo)
+#include "tst_video.moc"

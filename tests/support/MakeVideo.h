@@ -1,0 +1,83 @@
+#pragma once
+// Writes small test videos with FFmpeg's own MPEG-4 encoder: each frame is a
+// flat colour whose red channel encodes the frame number, so a test can tell
+// which frame it got.
+
+#include <QString>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+}
+
+namespace mtv::test {
+
+// Frame k of a made video has red = (k * 8) % 256.
+inline int FrameRed(int k) { return (k * 8) % 256; }
+
+inline bool MakeVideo(const QString &path, int frames, int fps, int width = 64, int height = 48)
+{
+    AVFormatContext *fmt = nullptr;
+    const QByteArray name = path.toUtf8();
+    if (avformat_alloc_output_context2(&fmt, nullptr, nullptr, name.constData()) < 0)
+        return false;
+    const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    AVStream *st = avformat_new_stream(fmt, nullptr);
+    AVCodecContext *enc = avcodec_alloc_context3(codec);
+    enc->width = width;
+    enc->height = height;
+    enc->pix_fmt = AV_PIX_FMT_YUV420P;
+    enc->time_base = AVRational{1, fps};
+    enc->framerate = AVRational{fps, 1};
+    enc->gop_size = 12;
+    if (fmt->oformat->flags & AVFMT_GLOBALHEADER)
+        enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    bool ok = avcodec_open2(enc, codec, nullptr) >= 0;
+    ok = ok && avcodec_parameters_from_context(st->codecpar, enc) >= 0;
+    st->time_base = enc->time_base;
+    ok = ok && avio_open(&fmt->pb, name.constData(), AVIO_FLAG_WRITE) >= 0;
+    ok = ok && avformat_write_header(fmt, nullptr) >= 0;
+    AVFrame *frame = av_frame_alloc();
+    frame->format = enc->pix_fmt;
+    frame->width = width;
+    frame->height = height;
+    ok = ok && av_frame_get_buffer(frame, 0) >= 0;
+    AVPacket *pkt = av_packet_alloc();
+    auto drain = [&](AVFrame *f) {
+        if (avcodec_send_frame(enc, f) < 0)
+            return false;
+        while (avcodec_receive_packet(enc, pkt) == 0) {
+            pkt->duration = 1; // encoders leave it 0; the MP4 muxer needs it
+            av_packet_rescale_ts(pkt, enc->time_base, st->time_base);
+            pkt->stream_index = st->index;
+            av_interleaved_write_frame(fmt, pkt);
+        }
+        return true;
+    };
+    for (int k = 0; ok && k < frames; ++k) {
+        av_frame_make_writable(frame);
+        // Y from red only (BT.601 approximation), flat chroma.
+        const int r = FrameRed(k);
+        const int y = 16 + (r * 66 + 128) / 256;
+        for (int row = 0; row < height; ++row)
+            memset(frame->data[0] + row * frame->linesize[0], y, size_t(width));
+        for (int row = 0; row < height / 2; ++row) {
+            memset(frame->data[1] + row * frame->linesize[1], 128 - (r * 38) / 256, size_t(width / 2));
+            memset(frame->data[2] + row * frame->linesize[2], 128 + (r * 112) / 256, size_t(width / 2));
+        }
+        frame->pts = k;
+        ok = drain(frame);
+    }
+    ok = ok && drain(nullptr);
+    ok = ok && av_write_trailer(fmt) >= 0;
+    av_packet_free(&pkt);
+    av_frame_free(&frame);
+    avcodec_free_context(&enc);
+    if (fmt->pb)
+        avio_closep(&fmt->pb);
+    avformat_free_context(fmt);
+    return ok;
+}
+
+} // namespace mtv::test
