@@ -14,6 +14,27 @@ namespace mtv {
 
 namespace {
 
+// Help pages may name screenshots that a build does not ship; a missing
+// picture leaves a gap instead of a broken-image sign.
+class HelpBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        QVariant v = QTextBrowser::loadResource(type, name);
+        if (type == QTextDocument::ImageResource && !v.isValid()) {
+            QImage blank(1000, 1, QImage::Format_ARGB32); // scaled to a width, it stays a hairline
+            blank.fill(Qt::transparent);
+            return blank;
+        }
+        return v;
+    }
+};
+
+} // namespace
+
+namespace {
+
 QToolButton *ToolButton(const QString &name, const QString &text, const QIcon &icon, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
@@ -60,7 +81,7 @@ HelpPage::HelpPage(QWidget *parent) : QWidget(parent)
     logList->setObjectName(QStringLiteral("LogListBox"));
     logList->setUniformItemSizes(true);
     logList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    auto *browser = new QTextBrowser(this);
+    auto *browser = new HelpBrowser(this);
     browser->setObjectName(QStringLiteral("WebBrowser"));
     browser->setOpenExternalLinks(false);
     browser->hide();

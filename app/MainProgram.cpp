@@ -9,11 +9,13 @@
 #include "app/HomePage.h"
 #include "effects/ui/EffectsPage.h"
 #include "engine/ui/CollagePage.h"
+#include "layout/ui/LayoutController.h"
 #include "layout/ui/LayoutPage.h"
 #include "library/ui/AddPage.h"
 #include "library/ui/LibMgtPage.h"
 #include "output/ui/SavePage.h"
 #include "settings/ui/SettingsPage.h"
+#include "shapes/ui/ShapeController.h"
 #include "shapes/ui/ShapesPage.h"
 
 #include <QCloseEvent>
@@ -118,6 +120,13 @@ void TForm1::buildWindow()
     outer->addWidget(StatusBar);
     setCentralWidget(central);
 
+    shapes_ = new ShapeController(this, page_, folders_, this);
+    connect(shapes_, &ShapeController::penCursorWanted, this, &TForm1::BuildPenCursor);
+    connect(shapes_, &ShapeController::layoutPageWanted, this, [this] { SelectPage(LayoutPage); });
+    // Setting the box from code (the settings reader) runs the handler too, as a click would.
+    if (auto *keepShow = findChild<QAbstractButton *>(QStringLiteral("CBKeepShow")))
+        connect(keepShow, &QAbstractButton::toggled, this, &TForm1::ShowHideViewer);
+
     LogListBox = findChild<QListWidget *>(QStringLiteral("LogListBox"));
     if (LogListBox) {
         LogListBox->addItems(ActivityLog::instance().lines());
@@ -156,8 +165,21 @@ void TForm1::SelectPage(int index)
         if (auto *logBtn = findChild<QWidget *>(QStringLiteral("LogToolBtn")))
             logBtn->setFocus();
     }
+    // Until a collage exists the Save page shows the flattened design.
+    if (index == SavePage && !creation_.CollageCreated && layout_)
+        layout_->RenderLayoutPreview();
     auto *keepShow = findChild<QAbstractButton *>(QStringLiteral("CBKeepShow"));
     Viewer->setVisible(index != HomePage && keepShow && keepShow->isChecked());
+}
+
+void TForm1::ShowHideViewer()
+{
+    // While the settings are read the box only takes its stored state; the
+    // viewer first shows at the first switch to a page other than Home.
+    if (!StartupDone)
+        return;
+    if (auto *keepShow = findChild<QAbstractButton *>(QStringLiteral("CBKeepShow")))
+        Viewer->setVisible(keepShow->isChecked());
 }
 
 void TForm1::ShowLog()

@@ -5,12 +5,14 @@
 #include "common/Folders.h"
 #include "effects/EffectState.h"
 #include "engine/CollageOptions.h"
+#include "layout/LayoutState.h"
 #include "layout/PageState.h"
 #include "library/LibraryState.h"
 
 #include <QCursor>
 #include <QIcon>
 #include <QMainWindow>
+#include <QUrl>
 #include <array>
 
 class QFrame;
@@ -20,9 +22,14 @@ class QListWidget;
 
 namespace mtv {
 
+class LayoutController;
+class LibraryController;
 class SideButton;
 class StatusLine;
 class TSplash;
+class ShapeController;
+class TForm2;
+class WebUpdate;
 
 // What start-up needs from outside; tests point the folders at temporary ones.
 struct StartupEnvironment {
@@ -46,7 +53,13 @@ public:
     const QString &languageFile() const { return LanguageFile; }
     StatusLine *statusLine() const { return StatusBar; }
     const PageState &pageState() const { return page_; }
+    LayoutController *layoutController() const { return layout_; }
+    LibraryController *libraryController() const { return libraryUi_; }
     QCursor penCursor() const { return PenCursor; }
+    // Image of the explorer's view toggle for the active skin: 16 or 18.
+    int thumbImageIndex() const { return thumbImageIndex_; }
+    WebUpdate *webUpdate() const { return mxWebUpdate; }
+    void setInfoWindow(TForm2 *window) { infoWindow_ = window; }
 
 public slots:
     void SelectTab();             // click of a page button
@@ -56,7 +69,13 @@ public slots:
     void ExitApplication();
     void ChangeLanguage();
     void StyleComboChange();
+    void ShowHideViewer();
     void BuildPenCursor();
+    void ShowWebUpdate();
+    void ShowHelp();
+    // Ends the program without the exit question and without writing the
+    // settings, as after starting a downloaded installer.
+    void TerminateNow();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -68,6 +87,7 @@ private:
     void FormCreate(TSplash *splash);
     void LoadStartupData();
     void FormActivate();
+    void ConfigureWeb();
     void ReadSettings();
     void WriteSettings();
     void ChooseLanguageFile();
@@ -81,6 +101,7 @@ private:
     Folders folders_;
     LibraryState library_;
     PageState page_;
+    LayoutState layoutState_;
     CreationState creation_;
     EffectState effects_;
 
@@ -101,7 +122,16 @@ private:
     StatusLine *StatusBar = nullptr;
     QTimer *SecondTimer = nullptr;
     QListWidget *LogListBox = nullptr;
+    LayoutController *layout_ = nullptr;
+    LibraryController *libraryUi_ = nullptr;
+    ShapeController *shapes_ = nullptr;
+    WebUpdate *mxWebUpdate = nullptr;
+    TForm2 *infoWindow_ = nullptr;
+    QUrl helpAddress_, homeAddress_;
 };
+
+// Where the update check looks unless the settings name another address.
+inline const QString DefaultUpdateAddress = QStringLiteral("https://www.montavigo.example/update/montavigo-x64.txt");
 
 // Program entry helpers, kept apart from main() so tests can drive them.
 // Activates the skin stored in the settings file (or "Sky"); a stored name

@@ -17,7 +17,9 @@ public:
     int imageIndex() const { return imageIndex_; }
 
     void setGlowColour(const QColor &c);
+    QColor glowColour() const { return glow_; }
     void setTextColour(const QColor &c);
+    QColor textColour() const { return text_; }
     void setGlowSize(int size) { glowSize_ = size; }
 
     QSize sizeHint() const override { return {100, 80}; }

@@ -10,63 +10,69 @@ namespace mtv {
 
 namespace {
 
-// Base colours of each skin: window face, accent, and whether the skin is dark.
+// The colours a skin is made of; the rest of its palette is derived from them.
+// face: window background; button: button face (the view backgrounds and the
+// lightness rule of the thumbnail toggle use it); base: lists and edit fields.
 struct SkinSpec {
     const char *name;
     QRgb face;
+    QRgb button;
+    QRgb base;
+    QRgb text;
     QRgb accent;
-    bool dark;
 };
 
+constexpr QRgb kNative = 0xff000000; // "Windows": the platform keeps its own palette
+
 const SkinSpec kSkins[] = {
-    {"Windows", 0, 0, false},
-    {"Amakrits", 0x2f3136, 0xd08a3c, true},
-    {"Amethyst Kamri", 0xe9e1f0, 0x8a5cb8, false},
-    {"Aqua Graphite", 0x4a4f55, 0x5fb3c9, true},
-    {"Aqua Light Slate", 0xdfe6ea, 0x3d9bb5, false},
-    {"Auric", 0x2b2b2b, 0xe0b040, true},
-    {"Calypso", 0x3b4a52, 0x62b6cb, true},
-    {"Calypso SLE", 0xd6e3e8, 0x3f8fa5, false},
-    {"Carbon", 0x262626, 0x3a8ee6, true},
-    {"Charcoal Dark Slate", 0x33393d, 0x7aa6c2, true},
-    {"Cobalt XEMedia", 0x1f2d45, 0x3f7fe0, true},
-    {"Cyan Dusk", 0x2d3e45, 0x29c0d6, true},
-    {"Cyan Night", 0x1d2a30, 0x20b3c9, true},
-    {"Diamond", 0xf2f5f8, 0x5a8ed0, false},
-    {"Emerald Light Slate", 0xdde7e2, 0x2f9e6b, false},
-    {"Glossy", 0x3a3a3a, 0x4d9be6, true},
-    {"Glow", 0x2a2d33, 0x37a4ff, true},
-    {"Golden Graphite", 0x3c3a36, 0xd9a521, true},
-    {"Iceberg Classico", 0xe8f0f5, 0x4a90c8, false},
-    {"Jet", 0x1e1e1e, 0x8c8c8c, true},
-    {"Lavender Classico", 0xe8e4f2, 0x7b68b8, false},
-    {"Light", 0xf4f4f4, 0x3c7fd0, false},
-    {"Luna", 0xe3ebf6, 0x316ac5, false},
-    {"Material Oxford Blue", 0x263245, 0x4c8df6, true},
-    {"Metropolis UI Black", 0x111111, 0x2d89ef, true},
-    {"Metropolis UI Blue", 0x1d4f8c, 0x6fb1ff, true},
-    {"Metropolis UI Dark", 0x2b2b2b, 0x1ba1e2, true},
-    {"Metropolis UI Green", 0x1e5b3a, 0x5fd38d, true},
-    {"Obsidian", 0x2e3338, 0x8f9ba8, true},
-    {"Onyx Blue", 0x2a3440, 0x4f97d9, true},
-    {"Puerto Rico", 0xdff1ee, 0x3fb8a8, false},
-    {"Ruby Graphite", 0x3a3536, 0xc9404f, true},
-    {"Sapphire Kamri", 0xdfe5f2, 0x2f5fb8, false},
-    {"Silver", 0xe6e6e6, 0x6c8ebf, false},
-    {"Sky", 0xeaf3fb, 0x2f8fdb, false},
-    {"Slate Classico", 0xdde3e8, 0x50708f, false},
-    {"Smokey Quartz Kamri", 0xe7e2de, 0x8c6f5a, false},
-    {"Stellar", 0xe9eef5, 0x4c6fd9, false},
-    {"Stellar Dark", 0x23262e, 0x6f8cff, true},
-    {"Tablet Light", 0xf7f7f7, 0x2e7bd6, false},
-    {"Turquoise Gray", 0x4a5152, 0x40c4b8, true},
-    {"Wedgewood Light", 0xe3eaf2, 0x5b7fa8, false},
-    {"Windows10", 0xf0f0f0, 0x0078d7, false},
-    {"Windows10 Blue", 0xdbe8f6, 0x0063b1, false},
-    {"Windows10 Dark", 0x2b2b2b, 0x0078d7, true},
-    {"Windows10 Green", 0xdff0e2, 0x107c10, false},
-    {"Windows10 Purple", 0xe9e1f2, 0x744da9, false},
-    {"Windows10 SlateGray", 0xe1e5e9, 0x4c5a67, false},
+    {"Windows", kNative, kNative, kNative, kNative, kNative},
+    {"Amakrits", 0x2e2a27, 0x3d3833, 0x24211f, 0xece4da, 0xd98a3a},
+    {"Amethyst Kamri", 0xece6f3, 0xf4effa, 0xffffff, 0x2e2540, 0x8a4fbf},
+    {"Aqua Graphite", 0x3b4046, 0x4a5058, 0x2f3338, 0xe6ebef, 0x4fb8cf},
+    {"Aqua Light Slate", 0xe2e9ed, 0xeef3f6, 0xffffff, 0x23323b, 0x2a9fbc},
+    {"Auric", 0x262321, 0x35312c, 0x1d1b19, 0xf0e6d0, 0xe0b23c},
+    {"Calypso", 0x2f4650, 0x3c5662, 0x263a42, 0xe4f0f3, 0x5cc3d6},
+    {"Calypso SLE", 0xd9e7ea, 0xe7f1f3, 0xfbfefe, 0x1f3a40, 0x1f8ea3},
+    {"Carbon", 0x242424, 0x323232, 0x1b1b1b, 0xe6e6e6, 0x3a8ee6},
+    {"Charcoal Dark Slate", 0x30373d, 0x3d454c, 0x272d32, 0xe3e8ec, 0x86aac6},
+    {"Cobalt XEMedia", 0x1c2940, 0x26365a, 0x152033, 0xe3ebfa, 0x4a8cff},
+    {"Cyan Dusk", 0x2a3b42, 0x364b53, 0x223137, 0xe2f1f4, 0x26c6da},
+    {"Cyan Night", 0x17232a, 0x213038, 0x111b21, 0xdcecf0, 0x17b3c9},
+    {"Diamond", 0xf3f6f9, 0xfbfcfe, 0xffffff, 0x26313d, 0x4f86d6},
+    {"Emerald Light Slate", 0xe0eae4, 0xecf3ef, 0xffffff, 0x1f3328, 0x21955f},
+    {"Glossy", 0x2a2c30, 0x383b40, 0x202226, 0xeeeeee, 0xe2497e},
+    {"Glow", 0x23262d, 0x2f333c, 0x1b1e23, 0xe8eef7, 0x39a8ff},
+    {"Golden Graphite", 0x3a3834, 0x48453f, 0x2f2d2a, 0xefe9dc, 0xd8a31f},
+    {"Iceberg Classico", 0xe6f0f6, 0xf1f7fb, 0xffffff, 0x1d3344, 0x3d8cc4},
+    {"Jet", 0x161616, 0x242424, 0x0f0f0f, 0xdddddd, 0xa0a8b0},
+    {"Lavender Classico", 0xe9e6f2, 0xf3f1f9, 0xffffff, 0x2e2a42, 0x7361b8},
+    {"Light", 0xf5f5f5, 0xfcfcfc, 0xffffff, 0x202020, 0x3b7fd4},
+    {"Luna", 0xece9d8, 0xf5f3ea, 0xffffff, 0x1d1d1d, 0x316ac5},
+    {"Material Oxford Blue", 0x1f2a3c, 0x2a374d, 0x182131, 0xe4eaf4, 0x4fc3f7},
+    {"Metropolis UI Black", 0x0f0f0f, 0x1f1f1f, 0x0a0a0a, 0xf0f0f0, 0x1ba1e2},
+    {"Metropolis UI Blue", 0x1c4a80, 0x255a97, 0x163b66, 0xf0f6ff, 0x7fc4ff},
+    {"Metropolis UI Dark", 0x282828, 0x363636, 0x1f1f1f, 0xeeeeee, 0xf09609},
+    {"Metropolis UI Green", 0x1b4a34, 0x245c42, 0x153a29, 0xeef8f2, 0x6fd99a},
+    {"Obsidian", 0x2b2d33, 0x383b43, 0x222428, 0xe1e3ea, 0x9b7fe0},
+    {"Onyx Blue", 0x283240, 0x333f50, 0x202833, 0xe2e9f2, 0x5a9fe0},
+    {"Puerto Rico", 0xdcf1ec, 0xe9f7f3, 0xffffff, 0x1b3a35, 0x2bb3a0},
+    {"Ruby Graphite", 0x363234, 0x443f42, 0x2c292a, 0xefe6e8, 0xd43f55},
+    {"Sapphire Kamri", 0xdfe6f3, 0xebf0f9, 0xffffff, 0x1c2a44, 0x2a5fbd},
+    {"Silver", 0xe4e5e7, 0xeff0f2, 0xffffff, 0x25282c, 0x6787b7},
+    {"Sky", 0xeaf3fb, 0xf3f8fd, 0xffffff, 0x1f2a36, 0x2f8fdb},
+    {"Slate Classico", 0xdde3e8, 0xe9edf1, 0xffffff, 0x222b33, 0x4f6f8f},
+    {"Smokey Quartz Kamri", 0xe8e2dc, 0xf2ede8, 0xfffdfb, 0x3a2f27, 0x8f6b52},
+    {"Stellar", 0xe8edf6, 0xf2f5fb, 0xffffff, 0x1e2740, 0x4a63d6},
+    {"Stellar Dark", 0x1f2230, 0x2a2e40, 0x181a25, 0xe4e7f5, 0x7b8cff},
+    {"Tablet Light", 0xf7f7f7, 0xffffff, 0xffffff, 0x1a1a1a, 0x00a2e8},
+    {"Turquoise Gray", 0x464d4f, 0x555d60, 0x3b4143, 0xeef3f3, 0x3ccbbd},
+    {"Wedgewood Light", 0xe1e8f0, 0xedf2f7, 0xffffff, 0x22303f, 0x5878a4},
+    {"Windows10", 0xf0f0f0, 0xe5e5e5, 0xffffff, 0x000000, 0x0078d7},
+    {"Windows10 Blue", 0xdde9f5, 0xe9f1fa, 0xffffff, 0x0f2235, 0x0063b1},
+    {"Windows10 Dark", 0x202020, 0x333333, 0x191919, 0xffffff, 0x0078d7},
+    {"Windows10 Green", 0xe0efe3, 0xecf6ee, 0xffffff, 0x12261a, 0x107c10},
+    {"Windows10 Purple", 0xebe3f3, 0xf3eef9, 0xffffff, 0x24173a, 0x744da9},
+    {"Windows10 SlateGray", 0xe1e5e9, 0xeceff2, 0xffffff, 0x1d252d, 0x4c5a67},
 };
 
 QString g_active = QStringLiteral("Windows");
@@ -81,36 +87,47 @@ const SkinSpec *FindSkin(const QString &name)
     return nullptr;
 }
 
+// a + (b - a) x t, per component.
+QColor Mix(const QColor &a, const QColor &b, double t)
+{
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t));
+}
+
 QPalette MakePalette(const SkinSpec &s)
 {
-    const QColor face(s.face);
-    const QColor accent(s.accent);
-    const QColor text = s.dark ? QColor(0xe8, 0xe8, 0xe8) : QColor(0x1f, 0x2a, 0x36);
-    const QColor base = s.dark ? face.darker(125) : QColor(Qt::white);
+    const QColor face(s.face), button(s.button), base(s.base), text(s.text), accent(s.accent);
+    const bool dark = Lightness(button) <= 0.5;
     QPalette p;
     p.setColor(QPalette::Window, face);
     p.setColor(QPalette::WindowText, text);
     p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::AlternateBase, s.dark ? face.lighter(115) : face);
-    p.setColor(QPalette::ToolTipBase, s.dark ? face.lighter(140) : QColor(0xff, 0xfb, 0xe8));
-    p.setColor(QPalette::ToolTipText, text);
-    p.setColor(QPalette::PlaceholderText, s.dark ? QColor(0x90, 0x90, 0x90) : QColor(0x80, 0x88, 0x90));
+    p.setColor(QPalette::AlternateBase, Mix(base, face, 0.6));
     p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, s.dark ? face.lighter(130) : face.lighter(104));
+    p.setColor(QPalette::Button, button);
     p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::BrightText, Qt::white);
+    p.setColor(QPalette::BrightText, dark ? QColor(Qt::white) : QColor(0xc0, 0x20, 0x20));
     p.setColor(QPalette::Highlight, accent);
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Link, accent);
-    p.setColor(QPalette::Light, s.dark ? face.lighter(160) : QColor(Qt::white));
-    p.setColor(QPalette::Midlight, s.dark ? face.lighter(140) : face.lighter(103));
-    p.setColor(QPalette::Mid, s.dark ? face.lighter(110) : face.darker(130));
-    p.setColor(QPalette::Dark, s.dark ? face.darker(150) : face.darker(160));
-    p.setColor(QPalette::Shadow, Qt::black);
-    const QColor disabledText = s.dark ? QColor(0x80, 0x80, 0x80) : QColor(0xa0, 0xa6, 0xac);
-    p.setColor(QPalette::Disabled, QPalette::Text, disabledText);
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, disabledText);
-    p.setColor(QPalette::Disabled, QPalette::WindowText, disabledText);
+    // White on the accent unless the accent is too light to carry it.
+    p.setColor(QPalette::HighlightedText,
+               Lightness(accent) > 0.62 ? QColor(0x10, 0x14, 0x18) : QColor(Qt::white));
+    p.setColor(QPalette::Link, dark ? accent.lighter(125) : accent.darker(115));
+    p.setColor(QPalette::LinkVisited, Mix(dark ? accent.lighter(125) : accent.darker(115), text, 0.35));
+    p.setColor(QPalette::ToolTipBase, dark ? button.lighter(125) : Mix(QColor(0xff, 0xfb, 0xe8), face, 0.3));
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, Mix(text, base, 0.5));
+    // The bevel shades of buttons and frames, around the button face.
+    p.setColor(QPalette::Light, dark ? button.lighter(150) : Mix(button, Qt::white, 0.7));
+    p.setColor(QPalette::Midlight, dark ? button.lighter(125) : Mix(button, Qt::white, 0.35));
+    p.setColor(QPalette::Mid, dark ? button.darker(130) : button.darker(125));
+    p.setColor(QPalette::Dark, dark ? button.darker(180) : button.darker(165));
+    p.setColor(QPalette::Shadow, dark ? QColor(Qt::black) : Mix(button.darker(300), Qt::black, 0.3));
+    const QColor disabledText = Mix(text, face, 0.55);
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+        p.setColor(QPalette::Disabled, role, disabledText);
+    p.setColor(QPalette::Disabled, QPalette::Highlight, Mix(accent, face, 0.5));
+    p.setColor(QPalette::Disabled, QPalette::Base, Mix(base, face, 0.5));
     return p;
 }
 
@@ -130,7 +147,7 @@ const QStringList &SkinNames()
 bool SkinPalette(const QString &name, QPalette *palette)
 {
     const SkinSpec *s = FindSkin(name);
-    if (!s || s->face == 0)
+    if (!s || s->face == kNative)
         return false;
     *palette = MakePalette(*s);
     return true;
@@ -154,7 +171,7 @@ bool ActivateSkin(const QString &name)
         g_nativeStyle = app->style()->name();
         g_nativePalette = app->palette();
     }
-    if (s->face == 0) {
+    if (s->face == kNative) {
         QApplication::setStyle(QStyleFactory::create(g_nativeStyle));
         QApplication::setPalette(g_nativePalette);
     } else {
@@ -165,6 +182,9 @@ bool ActivateSkin(const QString &name)
     return true;
 }
 
-QString ActiveSkin() { return g_active; }
+QString ActiveSkin()
+{
+    return g_active;
+}
 
 } // namespace mtv

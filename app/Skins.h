@@ -25,4 +25,11 @@ QString ActiveSkin();
 // Lightness of a colour as (max + min) / 2 of its components in 0..1.
 double Lightness(const QColor &c);
 
+// Image of the explorer's view toggle for a skin's button face: the dark
+// image 16 on a face lighter than 0.5, else the light image 18.
+inline int ThumbImageForFace(const QColor &buttonFace)
+{
+    return Lightness(buttonFace) > 0.5 ? 16 : 18;
+}
+
 } // namespace mtv

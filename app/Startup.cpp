@@ -2,26 +2,34 @@
 
 #include "app/MainProgram.h"
 
+#include "app/InfoWindow.h"
 #include "app/SideButton.h"
 #include "app/Skins.h"
 #include "app/Splash.h"
 #include "app/StatusLine.h"
+#include "app/WebUpdate.h"
 #include "common/ActivityLog.h"
 #include "common/Functions.h"
 #include "common/SystemInfo.h"
 #include "common/TextFile.h"
 #include "common/UserPrompts.h"
+#include "layout/ShippedData.h"
+#include "layout/ui/LayoutController.h"
+#include "library/ui/LibraryController.h"
+#include "engine/ui/CollagePage.h"
 #include "settings/IniFile.h"
 #include "settings/LanguageIO.h"
 #include "settings/ui/ApplyLanguage.h"
 #include "settings/ui/SettingsBinding.h"
 #include "shapes/PenCursor.h"
+#include "shapes/ui/ShapeController.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -32,6 +40,7 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTimer>
 
 namespace mtv {
@@ -66,6 +75,10 @@ void SetTextColour(QWidget *w, const QColor &c)
 // Lays down the data root with its Data and Projects trees when missing.
 void InstallDataRoot(const Folders &f)
 {
+    // The gallery content shipped beside the program goes in first, so a
+    // fresh data folder starts with backgrounds, frames, artwork and shapes.
+    if (FolderMissingOrEmpty(f.DataFolder))
+        InstallShippedData(f.ProgramFolder + QStringLiteral("Data"), f.DataFolder);
     for (const QString &dir : {f.DataFolder, f.ProjectsFolder})
         if (!QFileInfo(dir).isDir() && !QDir().mkpath(dir))
             qCWarning(lcApp) << "cannot create" << dir;
@@ -78,6 +91,14 @@ TForm1::TForm1(TSplash *splash, const StartupEnvironment &env) : QMainWindow(nul
     folders_ = Folders::FromSystem(env.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                                                : env.programFolder);
     buildWindow();
+    layout_ = new LayoutController(this, page_, layoutState_, folders_, this);
+    shapes_->setLayout(layout_);
+    libraryUi_ = new LibraryController(this, library_, folders_, [this] { return MainFormReady; }, this);
+    connect(libraryUi_, &LibraryController::statusText, this, [this](const QString &t) { StatusBar->setPanelText(1, t); });
+    if (auto *collage = findChild<mtv::CollagePage *>()) {
+        connect(libraryUi_, &LibraryController::amountChanged, collage, &mtv::CollagePage::SetAmountRange);
+        connect(libraryUi_, &LibraryController::amountLabelChanged, collage, &mtv::CollagePage::SetAmountLabel);
+    }
     FormCreate(splash);
 }
 
@@ -101,6 +122,8 @@ void TForm1::FormCreate(TSplash *splash)
     PageControl1->setCurrentIndex(HomePage);
     if (auto *version = findChild<QLabel *>(QStringLiteral("Label17")))
         version->setText(iact(2) + QStringLiteral(": ") + ProgramVersion + QStringLiteral(" (64 bit)"));
+
+    ConfigureWeb();
 
     LoadStartupData();
 
@@ -140,6 +163,10 @@ void TForm1::LoadStartupData()
     ReadSettings();
     ProcessPendingEvents();
 
+    shapes_->LoadShapeFonts();
+    layout_->FillArtworkGalleries();
+    libraryUi_->ReadSavedLibraries();
+
     ApplySkinColours();
 
     if (auto *tabs = findChild<QTabWidget *>(QStringLiteral("LayoutTab")))
@@ -147,6 +174,7 @@ void TForm1::LoadStartupData()
 
     StatusBar->setPanelText(1, iact(22) + QStringLiteral(": 0"));
 
+    layout_->PrepareLayoutView();
     BuildPenCursor();
 
     for (SideButton *b : sideButtons_)
@@ -202,12 +230,21 @@ void TForm1::FormActivate()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     repaint();
     SetStartupStatus(5);
+    shapes_->FillShapeGallery();
     SetStartupStatus(6);
+    shapes_->FillGlyphList();
     SetStartupStatus(7);
+    libraryUi_->OpenDefaultLibrary();
     auto *remember = findChild<QAbstractButton *>(QStringLiteral("CBRemember"));
-    if (remember && remember->isChecked() && QDir(folders_.PictureFolder).exists())
+    if (remember && remember->isChecked() && QDir(folders_.PictureFolder).exists()) {
         SetStartupStatus(8);
+        libraryUi_->ShowPictureFolder();
+    }
+    layout_->StartupSetImageSize();
+    layout_->PlaceStartupBackground();
     SetStartupStatus(9);
+    layout_->PlaceStartupShape();
+    layout_->SetCollageType();
 
     // Always reached, whatever the steps above did, so the window is usable.
     if (auto *status = findChild<QLabel *>(QStringLiteral("StatusLbl")))
@@ -237,6 +274,61 @@ void TForm1::BuildPenCursor()
     PenCursor = QCursor(QPixmap::fromImage(PenCursorPixmapImage(images)), images.hotX, images.hotY);
     if (shapeImg)
         shapeImg->setCursor(PenCursor);
+}
+
+// ---- Update check and help ----
+
+void TForm1::ConfigureWeb()
+{
+    // The three addresses are settings of their own section; the defaults
+    // point at help pages shipped with the program, so help works offline.
+    IniFile ini;
+    QString ignored;
+    ini.load(SettingsFilePath(folders_), &ignored);
+    const QString help = QUrl::fromLocalFile(folders_.ProgramFolder + QStringLiteral("help/index.html")).toString();
+    const QString home = QUrl::fromLocalFile(folders_.ProgramFolder + QStringLiteral("help/about.html")).toString();
+    mxWebUpdate = new WebUpdate(this);
+    mxWebUpdate->setOwnVersion(ProgramVersion);
+    mxWebUpdate->setInfoUrl(QUrl(ini.readString(QStringLiteral("Web"), QStringLiteral("UpdateAddress"), DefaultUpdateAddress)));
+    helpAddress_ = QUrl(ini.readString(QStringLiteral("Web"), QStringLiteral("HelpAddress"), help));
+    homeAddress_ = QUrl(ini.readString(QStringLiteral("Web"), QStringLiteral("HomeAddress"), home));
+    connect(mxWebUpdate, &WebUpdate::TerminateRequested, this, &TForm1::TerminateNow);
+    if (auto *check = findChild<QAbstractButton *>(QStringLiteral("CheckBtn")))
+        connect(check, &QAbstractButton::clicked, this, &TForm1::ShowWebUpdate);
+    for (const char *name : {"HelpToolBtn", "HomeToolBtn"})
+        if (auto *b = findChild<QAbstractButton *>(QString::fromLatin1(name)))
+            connect(b, &QAbstractButton::clicked, this, &TForm1::ShowHelp);
+}
+
+void TForm1::ShowWebUpdate()
+{
+    if (infoWindow_)
+        infoWindow_->ShowWebUpdate();
+}
+
+void TForm1::ShowHelp()
+{
+    const bool home = sender() && sender()->objectName() == QLatin1String("HomeToolBtn");
+    const QUrl address = home ? homeAddress_ : helpAddress_;
+    auto *builtIn = findChild<QAbstractButton *>(QStringLiteral("CBHelp"));
+    auto *browser = findChild<QTextBrowser *>(QStringLiteral("WebBrowser"));
+    if (builtIn && builtIn->isChecked() && browser) {
+        browser->setSource(address);
+        if (LogListBox)
+            LogListBox->hide();
+        browser->show();
+        return;
+    }
+    QDesktopServices::openUrl(address);
+}
+
+void TForm1::TerminateNow()
+{
+    exiting_ = true;
+    if (SecondTimer)
+        SecondTimer->stop();
+    close();
+    QCoreApplication::quit();
 }
 
 // ---- Settings ----
@@ -346,7 +438,7 @@ void TForm1::ApplySkinColours()
         b->setGlowColour(pal.color(QPalette::Highlight));
     }
     for (int i = 1; i <= 16; ++i)
-        if (auto *w = findChild<QWidget *>(QStringLiteral("ReflectLbl%1").arg(i)))
+        if (auto *w = findChild<QWidget *>(QStringLiteral("ReflectLbl%1").arg(i)); w && i != 10)
             SetTextColour(w, text);
     for (int i = 1; i <= 8; ++i)
         if (auto *w = findChild<QWidget *>(QStringLiteral("seXLabel%1").arg(i))) {
@@ -354,9 +446,16 @@ void TForm1::ApplySkinColours()
             w->setProperty("glowColour", pal.color(QPalette::Dark));
         }
     // Dark toggle image on a light face, light image on a dark one.
-    thumbImageIndex_ = Lightness(pal.color(QPalette::Button)) > 0.5 ? 16 : 18;
+    thumbImageIndex_ = ThumbImageForFace(pal.color(QPalette::Button));
     if (auto *thumb = findChild<QAbstractButton *>(QStringLiteral("ThumbBtn")))
         thumb->setIcon(QIcon(QStringLiteral(":/icons/thumb_%1.svg").arg(thumbImageIndex_)));
+    // After start-up the side panel keeps following the picture panel's colour
+    // (the new application palette reaches the panel itself only later).
+    if (StartupDone)
+        if (auto *panel48 = findChild<QWidget *>(QStringLiteral("Panel48"))) {
+            const QPalette own = panel48->testAttribute(Qt::WA_SetPalette) ? panel48->palette() : pal;
+            SetBackground(Panel1, own.color(panel48->backgroundRole()));
+        }
 }
 
 // ---- Exit ----

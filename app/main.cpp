@@ -25,7 +25,8 @@ int main(int argc, char *argv[])
 
     auto *form = new mtv::TForm1(splash);
     mtv::ApplyStoredSkin(mtv::SettingsFilePath(form->folders()));
-    auto *info = new mtv::TForm2;
+    auto *info = new mtv::TForm2(form->webUpdate(), form->folders().TempFolder);
+    form->setInfoWindow(info);
     QApplication::setApplicationDisplayName(mtv::MainCaption);
 
     form->show();

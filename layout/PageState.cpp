@@ -1,7 +1,47 @@
 #include "layout/PageState.h"
 
+#include "common/Functions.h"
+
 namespace mtv {
 
-float PixelsPerMmForQuality(int quality) { return float(quality) * 96.0f / 25.4f; }
+const PaperSize PaperSizes[PaperSizeCount] = {
+    {"Photo 10 x 15 cm", 150, 100},  {"Photo 13 x 18 cm", 180, 130},  {"Photo 20 x 25 cm", 250, 200},
+    {"Photo 30 x 40 cm", 400, 300},  {"Photo 50 x 70 cm", 700, 500},  {"A4 (210 x 297 mm)", 297, 210},
+    {"A3 (297 x 420 mm)", 420, 297}, {"A2 (420 x 594 mm)", 594, 420}, {"A1 (594 x 840 cm)", 840, 594},
+};
+
+float PixelsPerMmForQuality(int quality)
+{
+    return float(double(quality) * 96.0 / 25.4);
+}
+
+QSize CollageSizeFor(int paperIndex, float pixelsPerMm)
+{
+    if (paperIndex < 0 || paperIndex >= PaperSizeCount)
+        return QSize();
+    const double d = pixelsPerMm;
+    return QSize(Round(d * PaperSizes[paperIndex].longSide), Round(d * PaperSizes[paperIndex].shortSide));
+}
+
+QSize FitLayoutPageSize(int collageWidth, int collageHeight, int availableWidth, int availableHeight,
+                        bool portrait)
+{
+    if (collageHeight == 0)
+        return QSize();
+    const float a = float(collageWidth) / float(collageHeight);
+    int w = 0, h = 0;
+    if (portrait) {
+        h = availableHeight;
+        if (float(h) / a > float(availableWidth))
+            h = Round(double(float(availableWidth) * a));
+        w = Round(double(float(h) / a));
+    } else {
+        w = availableWidth;
+        if (float(w) / a > float(availableHeight))
+            w = Round(double(float(availableHeight) * a));
+        h = Round(double(float(w) / a));
+    }
+    return QSize(w, h);
+}
 
 } // namespace mtv

@@ -1,17 +1,44 @@
 #pragma once
-// Page and collage sizes shared by the layout and the engine.
+// Page and collage sizes shared by the layout and the engine, and the paper
+// table they come from.
+
+#include <QSize>
+#include <QString>
 
 namespace mtv {
 
 struct PageState {
-    int CollageWidth = 0;  // collage pixels, paper long side
+    int CollageWidth = 0;  // collage pixels, paper long side (outside a creation)
     int CollageHeight = 0; // collage pixels, paper short side
-    int LayoutWidth = 0;   // layout (screen) pixels
+    int LayoutWidth = 0;   // layout (screen) pixels; the unit of every layer position
     int LayoutHeight = 0;
-    float PixelsPerMm = 0; // print quality x 96 dpi, in pixels per millimetre
+    int PreviousLayoutWidth = 0; // LayoutWidth before the last change (0: no page yet)
+    float PixelsPerMm = 0;       // print quality x 96 dpi, in pixels per millimetre
 };
 
-// Quality x 96 / 25.4, computed in single precision as stored files expect.
+// Quality x 96 / 25.4, computed in double precision and then rounded to single.
 float PixelsPerMmForQuality(int quality);
+
+// The paper sizes of CBPaperSize, long side first, in whole millimetres.
+struct PaperSize {
+    const char *text; // item text
+    qint32 longSide;
+    qint32 shortSide;
+};
+inline constexpr int PaperSizeCount = 9;
+inline constexpr int DefaultPaperSize = 2;
+extern const PaperSize PaperSizes[PaperSizeCount];
+
+// CollageWidth x CollageHeight (landscape: long side first) for a paper row
+// and a pixel density: Round(density x side), the density widened to double.
+// An index outside the table gives an empty size.
+QSize CollageSizeFor(int paperIndex, float pixelsPerMm);
+
+// FitLayoutPage's page size: the largest page of the collage's proportions
+// (aspect = collageWidth / collageHeight, single precision) that fits
+// available x available height, long side vertical when portrait. An empty
+// size while collageHeight is 0.
+QSize FitLayoutPageSize(int collageWidth, int collageHeight, int availableWidth, int availableHeight,
+                        bool portrait);
 
 } // namespace mtv

@@ -1,17 +1,12 @@
 #include "library/LibraryState.h"
 
-#include "common/Functions.h"
-
-#include <QFileInfo>
+#include "library/FolderListing.h"
 
 namespace mtv {
 
 bool LibraryState::IsVideoFile(const QString &path)
 {
-    const QString pattern = QStringLiteral("*.") + QFileInfo(path).suffix().toLower();
-    const QStringList patterns = ExplorerFilePatterns();
-    const qsizetype at = patterns.indexOf(pattern);
-    return at >= 0 && at >= patterns.size() - 3;
+    return IsVideoPath(path);
 }
 
 } // namespace mtv

@@ -10,8 +10,8 @@ struct LibraryState {
     int AvailableCount = 0;      // pictures available (NumberBar's maximum)
     int UseCount = 0;            // pictures to use (NumberBar's value)
 
-    // A file is a video when its extension is one of the last three of the
-    // explorer mask (.avi, .mp4, .mov).
+    // A file is a video when its extension, dot included and case as written, stands among the
+    // last three patterns of the explorer mask (.avi, .mp4, .mov); see IsVideoPath.
     static bool IsVideoFile(const QString &path);
 };
 

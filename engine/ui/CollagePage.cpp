@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 
 #include <algorithm>
@@ -161,6 +162,25 @@ CollagePage::CollagePage(QWidget *parent) : QWidget(parent)
     QVBoxLayout *layout = MakePageLayout(this);
     layout->addWidget(title);
     layout->addLayout(MakeBody(left, rightColumn), 1);
+}
+
+void CollagePage::SetAmountRange(int maximum, int value)
+{
+    auto *bar = findChild<QSlider *>(QStringLiteral("NumberBar"));
+    if (!bar)
+        return;
+    {
+        const QSignalBlocker quiet(bar);
+        bar->setMaximum(std::max(bar->minimum(), maximum));
+    }
+    if (value >= 0)
+        bar->setValue(value);
+}
+
+void CollagePage::SetAmountLabel(const QString &text)
+{
+    if (auto *label = findChild<QLabel *>(QStringLiteral("Label10")))
+        label->setText(text);
 }
 
 } // namespace mtv

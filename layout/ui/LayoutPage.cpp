@@ -3,6 +3,9 @@
 #include "common/ui/Controls.h"
 #include "common/ui/GlyphIcon.h"
 #include "common/ui/PageTitle.h"
+#include "common/ui/ThumbnailList.h"
+#include "common/Functions.h"
+#include "layout/ui/LayerCanvas.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -26,12 +29,14 @@ QPushButton *EditButton(const QString &name, Glyph g, const QString &tip, QWidge
     return b;
 }
 
-QListView *Gallery(const QString &name, QWidget *parent)
+// A gallery of lay-out elements: 88 x 88 thumbnails made when they come into view.
+ThumbnailList *Gallery(const QString &name, QWidget *parent)
 {
-    QListView *v = MakeIconList(name, 88, 4, parent);
+    auto *v = new ThumbnailList(parent);
+    v->setObjectName(name);
+    v->setThumbSize(88);
     v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    v->setDragEnabled(true);
     return v;
 }
 
@@ -90,12 +95,13 @@ LayoutPage::LayoutPage(QWidget *parent) : QWidget(parent)
 
     // The page panel: the design view sits inside it with the margins the page fitting leaves free.
     QFrame *pagePanel = MakePanel(QStringLiteral("Panel27"), this);
-    QFrame *view = MakePanel(QStringLiteral("LayOutView"), pagePanel);
+    auto *view = new LayerCanvas(pagePanel);
+    view->setObjectName(QStringLiteral("LayOutView"));
     view->setMinimumSize(160, 120);
-    view->setAcceptDrops(true);
-    view->setFocusPolicy(Qt::StrongFocus);
     auto *panelLayout = new QVBoxLayout(pagePanel);
-    panelLayout->setContentsMargins(12, 16, 12, 16);
+    // The page fitting leaves exactly these margins free around the view.
+    const int fw = pagePanel->frameWidth();
+    panelLayout->setContentsMargins(Scaled(12) - fw, Scaled(16) - fw, Scaled(12) - fw, Scaled(16) - fw);
     panelLayout->addWidget(view);
 
     // Layer edit and rotate buttons under the page.
@@ -157,9 +163,12 @@ LayoutPage::LayoutPage(QWidget *parent) : QWidget(parent)
                  QStringLiteral("Artwork"));
     GallerySheet(QStringLiteral("scTabSheet4"), Gallery(QStringLiteral("MultiShape"), this), tabs,
                  QStringLiteral("Shape"));
-    GallerySheet(QStringLiteral("scTabSheet5"), Gallery(QStringLiteral("MultiPhoto"), this), tabs,
-                 QStringLiteral("Photos"));
-    QListView *projects = Gallery(QStringLiteral("MultiProj"), this);
+    auto *photos = new ThumbnailList(this);
+    photos->setObjectName(QStringLiteral("MultiPhoto"));
+    photos->setThumbSize(88);
+    photos->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    GallerySheet(QStringLiteral("scTabSheet5"), photos, tabs, QStringLiteral("Photos"));
+    ThumbnailList *projects = Gallery(QStringLiteral("MultiProj"), this);
     GallerySheet(QStringLiteral("scTabSheet6"), projects, tabs, QStringLiteral("Projects"));
 
     projects->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -9,6 +9,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
@@ -70,9 +71,15 @@ AddPage::AddPage(QWidget *parent) : QWidget(parent)
     auto *tree = new QTreeView(split);
     tree->setObjectName(QStringLiteral("ExplorerTree"));
     tree->setHeaderHidden(true);
-    auto *files = new QListView(split);
-    files->setObjectName(QStringLiteral("ExplorerList"));
-    files->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // The folder's content: details view first, thumbnail view on ThumbBtn.
+    auto *files = new QStackedWidget(split);
+    files->setObjectName(QStringLiteral("ExplorerBrowser"));
+    auto *details = new QTreeView(files);
+    details->setObjectName(QStringLiteral("ExplorerDetails"));
+    auto *thumbs = new QListView(files);
+    thumbs->setObjectName(QStringLiteral("ExplorerList"));
+    files->addWidget(details);
+    files->addWidget(thumbs);
     split->addWidget(tree);
     split->addWidget(files);
     split->setStretchFactor(0, 1);

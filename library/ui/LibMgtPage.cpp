@@ -2,13 +2,13 @@
 
 #include "common/ui/Controls.h"
 #include "common/ui/PageTitle.h"
+#include "common/ui/ThumbnailList.h"
 
 #include <QAction>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
@@ -37,8 +37,9 @@ LibMgtPage::LibMgtPage(QWidget *parent) : QWidget(parent)
         MakePageTitle(QStringLiteral("ReflectLbl2"), QStringLiteral("Library management"), this);
 
     // Left: the library itself.
-    QListView *library = MakeIconList(QStringLiteral("MultiLibrary"), 120, 6, this);
-    library->setSelectionMode(QAbstractItemView::SingleSelection);
+    auto *library = new ThumbnailList(this);
+    library->setObjectName(QStringLiteral("MultiLibrary"));
+    library->setThumbSize(120);
     library->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *menu = new QMenu(library);
     auto *deleteImage = menu->addAction(QStringLiteral("Delete image from selection"));

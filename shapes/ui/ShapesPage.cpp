@@ -3,6 +3,8 @@
 #include "common/ui/Controls.h"
 #include "common/ui/GlyphIcon.h"
 #include "common/ui/PageTitle.h"
+#include "common/ui/ThumbnailList.h"
+#include "shapes/ui/ShapeCanvas.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -22,21 +24,25 @@ namespace mtv {
 
 namespace {
 
-// A round dot showing a pen width at one end of the thickness slider.
-QLabel *PenDot(int diameter, QWidget *parent)
-{
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QApplication::palette().color(QPalette::ButtonText));
-    p.drawEllipse(QRectF(8 - diameter / 2.0, 8 - diameter / 2.0, diameter, diameter));
-    p.end();
-    auto *l = new QLabel(parent);
-    l->setPixmap(pm);
-    return l;
-}
+// A round dot showing a pen width at one end of the thickness slider, in the
+// text colour of the active skin.
+class PenDot : public QWidget {
+public:
+    PenDot(int diameter, QWidget *parent) : QWidget(parent), diameter_(diameter) { setFixedSize(16, 16); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(palette().color(QPalette::WindowText));
+        p.drawEllipse(QRectF(8 - diameter_ / 2.0, 8 - diameter_ / 2.0, diameter_, diameter_));
+    }
+
+private:
+    int diameter_;
+};
 
 } // namespace
 
@@ -80,16 +86,15 @@ ShapesPage::ShapesPage(QWidget *parent) : QWidget(parent)
     tools->addWidget(MakeGlyphButton(QStringLiteral("UndoBtn"), Glyph::Undo, this));
     tools->addWidget(MakeGlyphButton(QStringLiteral("ClearBtn"), Glyph::Clear, this));
     tools->addSpacing(12);
-    tools->addWidget(PenDot(4, this));
+    tools->addWidget(new PenDot(4, this));
     tools->addWidget(thickness, 1);
-    tools->addWidget(PenDot(12, this));
+    tools->addWidget(new PenDot(12, this));
     tools->addSpacing(12);
     tools->addWidget(MakeGlyphButton(QStringLiteral("SaveShapeBtn"), Glyph::Save, this));
     tools->addWidget(MakeGlyphButton(QStringLiteral("TransferBtn"), Glyph::Transfer, this));
 
-    QFrame *canvas = MakePanel(QStringLiteral("ShapeImg"), this);
+    auto *canvas = new ShapeCanvas(this);
     canvas->setMinimumSize(200, 150);
-    canvas->setAcceptDrops(true);
 
     auto *left = new QVBoxLayout;
     left->setSpacing(8);
@@ -99,8 +104,11 @@ ShapesPage::ShapesPage(QWidget *parent) : QWidget(parent)
     // Right: glyphs of the symbol fonts, then a typed character.
     QComboBox *glyphFonts = MakeComboBox(QStringLiteral("FontShapeBox"), {}, this);
 
-    QListView *glyphs = MakeIconList(QStringLiteral("ShapeView"), 48, 3, this);
-    glyphs->setDragEnabled(true);
+    auto *glyphs = new ThumbnailList(this);
+    glyphs->setObjectName(QStringLiteral("ShapeView"));
+    glyphs->setThumbSize(44);
+    glyphs->setCaptionsVisible(false);
+    glyphs->setDragSource(0);
 
     auto *fonts = new QFontComboBox(this);
     fonts->setObjectName(QStringLiteral("FontBox"));

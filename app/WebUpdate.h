@@ -1,0 +1,77 @@
+#pragma once
+// The update check: reads the update-information page, compares versions,
+// and downloads the new installer with progress. Nothing downloaded is kept,
+// let alone opened, unless its size and SHA-256 match the page.
+
+#include "common/UpdateInfo.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QSaveFile;
+class QCryptographicHash;
+
+namespace mtv {
+
+class WebUpdate : public QObject {
+    Q_OBJECT
+public:
+    explicit WebUpdate(QObject *parent = nullptr);
+    ~WebUpdate() override;
+
+    void setInfoUrl(const QUrl &url) { infoUrl_ = url; }
+    QUrl infoUrl() const { return infoUrl_; }
+    void setOwnVersion(const QString &v) { ownVersion_ = v; }
+    QString ownVersion() const { return ownVersion_; }
+    // Plain http to 127.0.0.1 / ::1 only; tests use it for a local server.
+    void setAllowLoopbackHttp(bool allow) { allowLoopbackHttp_ = allow; }
+    // How a verified download is opened (default: the desktop's open action).
+    void setOpener(std::function<bool(const QString &)> opener) { opener_ = std::move(opener); }
+    void setTimeoutMs(int ms) { timeoutMs_ = ms; }
+
+    bool uoRunUpdate = false;
+    bool uoTerminate = false;
+    bool uoOverwrite = true;
+
+    void CheckForAnUpdate();
+    void DownloadTheUpdate(const QString &targetFolder);
+
+    const UpdateInfo &info() const { return info_; }
+    QString ProductName() const { return info_.product; }
+    QString ClientFileName() const { return SafeDownloadName(info_.clientName); }
+    QString ProductVersion() const { return info_.version; }
+
+    bool isAllowed(const QUrl &url) const;
+
+signals:
+    void AfterGetInfo();
+    void NoUpdateFound();
+    void UpdateAvailable(const QString &current, const QString &newer);
+    void BeforeDownload(const QString &fileName);
+    void Download(qint64 total, qint64 done);
+    void AfterDownload(const QString &fileName);
+    void DownloadError(const QString &message); // the window does not show it
+    void TerminateRequested();
+
+private:
+    void finishInfo(QNetworkReply *reply);
+    void finishDownload(QNetworkReply *reply);
+
+    QNetworkAccessManager *net_ = nullptr;
+    QUrl infoUrl_;
+    QString ownVersion_;
+    UpdateInfo info_;
+    bool allowLoopbackHttp_ = false;
+    int timeoutMs_ = 15000;
+    std::function<bool(const QString &)> opener_;
+    QSaveFile *target_ = nullptr;
+    QCryptographicHash *hash_ = nullptr;
+    qint64 received_ = 0;
+    QString targetPath_;
+    QString writeError_;
+};
+
+} // namespace mtv

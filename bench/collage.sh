@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Collage benchmark: the command-line front end on generated camera-like
+# photos (4000 x 3000 JPEGs, every fourth portrait), with time and peak
+# memory, next to the decode floor measured in the same run (decoding the
+# same photos at the reduced scale the collage needs, on the same threads,
+# plus encoding one picture of the output size).
+#   bench/collage.sh [build-dir]     (default build; builds montavigo-cli and mtv_photogen)
+# Workloads:
+#   W1   shape collage, 100 photos, A3 at quality 3 (4762 x 3368), round
+#        frames, shadows, the colourise effect
+#   W1v  the same with --variants 5 (variants 2..5 come from the decoded-photo cache)
+#   W3   artwork collage of A3 with 10 turned, framed, shaded photo layers
+# Photos are kept in $MTV_BENCH_PHOTOS (default /tmp/mtv-bench-photos) between runs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+threads=${MTV_BENCH_THREADS:-2}
+cmake --build "$build" --target montavigo-cli mtv_photogen -j2 >/dev/null
+cli=$build/bin/montavigo-cli
+gen=$build/bin/mtv_photogen
+photos=${MTV_BENCH_PHOTOS:-/tmp/mtv-bench-photos}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+# A settings file of our own: the user's must not change the figures.
+export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
+
+if [ "$(ls "$photos"/photo*.jpg 2>/dev/null | wc -l)" -lt 100 ]; then
+  echo "generating 100 photos in $photos ..." >&2
+  "$gen" make "$photos" 100
+fi
+ls "$photos"/photo*.jpg | head -100 > "$work/lib.lst"
+head -10 "$work/lib.lst" > "$work/ten.lst"
+"$gen" project "$work/w1" shape
+# shellcheck disable=SC2046
+"$gen" project "$work/w3" artwork $(cat "$work/ten.lst")
+
+# Runs a command under /usr/bin/time; prints "wall-seconds peak-MB cpu-seconds".
+# On a shared machine the CPU seconds are the steadier figure.
+measure() {
+  local log=$work/time.log
+  /usr/bin/time -v "$@" >"$work/out.log" 2>"$log" || { cat "$log" >&2; exit 1; }
+  awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, t, ":"); s = 0
+                                         for (i = 1; i <= n; i++) s = s * 60 + t[i] }
+              /User time|System time/ { c += $2 }
+              /Maximum resident set size/ { m = $2 / 1024 }
+              END { printf "%.2f %.0f %.2f\n", s, m, c }' "$log"
+}
+
+# Drop cached pages of neither; every run reads the photos from the page cache,
+# so warm it once for a fair start.
+cat "$photos"/photo*.jpg > /dev/null
+
+create=("$cli" create --library "$work/lib.lst" --quality 3 --seed 1 --yes --threads "$threads")
+read -r f1 f1m f1c < <(measure "$gen" floor "$work/lib.lst" 320 4762 3368 "$work/floor1.jpg" "$threads")
+read -r w1 w1m w1c < <(measure "${create[@]}" --project "$work/w1.xml" --out "$work/w1.jpg")
+read -r v v_m vc < <(measure "${create[@]}" --project "$work/w1.xml" --out "$work/w1v.jpg" --variants 5)
+read -r f3 f3m f3c < <(measure "$gen" floor "$work/ten.lst" 1400 4762 3368 "$work/floor3.jpg" "$threads")
+read -r w3 w3m w3c < <(measure "${create[@]}" --project "$work/w3.xml" --out "$work/w3.jpg")
+
+row() { # label wall peak cpu floor-wall floor-cpu
+  awk -v l="$1" -v w="$2" -v m="$3" -v c="$4" -v fw="$5" -v fc="$6" \
+    'BEGIN { printf "%-32s %7.2f %7.2f %8.0f %8.2f %8.2f\n", l, w, c, m, w / fw, c / fc }'
+}
+echo "threads $threads; times in seconds, peak in MB; x floor = time / the decode floor's time"
+printf "%-32s %7s %7s %8s %8s %8s\n" workload wall cpu peak "x floor" "cpu x fl"
+row "W1 decode floor (100 at 1/8)" "$f1" "$f1m" "$f1c" "$f1" "$f1c"
+row "W1 shape collage" "$w1" "$w1m" "$w1c" "$f1" "$f1c"
+row "W1 --variants 5 (all five)" "$v" "$v_m" "$vc" "$f1" "$f1c"
+awk -v v="$v" -v w="$w1" -v vc="$vc" -v wc="$w1c" 'BEGIN {
+  printf "  each of variants 2..5: %.2f s wall (%.2f of W1), %.2f s cpu (%.2f of W1)\n",
+         (v - w) / 4, (v - w) / 4 / w, (vc - wc) / 4, (vc - wc) / 4 / wc }'
+row "W3 decode floor (10 at 1/2)" "$f3" "$f3m" "$f3c" "$f3" "$f3c"
+row "W3 artwork collage, 10 layers" "$w3" "$w3m" "$w3c" "$f3" "$f3c"
+awk -v w="$w3" -v f="$f3" 'BEGIN { printf "W3 beyond its floor: %.2f s\n", w - f }'

@@ -1,0 +1,375 @@
+#include "common/ThumbnailLoader.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLoggingCategory>
+#include <QMutexLocker>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mtv {
+
+Q_LOGGING_CATEGORY(lcThumbs, "montavigo.thumbnails")
+
+namespace {
+
+// Non-JPEG readers decode at full size before scaling: the limit bounds that one image. It
+// matches the largest picture we accept (MaxPixels at four bytes a pixel).
+constexpr int AllocationLimitMB = 1024;
+
+QMutex g_decoderMutex;
+ThumbnailLoader::ExternalDecoder g_externalDecoder;
+
+ThumbnailLoader::ExternalDecoder ExternalDecoderCopy()
+{
+    QMutexLocker lock(&g_decoderMutex);
+    return g_externalDecoder;
+}
+
+QImage ForDrawing(QImage image)
+{
+    const QImage::Format f =
+        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    return image.format() == f ? image : image.convertToFormat(f);
+}
+
+// The thumbnail a camera stores in the EXIF block of its JPEGs, read only when it is at least as
+// large as needed and has the picture's shape (some cameras letterbox it). Reading a few kilobytes
+// instead of decoding megapixels makes a camera folder's thumbnails appear at once. Returns the
+// thumbnail scaled to target, in stored orientation; null when there is none to use.
+QImage ExifThumbnail(QIODevice &file, QSize stored, QSize target)
+{
+    if (!file.seek(0))
+        return {};
+    const QByteArray head = file.read(2);
+    if (head.size() != 2 || uchar(head[0]) != 0xFF || uchar(head[1]) != 0xD8)
+        return {};
+    QByteArray tiff;
+    for (int markers = 0; markers < 16 && tiff.isEmpty(); ++markers) {
+        const QByteArray m = file.read(4);
+        if (m.size() != 4 || uchar(m[0]) != 0xFF)
+            return {};
+        const uchar kind = uchar(m[1]);
+        const int length = (uchar(m[2]) << 8) | uchar(m[3]);
+        if (kind == 0xDA || length < 2) // image data begins: no EXIF block before it
+            return {};
+        if (kind == 0xE1) {
+            const QByteArray payload = file.read(length - 2);
+            if (payload.startsWith(QByteArray("Exif\0\0", 6)))
+                tiff = payload.mid(6);
+            continue;
+        }
+        if (!file.seek(file.pos() + length - 2))
+            return {};
+    }
+    if (tiff.size() < 8)
+        return {};
+    const bool little = tiff.startsWith("II");
+    if (!little && !tiff.startsWith("MM"))
+        return {};
+    const auto u16 = [&](qsizetype at) -> quint32 {
+        if (at < 0 || at + 2 > tiff.size())
+            return 0;
+        const uchar a = uchar(tiff[at]), b = uchar(tiff[at + 1]);
+        return little ? quint32(a | (b << 8)) : quint32((a << 8) | b);
+    };
+    const auto u32 = [&](qsizetype at) -> quint32 {
+        return little ? u16(at) | (u16(at + 2) << 16) : (u16(at) << 16) | u16(at + 2);
+    };
+    // IFD0 describes the picture; the IFD after it, the thumbnail.
+    const qsizetype ifd0 = u32(4);
+    const qsizetype ifd1 = u32(ifd0 + 2 + 12 * qsizetype(u16(ifd0)));
+    if (ifd1 <= 0 || ifd1 >= tiff.size())
+        return {};
+    qsizetype offset = 0, size = 0;
+    const quint32 entries = u16(ifd1);
+    for (quint32 i = 0; i < entries && i < 64; ++i) {
+        const qsizetype e = ifd1 + 2 + 12 * qsizetype(i);
+        if (u16(e) == 0x0201)
+            offset = u32(e + 8);
+        else if (u16(e) == 0x0202)
+            size = u32(e + 8);
+    }
+    if (offset <= 0 || size <= 0 || offset + size > tiff.size())
+        return {};
+    const QImage thumb = QImage::fromData(tiff.mid(offset, size), "JPEG");
+    if (thumb.isNull() || thumb.width() < target.width() || thumb.height() < target.height())
+        return {};
+    const double wanted = double(stored.width()) / stored.height();
+    const double shape = double(thumb.width()) / thumb.height();
+    if (std::abs(shape - wanted) > 0.02 * wanted)
+        return {};
+    return thumb.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// Applies an EXIF orientation the way the picture readers do: mirror and flip, then a quarter
+// turn clockwise.
+QImage Oriented(const QImage &image, QImageIOHandler::Transformations t)
+{
+    QImage out =
+        image.mirrored(t & QImageIOHandler::TransformationMirror, t & QImageIOHandler::TransformationFlip);
+    if (t & QImageIOHandler::TransformationRotate90)
+        out = out.transformed(QTransform().rotate(90));
+    return out;
+}
+
+} // namespace
+
+size_t qHash(const ThumbnailKey &k, size_t seed) noexcept
+{
+    return qHashMulti(seed, k.path, k.fileSize, k.modified, k.side);
+}
+
+ThumbnailLoader::ThumbnailLoader(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<mtv::ThumbnailResult>();
+    pool_.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+}
+
+ThumbnailLoader::~ThumbnailLoader()
+{
+    {
+        QMutexLocker lock(&mutex_);
+        stopping_ = true;
+        pending_.clear();
+    }
+    pool_.waitForDone();
+}
+
+ThumbnailLoader &ThumbnailLoader::shared()
+{
+    static ThumbnailLoader loader;
+    return loader;
+}
+
+void ThumbnailLoader::request(const void *owner, quint64 ticket, const QString &path, int side)
+{
+    QMutexLocker lock(&mutex_);
+    if (stopping_)
+        return;
+    pending_.push_back({owner, ticket, path, std::max(1, side)});
+    if (runners_ < pool_.maxThreadCount()) {
+        ++runners_;
+        pool_.start([this] { runJobs(); });
+    }
+}
+
+QList<quint64> ThumbnailLoader::cancelPending(const void *owner)
+{
+    QList<quint64> tickets;
+    QMutexLocker lock(&mutex_);
+    auto keep = std::remove_if(pending_.begin(), pending_.end(), [&](const Job &j) {
+        if (j.owner != owner)
+            return false;
+        tickets.append(j.ticket);
+        return true;
+    });
+    pending_.erase(keep, pending_.end());
+    return tickets;
+}
+
+void ThumbnailLoader::runJobs()
+{
+    for (;;) {
+        Job job;
+        {
+            QMutexLocker lock(&mutex_);
+            if (pending_.empty() || stopping_) {
+                --runners_;
+                return;
+            }
+            job = std::move(pending_.back());
+            pending_.pop_back();
+        }
+        ThumbnailResult result;
+        const QFileInfo info(job.path);
+        if (info.isFile()) {
+            const ThumbnailKey key{job.path, info.size(), info.lastModified().toMSecsSinceEpoch(), job.side};
+            QMutexLocker lock(&mutex_);
+            auto it = index_.find(key);
+            if (it != index_.end()) {
+                result.key = key;
+                result.image = (*it)->image;
+                result.originalSize = (*it)->originalSize;
+            }
+        }
+        if (result.image.isNull()) {
+            result = decode(job.path, job.side);
+            if (result.ok()) {
+                QMutexLocker lock(&mutex_);
+                storeLocked(result.key, result.image, result.originalSize);
+            }
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, owner = quintptr(job.owner), ticket = job.ticket, result] {
+                emit loaded(owner, ticket, result);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+ThumbnailResult ThumbnailLoader::decode(const QString &path, int side)
+{
+    ThumbnailResult r;
+    side = std::max(1, side);
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        r.error = info.exists() ? QStringLiteral("not a regular file") : QStringLiteral("file not found");
+        return r;
+    }
+    r.key = {path, info.size(), info.lastModified().toMSecsSinceEpoch(), side};
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        r.error = file.errorString();
+        return r;
+    }
+    QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    reader.setAllocationLimit(AllocationLimitMB);
+    const QSize stored = reader.size();
+    if (!stored.isValid()) {
+        if (ExternalDecoder external = ExternalDecoderCopy()) {
+            file.close();
+            QImage thumb;
+            QSize original;
+            if (external(path, side, &thumb, &original) && !thumb.isNull()) {
+                r.image = ForDrawing(thumb);
+                r.originalSize = original;
+                return r;
+            }
+        }
+        r.error = reader.errorString();
+        return r;
+    }
+    if (stored.width() > MaxSide || stored.height() > MaxSide ||
+        qint64(stored.width()) * stored.height() > MaxPixels) {
+        r.error = QStringLiteral("picture too large (%1 x %2)").arg(stored.width()).arg(stored.height());
+        return r;
+    }
+    r.originalSize = stored;
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        r.originalSize.transpose();
+
+    // The scaled size is in stored orientation; a square box makes the rotation irrelevant.
+    QSize target = stored;
+    if (stored.width() > side || stored.height() > side)
+        target = stored.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    if (reader.format() == "jpeg") {
+        // A device of its own: the reader keeps reading where its header parsing stopped.
+        QFile exif(path);
+        const QImage small = exif.open(QIODevice::ReadOnly) ? ExifThumbnail(exif, stored, target) : QImage();
+        if (!small.isNull()) {
+            r.image = ForDrawing(Oriented(small, reader.transformation()));
+            return r;
+        }
+    }
+    reader.setScaledSize(target);
+    // Below 50 the JPEG reader uses the fast DCT and plain upsampling: half the time for a
+    // thumbnail that is smoothed down afterwards anyway.
+    reader.setQuality(49);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        r.error = reader.errorString();
+        qCDebug(lcThumbs) << "cannot decode" << path << r.error;
+        return r;
+    }
+    r.image = ForDrawing(std::move(image));
+    return r;
+}
+
+QImage ThumbnailLoader::lookup(const ThumbnailKey &key, QSize *originalSize)
+{
+    QMutexLocker lock(&mutex_);
+    auto it = index_.find(key);
+    if (it == index_.end())
+        return {};
+    entries_.splice(entries_.begin(), entries_, *it);
+    if (originalSize)
+        *originalSize = entries_.front().originalSize;
+    return entries_.front().image;
+}
+
+void ThumbnailLoader::storeLocked(const ThumbnailKey &key, const QImage &image, QSize originalSize)
+{
+    auto it = index_.find(key);
+    if (it != index_.end()) {
+        bytes_ -= (*it)->image.sizeInBytes();
+        entries_.erase(*it);
+        index_.erase(it);
+    }
+    entries_.push_front({key, image, originalSize});
+    index_.insert(key, entries_.begin());
+    bytes_ += image.sizeInBytes();
+    evictLocked();
+    peak_ = std::max(peak_, bytes_);
+}
+
+void ThumbnailLoader::evictLocked()
+{
+    // The newest entry always stays, even when it alone passes the budget.
+    while (bytes_ > budget_ && entries_.size() > 1) {
+        const Entry &last = entries_.back();
+        bytes_ -= last.image.sizeInBytes();
+        index_.remove(last.key);
+        entries_.pop_back();
+    }
+}
+
+void ThumbnailLoader::setBudget(qint64 bytes)
+{
+    QMutexLocker lock(&mutex_);
+    budget_ = std::max<qint64>(0, bytes);
+    evictLocked();
+}
+
+qint64 ThumbnailLoader::budget() const
+{
+    QMutexLocker lock(&mutex_);
+    return budget_;
+}
+
+qint64 ThumbnailLoader::cachedBytes() const
+{
+    QMutexLocker lock(&mutex_);
+    return bytes_;
+}
+
+qint64 ThumbnailLoader::peakBytes() const
+{
+    QMutexLocker lock(&mutex_);
+    return peak_;
+}
+
+void ThumbnailLoader::resetPeak()
+{
+    QMutexLocker lock(&mutex_);
+    peak_ = bytes_;
+}
+
+void ThumbnailLoader::clearCache()
+{
+    QMutexLocker lock(&mutex_);
+    entries_.clear();
+    index_.clear();
+    bytes_ = 0;
+}
+
+void ThumbnailLoader::setExternalDecoder(ExternalDecoder decoder)
+{
+    QMutexLocker lock(&g_decoderMutex);
+    g_externalDecoder = std::move(decoder);
+}
+
+void ThumbnailLoader::waitForIdle()
+{
+    pool_.waitForDone();
+}
+
+} // namespace mtv

@@ -1,0 +1,403 @@
+#include "engine/ArtworkCollage.h"
+
+#include "common/Functions.h"
+#include "engine/PhotoFrame.h"
+#include "engine/Rotation.h"
+#include "engine/SoftShadow.h"
+#include "layout/Placement.h"
+#include "settings/LanguageIO.h"
+
+#include <QFileInfo>
+#include <QFuture>
+#include <QPainter>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+namespace mtv {
+
+namespace {
+
+QString InBrackets(const QString &message)
+{
+    return QStringLiteral(" (") + message + QLatin1Char(')');
+}
+
+bool IsPlainNumber(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+}
+
+// The picture a layer is rebuilt from: its source file, decoded no larger
+// than maxSide. A layer whose record names no file (a drawn shape, a shape
+// layer's own index) has only its page picture, which is used instead.
+QImage LayerSource(const LayerStack &stack, int i, int maxSide, QString *error)
+{
+    const QString file = stack.records.record(i).file;
+    if ((file.isEmpty() || IsPlainNumber(file)) && !stack.layer(i).picture.isNull())
+        return stack.layer(i).picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return LoadLayerPicture(file, error, maxSide);
+}
+
+int LargestSide(const LayoutSnapshot &page)
+{
+    return std::max(page.collageWidth, page.collageHeight);
+}
+
+// The longest side a layer's copy can need: a picture turned to fit its box
+// is no longer than the box's diagonal. Decoding no larger lets JPEGs be read
+// at a reduced scale.
+int NeededSide(QRect box, const LayoutSnapshot &page)
+{
+    const double diagonal = std::hypot(double(box.width()), double(box.height()));
+    return std::clamp(int(std::ceil(diagonal)) + 2, 1, std::max(1, LargestSide(page)));
+}
+
+QImage Flipped(QImage image, bool vertical, bool horizontal)
+{
+    if (vertical)
+        image = image.mirrored(false, true);
+    if (horizontal)
+        image = image.mirrored(true, false);
+    return image;
+}
+
+LayerStack Folded(LayerStack stack)
+{
+    for (int i = 0; i < stack.count(); ++i)
+        stack.foldRotation(i);
+    return stack;
+}
+
+} // namespace
+
+QSize RotatedLayerSize(int boxWidth, int boxHeight, int rotation, float aspect, const LayoutSnapshot &page)
+{
+    if (page.layoutWidth <= 0 || page.layoutHeight <= 0)
+        return QSize();
+    if (boxWidth == page.layoutWidth && boxHeight == page.layoutHeight)
+        return QSize(page.collageWidth, page.collageHeight);
+    const float a = float(rotation) * float(M_PI) / 180.0f;
+    const float c = std::fabs(std::cos(a));
+    const float s = std::fabs(std::sin(a));
+    const float across = s + aspect * c;
+    if (!(aspect > 0.0f) || !std::isfinite(aspect) || !(across > 0.0f))
+        return QSize();
+    const double height = double(boxWidth) / double(across) * page.collageWidth / page.layoutWidth;
+    if (!std::isfinite(height) || std::fabs(height) > 1e8)
+        return QSize();
+    const int h = Round(height);
+    return QSize(Round(double(aspect) * h), h);
+}
+
+QRect CollageBox(const Layer &layer, const LayoutSnapshot &page)
+{
+    const double sx = double(page.collageWidth) / page.layoutWidth;
+    const double sy = double(page.collageHeight) / page.layoutHeight;
+    return QRect(Round(layer.PosX * sx), Round(layer.PosY * sy), Round(layer.Width * sx),
+                 Round(layer.Height * sy));
+}
+
+QPoint RotatedLayerPlace(const Layer &layer, const LayoutSnapshot &page)
+{
+    return QPoint(Round(double(qint64(layer.PosX) * page.collageWidth) / page.layoutWidth),
+                  Round(double(qint64(layer.PosY) * page.collageHeight) / page.layoutHeight));
+}
+
+LayoutCompositor::LayoutCompositor(LayoutSnapshot page) : page_(std::move(page))
+{
+    page_.stack = Folded(std::move(page_.stack));
+}
+
+void LayoutCompositor::BuildCollageBackground(QImage &canvas, CollageControl &control)
+{
+    const TCollageOptions &o = page_.options;
+    const QColor colour = o.noBackground ? o.backColour : QColor(Qt::white);
+    const QString file = page_.stack.isEmpty() ? QString() : page_.stack.records.record(0).file;
+    if (file.isEmpty() || o.noBackground) {
+        canvas.fill(colour.isValid() ? colour.rgb() : qRgb(255, 255, 255));
+        return;
+    }
+    const int W = page_.collageWidth, H = page_.collageHeight;
+    QString error;
+    // Tiles repeat at the picture's own size, so it is read as it is.
+    const QImage picture =
+        LoadLayerPicture(file, &error, o.fill == BackgroundFill::Tiles ? 0 : LargestSide(page_));
+    if (picture.isNull()) {
+        control.write(iact(133) + InBrackets(error));
+        return;
+    }
+    QImage fitted;
+    switch (o.fill) {
+    case BackgroundFill::Tiles:
+        fitted = TilePictureOnPage(picture, page_.layoutWidth, page_.layoutHeight);
+        break;
+    case BackgroundFill::Full:
+        fitted = FillPictureToPage(picture, W, H);
+        break;
+    case BackgroundFill::Stretch:
+        fitted = picture;
+        break;
+    }
+    const QImage scaled = Resample(fitted, W, H, FilterForSlider(o.resizeFilter));
+    if (scaled.isNull()) {
+        control.write(
+            iact(133) +
+            InBrackets(QStringLiteral("the background of %1 x %2 pixels could not be made").arg(W).arg(H)));
+        return;
+    }
+    QPainter p(&canvas);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(0, 0, scaled);
+}
+
+void LayoutCompositor::AddLayoutLayers(QImage &canvas, bool above, CollageControl &control)
+{
+    const LayerStack &stack = page_.stack;
+    const int n = stack.count();
+    if (n <= 2)
+        return;
+    const int k = ShapeLayerIndex(stack);
+    const ResampleFilter filter = FilterForSlider(page_.options.resizeFilter);
+    QPainter painter(&canvas);
+    for (int i = 1; i < n; ++i) {
+        if (above ? i <= k : i >= k)
+            continue;
+        if (control.cancelled())
+            break;
+        const Layer &layer = stack.layer(i);
+        const LayerRecord record = stack.records.record(i);
+        QRect box = CollageBox(layer, page_);
+        QString error;
+        const QImage source = LayerSource(stack, i, NeededSide(box, page_), &error);
+        if (source.isNull()) {
+            control.write(iact(134) + InBrackets(error));
+            break;
+        }
+        QImage image;
+        if (record.rotation != 0) {
+            const QSize size = RotatedLayerSize(layer.Width, layer.Height, record.rotation,
+                                                float(source.width()) / float(source.height()), page_);
+            if (!size.isValid()) {
+                control.write(iact(135) + InBrackets(QStringLiteral("layer %1 has no usable size").arg(i)));
+            } else {
+                box.setSize(size);
+            }
+            image = RotateImage(Resample(source, box.width(), box.height(), filter), record.rotation);
+            box.moveTopLeft(RotatedLayerPlace(layer, page_));
+        } else {
+            image = Resample(source, box.width(), box.height(), filter);
+        }
+        if (image.isNull() && box.width() > 0 && box.height() > 0) {
+            control.write(iact(134) + InBrackets(QStringLiteral("layer %1 could not be sized").arg(i)));
+            break;
+        }
+        // Here the flips follow the turn.
+        image = Flipped(std::move(image), record.vflip, record.hflip);
+        painter.drawImage(box.topLeft(), image);
+        control.advance();
+    }
+}
+
+PhotoTreatment ArtworkPhotoTreatment(const ArtworkCollageInput &input, QSize box)
+{
+    const QSize base = input.shadeBase.isValid() ? input.shadeBase : box;
+    return ArtworkCollageTreatment(input.page.options, input.page.layoutWidth, input.page.layoutHeight,
+                                   std::max(0, base.width()), std::max(0, base.height()));
+}
+
+namespace {
+
+// A photo layer: flips, effect, frame, turn and shadow. Returns the finished
+// picture and where its top-left corner goes; errors of the turn and shadow
+// steps are logged (iact 136) and leave the picture as far as it got.
+QImage TreatPhotoLayer(QImage image, const Layer &layer, const LayerRecord &record,
+                       const ArtworkCollageInput &input, const LogFn &log, QPoint *place)
+{
+    const LayoutSnapshot &page = input.page;
+    image = Flipped(std::move(image), record.vflip, record.hflip);
+    const QRect box = CollageBox(layer, page);
+    const PhotoTreatment t = ArtworkPhotoTreatment(input, box.size());
+    const bool shade = t.shadeRadius > 0 && t.shadeOffset > 0;
+    const int growth = shade ? ShadowGrowth(t.shadeRadius, t.shadeOffset) : 0;
+    const int frame = t.frameType != 0 ? t.frameWidth : 0;
+    const int G = !shade ? 0 : (t.frameWidth > 0 ? growth - 2 * t.frameWidth : growth);
+    *place = box.topLeft();
+    const QSize size = RotatedLayerSize(layer.Width, layer.Height, record.rotation,
+                                        float(image.width()) / float(image.height()), page);
+    if (!size.isValid()) {
+        WriteLog(log, iact(136) + InBrackets(QStringLiteral("layer %1 has no usable size").arg(record.file)));
+        return image;
+    }
+    // The layer ends (w + G) x (h + G) with the shadow: the framed photo is
+    // what remains once the shadow's own growth is taken off, the photo that
+    // less the frame band.
+    const int framedW = size.width() + G - growth, framedH = size.height() + G - growth;
+    const int photoW = std::max(1, framedW - 2 * frame), photoH = std::max(1, framedH - 2 * frame);
+    image = Resample(image, photoW, photoH, t.filter);
+    if (image.isNull()) {
+        WriteLog(log, iact(136) +
+                          InBrackets(
+                              QStringLiteral("%1 x %2 pixels do not fit in memory").arg(photoW).arg(photoH)));
+        return image;
+    }
+    PreparePhoto(image, t, false, log);
+    if (t.frameType != 0)
+        DrawPhotoFrame(image, t.frameType, t.frameWidth, log);
+    if (record.rotation != 0) {
+        QImage turned = RotateImage(image, record.rotation);
+        if (turned.isNull()) {
+            WriteLog(log, iact(136) + InBrackets(QStringLiteral("the turned photo does not fit in memory")));
+            return image;
+        }
+        image = std::move(turned);
+        *place = RotatedLayerPlace(layer, page);
+    }
+    if (shade) {
+        AddSoftShadow(image, t.shadeRadius, t.shadeOffset, 100);
+        const double sx = double(page.collageWidth) / page.layoutWidth;
+        const double sy = double(page.collageHeight) / page.layoutHeight;
+        *place = QPoint(Round(layer.PosX * sx - G / 2.0), Round(layer.PosY * sy - G / 2.0));
+    }
+    return image;
+}
+
+struct PreparedLayer {
+    int index = 0;
+    QImage image;    // null: nothing to draw
+    QPoint place;    // top-left corner on the canvas
+    QString error;   // the layer could not be read: ends the collage
+    QStringList log; // lines for the log, written in layer order
+};
+
+// Layer i of the artwork collage, ready to draw. Runs on a worker thread.
+PreparedLayer PrepareArtworkLayer(const ArtworkCollageInput &input, int i)
+{
+    PreparedLayer out;
+    out.index = i;
+    const LayoutSnapshot &page = input.page;
+    const LayerStack &stack = page.stack;
+    const LogFn log = [&out](const QString &line) { out.log.append(line); };
+    const Layer &layer = stack.layer(i);
+    const LayerRecord record = stack.records.record(i);
+    QRect box = CollageBox(layer, page);
+    QImage image = LayerSource(stack, i, NeededSide(box, page), &out.error);
+    if (image.isNull()) {
+        if (out.error.isEmpty())
+            out.error = QStringLiteral("layer %1 could not be read").arg(i);
+        return out;
+    }
+    out.error.clear();
+    out.place = box.topLeft();
+    if (record.picture == 1) {
+        out.image = TreatPhotoLayer(std::move(image), layer, record, input, log, &out.place);
+        return out;
+    }
+    // Here the flips come before the turn.
+    image = Flipped(std::move(image), record.vflip, record.hflip);
+    const ResampleFilter filter = FilterForSlider(page.options.resizeFilter);
+    if (record.rotation != 0) {
+        const QSize size = RotatedLayerSize(layer.Width, layer.Height, record.rotation,
+                                            float(image.width()) / float(image.height()), page);
+        if (!size.isValid())
+            WriteLog(log, iact(136) + InBrackets(QStringLiteral("layer %1 has no usable size").arg(i)));
+        else
+            box.setSize(size);
+        out.image = RotateImage(Resample(image, box.width(), box.height(), filter), record.rotation);
+        out.place = RotatedLayerPlace(layer, page);
+    } else {
+        out.image = Resample(image, box.width(), box.height(), filter);
+    }
+    return out;
+}
+
+} // namespace
+
+CollageResult CreateArtworkCollage(const ArtworkCollageInput &rawInput, CollageControl &control)
+{
+    CollageResult result;
+    ArtworkCollageInput input = rawInput;
+    input.page.stack = Folded(std::move(input.page.stack));
+    const LayoutSnapshot &page = input.page;
+    const LayerStack &stack = page.stack;
+    const int n = stack.count();
+    if (page.layoutWidth <= 0 || page.layoutHeight <= 0 || page.collageWidth <= 0 ||
+        page.collageHeight <= 0) {
+        control.write(iact(137) + InBrackets(QStringLiteral("no page size")));
+        result.outcome = CollageOutcome::Failed;
+        return result;
+    }
+    QImage canvas(page.collageWidth, page.collageHeight, QImage::Format_RGB32);
+    if (canvas.isNull()) {
+        control.write(iact(137) +
+                      InBrackets(QStringLiteral("the collage of %1 x %2 pixels does not fit in memory")
+                                     .arg(page.collageWidth)
+                                     .arg(page.collageHeight)));
+        result.outcome = CollageOutcome::Failed;
+        return result;
+    }
+    canvas.fill(Qt::white);
+    LayoutCompositor background(page);
+    background.BuildCollageBackground(canvas, control);
+    control.setMaximum(std::max(0, n - 2));
+
+    // Layers are prepared on a pool and drawn strictly in layout order, so
+    // the result does not depend on the number of threads; a few layers in
+    // flight bound the memory.
+    QThreadPool pool;
+    pool.setMaxThreadCount(control.threads > 0 ? control.threads : std::max(1, QThread::idealThreadCount()));
+    const int inFlight = pool.maxThreadCount() + 1;
+    std::deque<QFuture<PreparedLayer>> pending;
+    QPainter painter(&canvas);
+    bool failed = false;
+    int next = 2;
+    auto mergeNext = [&]() {
+        PreparedLayer prepared = pending.front().result();
+        pending.pop_front();
+        if (failed || result.outcome == CollageOutcome::Cancelled)
+            return;
+        for (const QString &line : prepared.log)
+            control.write(line);
+        if (!prepared.error.isEmpty()) {
+            control.write(iact(137) + InBrackets(prepared.error));
+            failed = true;
+            return;
+        }
+        if (control.cancelled()) {
+            result.outcome = CollageOutcome::Cancelled;
+            return;
+        }
+        if (!prepared.image.isNull())
+            painter.drawImage(prepared.place, prepared.image);
+        ++result.placed;
+        result.loaded.append(stack.records.record(prepared.index).file);
+        control.setValue(prepared.index - 1);
+    };
+    while (next < n && !failed && result.outcome != CollageOutcome::Cancelled) {
+        if (control.cancelled()) {
+            result.outcome = CollageOutcome::Cancelled;
+            break;
+        }
+        pending.push_back(QtConcurrent::run(&pool, PrepareArtworkLayer, std::cref(input), next++));
+        while (int(pending.size()) >= inFlight)
+            mergeNext();
+    }
+    while (!pending.empty())
+        mergeNext();
+    pool.waitForDone();
+    if (failed) {
+        painter.end();
+        result.outcome = CollageOutcome::Failed;
+        result.image = QImage();
+        return result;
+    }
+    painter.end();
+    result.image = std::move(canvas);
+    return result;
+}
+
+} // namespace mtv

@@ -1,0 +1,45 @@
+#pragma once
+// The page content around the photos of a shape collage: the background and
+// the layout layers below and above the shape layer, drawn at collage size.
+// The layout model implements it; PlainBackground serves where there is no
+// layout (tests, a bare background).
+
+#include "engine/CollageControl.h"
+#include "engine/Resampler.h"
+
+#include <QColor>
+#include <QImage>
+
+namespace mtv {
+
+class LayerCompositor {
+public:
+    virtual ~LayerCompositor() = default;
+    // Layout layers, the background and the shape layer included.
+    virtual int layerCount() const = 0;
+    // Covers the whole canvas (collage pixels, opaque) with the page
+    // background; reports its own errors through control.
+    virtual void BuildCollageBackground(QImage &canvas, CollageControl &control) = 0;
+    // Draws the layout layers below (above false) or above (above true) the
+    // shape layer onto the canvas, advancing the progress by one per layer.
+    virtual void AddLayoutLayers(QImage &canvas, bool above, CollageControl &control) = 0;
+};
+
+// A background of one colour, or a picture resampled to the canvas; no layers
+// besides the background and the shape layer.
+class PlainBackground : public LayerCompositor {
+public:
+    explicit PlainBackground(QColor colour = Qt::white) : colour_(colour) {}
+    PlainBackground(QImage picture, ResampleFilter filter) : picture_(std::move(picture)), filter_(filter) {}
+
+    int layerCount() const override { return 2; }
+    void BuildCollageBackground(QImage &canvas, CollageControl &control) override;
+    void AddLayoutLayers(QImage &, bool, CollageControl &) override {}
+
+private:
+    QColor colour_ = Qt::white;
+    QImage picture_;
+    ResampleFilter filter_ = ResampleFilter::Triangle;
+};
+
+} // namespace mtv

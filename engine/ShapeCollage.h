@@ -1,0 +1,109 @@
+#pragma once
+// The shape collage: placement, the choice of a library photo per position,
+// the cropping check, and the photo loop that prepares photos on a thread
+// pool and merges them onto the canvas strictly in drawing order. Given the
+// same seed the result is the same image for any number of threads.
+//
+// The window asks the cropping question on its own thread between planning
+// (cheap, layout resolution) and rendering (the heavy part, off that thread):
+//   plan = PlanShapeCollage(...); if (!plan.fits && !AskCroppingQuestion()) stop;
+//   RenderShapeCollage(plan, ...)
+// CreateShapeCollage does all three with a callback for the question.
+
+#include "engine/CollageControl.h"
+#include "engine/CollageOptions.h"
+#include "engine/LayerCompositor.h"
+#include "engine/PhotoSource.h"
+#include "engine/PhotoTreatment.h"
+#include "engine/ShapePlacement.h"
+
+#include <QImage>
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+
+namespace mtv {
+
+// A snapshot of everything a shape collage reads, taken when it starts.
+struct ShapeCollageInput {
+    TCollageOptions options;
+    int collageWidth = 0, collageHeight = 0; // collage pixels, already exchanged for portrait
+    int layoutWidth = 0, layoutHeight = 0;   // layout pixels
+    QImage shapePicture;                     // the shape layer's picture
+    QPoint shapePosition;                    // its top left on the layout page
+    QSize shapeDisplaySize;                  // its size as the layout shows it
+    QStringList libraryFiles;                // LibraryFileList, in library order
+    quint64 seed = 0;                        // all random choices of the collage follow from it
+};
+
+// Library picture numbers (1-based) in the order they are used: 1..count, or
+// sorted by a Random(1000) key each when randomize is on.
+QList<int> ShuffleSelection(int count, bool randomize, RandomSource &rng);
+
+// The library picture number of each drawn photo k = 1..positions: selection[k]
+// for k <= used, else a repeat 1 + Random(used - 1) (1 when used is 1).
+QList<int> PhotoNumbers(const QList<int> &selection, int used, int positions, RandomSource &rng);
+
+// Whether the framed and shaded photos stay inside the collage (an estimate
+// with its own constants: margin ShadeColorBar div 10 + 5 + ShadeDepthBar,
+// frame width with thickness / 3). pictureSizes[i] is the size of library
+// picture i, measured for position i; positions without a picture, with an
+// invalid size or an extreme aspect ratio are skipped.
+bool CheckPlacementFits(const ShapePlacement &placement, const TCollageOptions &options,
+                        const QList<QSize> &pictureSizes, int collageWidth, int collageHeight);
+
+// The question asked when CheckPlacementFits fails (iact 128 and 129, Yes and
+// No) through the dialog service; true to go on.
+bool AskCroppingQuestion();
+
+struct ShapeCollagePlan {
+    bool ok = false; // false: the shape cannot hold the photos (logged), nothing to draw
+    ShapeMaskImages shape;
+    ShapePlacement placement;
+    QList<int> selection; // library picture numbers, 1-based
+    int used = 0;         // U = min(positions, library pictures)
+    PhotoTreatment treatment;
+    bool fits = true;     // CheckPlacementFits
+    RandomSource rng;     // the random sequence continues into the photo loop
+};
+
+// Mask, placement, selection, treatment and the cropping check. Reads only the
+// headers of the first pictures (for the check).
+ShapeCollagePlan PlanShapeCollage(const ShapeCollageInput &input, PhotoSource &photos, const LogFn &log = {});
+
+enum class CollageOutcome {
+    Completed,   // every position handled
+    Cancelled,   // stopped by the cancel flag; image holds what was drawn (null if nothing was)
+    Declined,    // the cropping question was answered No; no image
+    NoPlacement, // the shape could not hold the photos; no image
+    Failed,      // an error stopped the photo loop (logged); image holds what was drawn
+};
+
+struct CollageResult {
+    CollageOutcome outcome = CollageOutcome::Completed;
+    QImage image;          // CollageWidth x CollageHeight, opaque RGB32
+    int positions = 0;     // N, the positions of the placement
+    int placed = 0;        // photos merged
+    int missing = 0;       // positions left empty: file gone, or a video file
+    int unreadable = 0;    // positions left empty: the picture could not be decoded
+    QStringList loaded;    // file of each photo merged, in drawing order (video mode: empty)
+};
+
+// A frame of the selected video at relativePosition (0..1) of its length;
+// a null image when it fails (the previous frame is then used again).
+using VideoFrameGrabber = std::function<QImage(double relativePosition)>;
+
+// The photo loop and the layers around it. With a video grabber every
+// position takes a frame of the video (at k / (N + 1) for the k-th photo drawn)
+// instead of a library picture.
+CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput &input, LayerCompositor &layers,
+                                 PhotoSource &photos, CollageControl &control,
+                                 const VideoFrameGrabber &video = {});
+
+// Plan, the cropping question through confirmCropping (empty: go on), render.
+CollageResult CreateShapeCollage(const ShapeCollageInput &input, LayerCompositor &layers, PhotoSource &photos,
+                                 CollageControl &control, const std::function<bool()> &confirmCropping = {},
+                                 const VideoFrameGrabber &video = {});
+
+} // namespace mtv

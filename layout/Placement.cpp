@@ -1,0 +1,246 @@
+#include "layout/Placement.h"
+
+#include "common/Functions.h"
+#include "layout/LayerStack.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+
+namespace mtv {
+
+namespace {
+
+QImage Argb(const QImage &img)
+{
+    if (img.isNull() || img.format() == QImage::Format_ARGB32_Premultiplied)
+        return img;
+    return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Pictures beyond this are not pictures a page can use: refuse them before decoding.
+constexpr qint64 kMaxSourcePixels = 1'000'000'000;
+
+} // namespace
+
+QImage ResamplePicture(const QImage &picture, QSize size, LayoutFilter filter)
+{
+    if (picture.isNull() || size.width() <= 0 || size.height() <= 0)
+        return QImage();
+    if (picture.size() == size)
+        return Argb(picture);
+    const Qt::TransformationMode mode =
+        filter == LayoutFilter::Nearest ? Qt::FastTransformation : Qt::SmoothTransformation;
+    return Argb(Argb(picture).scaled(size, Qt::IgnoreAspectRatio, mode));
+}
+
+QImage LoadLayerPicture(const QString &path, QString *error, int maxSide)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return QImage();
+    };
+    const QFileInfo info(path);
+    // A FIFO or a device named like a picture would block the reader.
+    if (path.isEmpty() || !info.exists() || !info.isFile())
+        return fail(QStringLiteral("File not found: %1").arg(path));
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    reader.setDecideFormatFromContent(true);
+    QSize size = reader.size();
+    if (!size.isValid())
+        return fail(reader.errorString());
+    if (qint64(size.width()) * size.height() > kMaxSourcePixels)
+        return fail(QStringLiteral("Picture too large: %1 x %2").arg(size.width()).arg(size.height()));
+    if (maxSide > 0 && (size.width() > maxSide || size.height() > maxSide)) {
+        // The scaled size is in the stored orientation, before any EXIF turn.
+        const QSize scaled = size.scaled(maxSide, maxSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        reader.setScaledSize(scaled);
+    }
+    reader.setAllocationLimit(512);
+    QImage img = reader.read();
+    if (img.isNull())
+        return fail(reader.errorString());
+    return Argb(img);
+}
+
+QSize CoverSize(QSize picture, int W, int H)
+{
+    const double w = picture.width(), h = picture.height();
+    if (w <= 0 || h <= 0 || W <= 0 || H <= 0)
+        return QSize();
+    if (w / h > double(W) / H)
+        return QSize(Round(w / h * H), H);
+    return QSize(W, Round(h / w * W));
+}
+
+namespace {
+
+// Scales to cover W x H and cuts size out of the middle; whatever falls
+// outside the scaled picture stays transparent.
+QImage CoverAndCut(const QImage &picture, int W, int H, QSize size)
+{
+    const QSize cover = CoverSize(picture.size(), W, H);
+    if (!cover.isValid() || size.width() <= 0 || size.height() <= 0)
+        return QImage();
+    const QImage scaled = ResamplePicture(picture, cover, LayoutFilter::Bicubic);
+    const int x0 = Round((cover.width() - W) / 2.0);
+    const int y0 = Round((cover.height() - H) / 2.0);
+    return Argb(scaled.copy(x0, y0, size.width(), size.height()));
+}
+
+} // namespace
+
+QImage FillPictureToPage(const QImage &picture, int W, int H)
+{
+    return CoverAndCut(picture, W, H, QSize(W, H));
+}
+
+QImage FitShapeToPage(const QImage &picture, int W, int H)
+{
+    return CoverAndCut(picture, W, H, QSize(W - 3, H - 3));
+}
+
+QImage TilePictureOnPage(const QImage &picture, int W, int H)
+{
+    if (picture.isNull() || W <= 0 || H <= 0)
+        return QImage();
+    QImage page(W, H, QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::transparent);
+    QPainter p(&page);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    // One tiled fill draws the same copies as placing the picture at every
+    // (i w, j h) from the corner, without a loop of a million draws for a 1 x 1 tile.
+    p.fillRect(QRect(0, 0, W, H), QBrush(Argb(picture)));
+    p.end();
+    return page;
+}
+
+QSize PhotoLayoutSize(QSize picture, int W, int H)
+{
+    const double w = picture.width(), h = picture.height();
+    if (w <= 0 || h <= 0 || W <= 0 || H <= 0)
+        return QSize();
+    int width = 0, height = 0;
+    if (double(W) / H < 1) {
+        width = Round(W * 0.75);
+        height = Round(h / w * width);
+    } else {
+        height = Round(H * 0.75);
+        width = Round(w / h * height);
+    }
+    return QSize(qMax(1, width), qMax(1, height));
+}
+
+QImage ScalePhotoForLayout(const QImage &picture, int W, int H)
+{
+    return ResamplePicture(picture, PhotoLayoutSize(picture.size(), W, H), LayoutFilter::Triangle);
+}
+
+bool ArtworkPlace(QSize picture, int W, int H, QPoint *place)
+{
+    if (W / 1.5 > picture.width() && H / 1.5 > picture.height()) {
+        if (place)
+            *place = QPoint(W / 10, H / 10);
+        return true;
+    }
+    return false;
+}
+
+bool SnapLayerToGrid(Layer &layer, int grid)
+{
+    const int g = quint8(grid); // the grid size is kept in 8 bits
+    if (g == 0 || layer.Width == 0)
+        return false;
+    const float r = float(layer.Height) / float(layer.Width);
+    layer.PosX = (layer.PosX / g) * g;
+    layer.PosY = (layer.PosY / g) * g;
+    layer.Width = (layer.Width / g) * g;
+    layer.Height = Round(double(r * float(layer.Width)));
+    return true;
+}
+
+namespace {
+
+// 8 colours (each channel full or off) by a 4 x 4 Bayer threshold matrix.
+void OrderedDither8(QImage &img)
+{
+    static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    for (int y = 0; y < img.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            // A channel is on when its level passes the cell's threshold (2 t + 1) / 32.
+            const int t = bayer[y & 3][x & 3] * 2 + 1;
+            auto level = [t](int v) { return v * 32 > t * 255 ? 255 : 0; };
+            const QRgb c = line[x];
+            line[x] = qRgb(level(qRed(c)), level(qGreen(c)), level(qBlue(c)));
+        }
+    }
+}
+
+} // namespace
+
+QImage ShapePictureFromImage(const QImage &picture, int W, int H)
+{
+    if (picture.isNull() || W <= 0 || H <= 0)
+        return QImage();
+    const double w = picture.width(), h = picture.height();
+    QSize fit;
+    if (w / h > double(W) / H)
+        fit = QSize(W, Round(h / w * W));
+    else
+        fit = QSize(Round(w / h * H), H);
+    fit = fit.expandedTo(QSize(1, 1));
+    // Transparent parts of the source count as the white paper they stand for.
+    QImage page(W, H, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter p(&page);
+    p.drawImage(QPoint((W - fit.width()) / 2, (H - fit.height()) / 2),
+                ResamplePicture(picture, fit, LayoutFilter::Nearest));
+    p.end();
+    OrderedDither8(page);
+    QImage out = page.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb c = line[x];
+            if (qRed(c) >= 56 && qGreen(c) >= 56 && qBlue(c) >= 56)
+                line[x] = 0;
+        }
+    }
+    return Argb(out);
+}
+
+QImage WhiteToTransparent(const QImage &picture)
+{
+    if (picture.isNull())
+        return QImage();
+    QImage out = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            if ((line[x] & 0x00ffffffu) == 0x00ffffffu)
+                line[x] = 0;
+    }
+    return Argb(out);
+}
+
+QImage InkOnWhiteToAlpha(const QImage &picture)
+{
+    if (picture.isNull())
+        return QImage();
+    QImage out = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb c = line[x];
+            // The darkest channel sets the coverage, so coloured ink stays opaque.
+            const int ink = 255 - qMin(qRed(c), qMin(qGreen(c), qBlue(c)));
+            line[x] = ink == 255 ? qRgba(qRed(c), qGreen(c), qBlue(c), 255) : qRgba(0, 0, 0, ink);
+        }
+    }
+    return Argb(out);
+}
+
+} // namespace mtv

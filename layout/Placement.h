@@ -1,0 +1,64 @@
+#pragma once
+// The rules that fit a dropped picture to the layout page, GUI-free.
+//
+// Every size here is in layout pixels unless a parameter says otherwise; W x H
+// is the page (LayoutWidth x LayoutHeight). Pictures come back in
+// Format_ARGB32_Premultiplied.
+
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+namespace mtv {
+
+struct Layer;
+
+// Resampling kernels the layout uses. Qt offers nearest and a smooth filter;
+// the smooth one stands in for the linear, triangle and bicubic kernels.
+enum class LayoutFilter { Nearest, FastLinear, Triangle, Bicubic };
+QImage ResamplePicture(const QImage &picture, QSize size, LayoutFilter filter);
+
+// Reads a picture for a layer: regular files only, EXIF orientation applied;
+// a picture larger than maxSide on a side is decoded scaled down to fit (the
+// page never needs more), one beyond any sane size is refused. A null image
+// and the reason in error when it cannot be read.
+inline constexpr int MaxLayerPictureSide = 4096;
+QImage LoadLayerPicture(const QString &path, QString *error = nullptr, int maxSide = MaxLayerPictureSide);
+
+// Cover the page keeping the proportions (bicubic), then cut the centre out:
+// FillPictureToPage gives W x H, FitShapeToPage 3 pixels less each way.
+QSize CoverSize(QSize picture, int W, int H);
+QImage FillPictureToPage(const QImage &picture, int W, int H);
+QImage FitShapeToPage(const QImage &picture, int W, int H);
+
+// The picture repeated at its own size from the top-left corner over W x H.
+QImage TilePictureOnPage(const QImage &picture, int W, int H);
+
+// A dropped photo spans three quarters of the page's shorter side.
+QSize PhotoLayoutSize(QSize picture, int W, int H);
+QImage ScalePhotoForLayout(const QImage &picture, int W, int H);
+
+// Artwork clearly smaller than the page (both sides below the page's by a
+// factor 1.5) lands at a tenth of the page from the top-left corner; true
+// and the place in place when the rule applies.
+bool ArtworkPlace(QSize picture, int W, int H, QPoint *place);
+
+// Snaps a layer to a grid of step g: position and width down to multiples of
+// g (toward zero), height from the width by the layer's proportions. A step of
+// 0 leaves the layer unchanged and returns false.
+bool SnapLayerToGrid(Layer &layer, int g);
+
+// The shape layer's picture from a Shape gallery picture (black on white):
+// fitted into the page without filtering, centred on a white page, reduced to
+// 8 colours with ordered dithering, then every pixel whose red, green and blue
+// lie between 56 and 255 made transparent.
+QImage ShapePictureFromImage(const QImage &picture, int W, int H);
+// A picture drawn black on white with pure white made transparent.
+QImage WhiteToTransparent(const QImage &picture);
+// A picture drawn black on white (a glyph) as black ink: pure white becomes
+// transparent and the grey of the smoothed edges partly transparent black, so
+// the edge shows no white fringe on a dark page.
+QImage InkOnWhiteToAlpha(const QImage &picture);
+
+} // namespace mtv

@@ -1,0 +1,84 @@
+#pragma once
+// The project document: the collage options and the layer records of a
+// design, as XML. GUI-free, so the command-line front end reads projects too.
+
+#include "layout/LayerStack.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QString>
+
+namespace mtv {
+
+// The options a project stores, in document order.
+struct ProjectOptions {
+    int size = 2;           // CBPaperSize item
+    int frame = 0;          // FrameComboBox item
+    int intensity = 10;     // ShadeColorBar
+    int depth = 4;          // ShadeDepthBar
+    int enlarge = 100;      // SizeBar
+    int maxrot = 15;        // RotBar
+    bool back = false;      // BackBox
+    qint32 colour = 0xFFFFFF; // BackColShape: red in the low byte
+    bool follow = true;     // CBFollowShape
+    int resize = 3;         // ResizeSlider
+    int rimthick = 3;       // RimThickSlider
+    bool orientation = true; // RBLand (true = landscape)
+    bool type = true;       // RBFollow (true = shape collage)
+    bool tiles = true;      // RBTiles
+    bool fill = false;      // RBFull
+    bool stretch = false;   // RBStretch
+    int effect = 0;         // ColorBox item
+    int hue = 0, saturation = 0, blur = 0, sharpness = 0, contrast = 0;
+};
+
+// Element names of the options in document order (rows 2 to 23).
+const QStringList &ProjectOptionNames();
+
+// One child of <layers>.
+struct ProjectLayer {
+    bool isLayer = true; // false for a child that is not named "layer"
+    LayerRecord record;
+    int xpos = 0, ypos = 0, width = 0, height = 0;
+};
+
+struct ProjectDocument {
+    QString name;
+    ProjectOptions options;
+    int optionsRead = 0;   // options 0 .. optionsRead-1 are valid, in document order
+    QString optionError;   // why the option at optionsRead could not be read
+    QList<ProjectLayer> layers; // every child of <layers>, in order
+    int layersRead = 0;    // children 0 .. layersRead-1 are valid
+    QString layerError;    // why child layersRead could not be read
+    QStringList files;     // the file text of each <layer> child, "" when it has none
+};
+
+// Colours as projects store them: red in the lowest byte, signed decimal.
+qint32 ColourToProject(const QColor &c);
+QColor ColourFromProject(qint32 value);
+
+// Booleans: first character T/Y/1 true, F/N/0 false, anything else an error.
+bool ParseProjectBool(const QString &text, bool *ok);
+
+// The document for a design: options, and one layer element per layer of
+// stack with the stack's records and the layers' boxes.
+QByteArray WriteProjectXmlBytes(const QString &name, const ProjectOptions &options, const LayerStack &stack);
+// Writes base + ".xml" through a save file.
+bool WriteProjectXml(const QString &base, const ProjectOptions &options, const LayerStack &stack,
+                     QString *error = nullptr);
+
+// Parses a document. False when it is not readable XML, has a DTD, no root or
+// no <layers>: then nothing may be loaded. Bad options and bad layer values do
+// not fail the parse; they are reported in optionsRead/layersRead.
+bool ParseProjectXml(const QByteArray &bytes, ProjectDocument *doc, QString *error = nullptr);
+bool ReadProjectFile(const QString &xmlPath, ProjectDocument *doc, QString *error = nullptr);
+
+// The layer files that are missing: every <layer> whose file is not exactly
+// "1" and does not name an existing regular file.
+QStringList MissingProjectArtwork(const ProjectDocument &doc);
+
+// Most layers a project may hold; children beyond it are a layer error.
+constexpr int MaxProjectLayers = LayerStack::MaxLayers;
+
+} // namespace mtv

@@ -1,0 +1,498 @@
+// Page and collage sizes, galleries, collage type and the mirrors of the layout.
+
+#include "layout/ui/LayoutController.h"
+
+#include "common/Functions.h"
+#include "common/UserPrompts.h"
+#include "common/ui/ThumbnailList.h"
+#include "layout/GalleryFolders.h"
+#include "layout/Placement.h"
+#include "layout/ui/LayerCanvas.h"
+#include "settings/LanguageIO.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLayout>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace mtv {
+
+Q_LOGGING_CATEGORY(lcLayout, "montavigo.layout")
+
+namespace {
+
+// A mirror fills its frame on another page; the frame keeps its own name.
+LayerCanvas *EmbedMirror(QWidget *frame, const QString &name)
+{
+    if (!frame)
+        return nullptr;
+    auto *canvas = new LayerCanvas(frame);
+    canvas->setObjectName(name);
+    canvas->setFitToWidget(true);
+    canvas->setInteractive(false);
+    canvas->setFocusPolicy(Qt::NoFocus);
+    auto *l = qobject_cast<QVBoxLayout *>(frame->layout());
+    if (!l) {
+        delete frame->layout();
+        l = new QVBoxLayout(frame);
+    }
+    l->setContentsMargins(2, 2, 2, 2);
+    l->addWidget(canvas);
+    return canvas;
+}
+
+} // namespace
+
+LayoutController::LayoutController(QWidget *root, PageState &page, LayoutState &state, const Folders &folders,
+                                   QObject *parent)
+    : QObject(parent), root_(root), page_(page), state_(state), folders_(folders)
+{
+    setObjectName(QStringLiteral("LayoutController"));
+    view_ = root->findChild<LayerCanvas *>(QStringLiteral("LayOutView"));
+    if (view_) {
+        view_->setStack(&state_.Layers);
+        connect(view_, &LayerCanvas::layerNotify, this,
+                [this](int layer, LayerCanvas::LayerEvent e) { LayOutViewLayerNotify(layer, int(e)); });
+        connect(view_, &LayerCanvas::mouseReleased, this, &LayoutController::LayOutViewMouseUp);
+        connect(view_, &LayerCanvas::keyDown, this, &LayoutController::LayOutViewKeyDown);
+        connect(view_, &LayerCanvas::keyUp, this, &LayoutController::LayOutViewKeyUp);
+        connect(view_, &LayerCanvas::dropped, this, &LayoutController::DropMimeData);
+    }
+    collageView_ = EmbedMirror(root->findChild<QWidget *>(QStringLiteral("CollageView")),
+                               QStringLiteral("CollageViewCanvas"));
+    miniViewer_ =
+        EmbedMirror(root->findChild<QWidget *>(QStringLiteral("Viewer")), QStringLiteral("ViewerCanvas"));
+    for (LayerCanvas *mirror : {collageView_, miniViewer_})
+        if (mirror) {
+            connect(mirror, &LayerCanvas::dropped, this, &LayoutController::DropMimeData);
+            connect(mirror, &LayerCanvas::mouseReleased, this, &LayoutController::LayOutViewMouseUp);
+            connect(mirror, &LayerCanvas::keyDown, this, &LayoutController::LayOutViewKeyDown);
+            connect(mirror, &LayerCanvas::keyUp, this, &LayoutController::LayOutViewKeyUp);
+        }
+
+    panel27_ = root->findChild<QWidget *>(QStringLiteral("Panel27"));
+    if (panel27_)
+        panel27_->installEventFilter(this);
+
+    // Page size: paper, orientation on both pages, print quality.
+    if (auto *paper = root->findChild<QComboBox *>(QStringLiteral("CBPaperSize")))
+        connect(paper, &QComboBox::currentIndexChanged, this, [this] {
+            if (pageReady_)
+                SetImageSize();
+        });
+    for (const char *name : {"RBLand", "RBPort", "RBLandscape", "RBPortrait"})
+        if (auto *b = root->findChild<QAbstractButton *>(QString::fromLatin1(name)))
+            connect(b, &QAbstractButton::toggled, this, [this, b](bool on) {
+                if (!on)
+                    return;
+                SyncOrientationButtons(b);
+                if (pageReady_)
+                    SetImageSize();
+            });
+    if (auto *quality = root->findChild<QAbstractSlider *>(QStringLiteral("QualitySlider")))
+        connect(quality, &QAbstractSlider::valueChanged, this, [this] {
+            if (pageReady_)
+                SetImageSize();
+        });
+
+    for (const char *name : {"RBFollow", "RBMultiple"})
+        if (auto *b = root->findChild<QAbstractButton *>(QString::fromLatin1(name)))
+            connect(b, &QAbstractButton::clicked, this, &LayoutController::SetCollageType);
+    for (const char *name : {"RBTiles", "RBFull", "RBStretch"})
+        if (auto *b = root->findChild<QAbstractButton *>(QString::fromLatin1(name)))
+            connect(b, &QAbstractButton::clicked, this, &LayoutController::ApplyTileStyle);
+    for (const char *name : {"FillOutBtn", "MoveUpBtn", "MoveDownBtn", "DelLayerBtn", "DelAllBtn"})
+        if (auto *b = root->findChild<QAbstractButton *>(QString::fromLatin1(name)))
+            connect(b, &QAbstractButton::clicked, this, [this, b] { EditLayers(b); });
+    for (const char *name : {"RotLeftBtn", "RotRightBtn", "FlipHorBtn", "FlipVerBtn"})
+        if (auto *b = root->findChild<QAbstractButton *>(QString::fromLatin1(name)))
+            connect(b, &QAbstractButton::clicked, this, [this, b] { RotateLayers(b); });
+
+    tabs_ = root->findChild<QTabWidget *>(QStringLiteral("LayoutTab"));
+    if (tabs_)
+        connect(tabs_, &QTabWidget::currentChanged, this, &LayoutController::LayoutTabChanged);
+    addBtn_ = root->findChild<QAbstractButton *>(QStringLiteral("AddBtn"));
+    if (addBtn_)
+        connect(addBtn_, &QAbstractButton::clicked, this, &LayoutController::AddArtwork);
+
+    const struct {
+        const char *name;
+        int source;
+    } galleries[] = {{"MultiShape", FromMultiShape}, {"MultiBack", FromMultiBack},
+                     {"MultiFrame", FromMultiFrame}, {"MultiArtwork", FromMultiArtwork},
+                     {"MultiPhoto", FromMultiPhoto}, {"MultiProj", FromMultiProj}};
+    for (const auto &g : galleries)
+        connectGallery(root->findChild<ThumbnailList *>(QString::fromLatin1(g.name)), g.source);
+}
+
+void LayoutController::connectGallery(ThumbnailList *g, int dragSource)
+{
+    if (!g)
+        return;
+    galleries_.insert(dragSource, g);
+    g->setDragSource(dragSource);
+    g->viewport()->installEventFilter(this);
+    g->viewport()->setProperty("mtvDragSource", dragSource);
+    connect(g, &ThumbnailList::itemSelected, this, &LayoutController::ShapeViewImageSelect);
+    connect(g, &ThumbnailList::itemDoubleClicked, this,
+            [this, dragSource](int index) { ArtworkDblClick(dragSource, index); });
+}
+
+ThumbnailList *LayoutController::gallery(int dragSource) const
+{
+    return galleries_.value(dragSource);
+}
+
+bool LayoutController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == panel27_ && event->type() == QEvent::Resize) {
+        if (pageReady_)
+            SetImageSize();
+        return false;
+    }
+    const QVariant source = watched->property("mtvDragSource");
+    if (source.isValid()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            ArtworkMouseDown(source.toInt());
+        else if (event->type() == QEvent::MouseButtonRelease)
+            ArtworkMouseUp();
+    }
+    return false;
+}
+
+bool LayoutController::checked(const char *name) const
+{
+    auto *b = root_->findChild<QAbstractButton *>(QString::fromLatin1(name));
+    return b && b->isChecked();
+}
+
+quint8 LayoutController::ShapeLayerIndex() const
+{
+    return mtv::ShapeLayerIndex(state_.Layers);
+}
+
+// ---- start-up ----
+
+void LayoutController::PrepareLayoutView()
+{
+    for (int source : {FromMultiBack, FromMultiFrame, FromMultiArtwork, FromMultiShape})
+        if (ThumbnailList *g = gallery(source)) {
+            g->setThumbSize(88);
+            g->setCaptionsVisible(false);
+        }
+    if (ThumbnailList *g = gallery(FromMultiProj))
+        g->setThumbSize(88);
+    // Layer 0 is the page's background from the start, even before a picture lands on it.
+    if (state_.Layers.isEmpty())
+        state_.Layers.addLayer(QImage(), QPoint(0, 0));
+    if (state_.Layers.count() < 2)
+        state_.Layers.addLayer(QImage(), QPoint(0, 0));
+    if (view_) {
+        view_->setAspectLocked(true);
+        view_->setToolTip(info(17));
+    }
+}
+
+void LayoutController::StartupSetImageSize()
+{
+    page_.PreviousLayoutWidth = view_ ? view_->width() : 0;
+    pageReady_ = true;
+    SetImageSize();
+}
+
+void LayoutController::PlaceStartupBackground()
+{
+    ThumbnailList *back = gallery(FromMultiBack);
+    // An empty gallery places nothing (a warning at start-up would help nobody).
+    if (!back || back->count() == 0)
+        return;
+    state_.DragSource = FromMultiBack;
+    state_.SelectedItem = Random(back->count() - 1);
+    LayOutViewDragDrop();
+}
+
+void LayoutController::PlaceStartupShape()
+{
+    state_.DragSource = FromMultiShape;
+    state_.SelectedItem = 2;
+    LayOutViewDragDrop();
+}
+
+// ---- page size ----
+
+void LayoutController::SetImageSize()
+{
+    QObject *origin = sender();
+    auto *quality = root_->findChild<QAbstractSlider *>(QStringLiteral("QualitySlider"));
+    page_.PixelsPerMm = PixelsPerMmForQuality(quality ? quality->value() : 3);
+    auto *paper = root_->findChild<QComboBox *>(QStringLiteral("CBPaperSize"));
+    const QSize collage = CollageSizeFor(paper ? paper->currentIndex() : DefaultPaperSize, page_.PixelsPerMm);
+    if (collage.isValid()) {
+        page_.CollageWidth = collage.width();
+        page_.CollageHeight = collage.height();
+    }
+    FitLayoutPage();
+
+    float scale = 1.0f;
+    if (page_.PreviousLayoutWidth != 0 && page_.LayoutWidth != page_.PreviousLayoutWidth) {
+        scale = float(page_.LayoutWidth) / float(page_.PreviousLayoutWidth);
+        // The display sizes follow the page; the pictures keep their pixels, so
+        // going back and forth between paper sizes loses nothing.
+        LayerStack &s = state_.Layers;
+        for (int i = 0; i < s.count(); ++i) {
+            Layer &l = s.layer(i);
+            l.Width = qMax(l.picture.isNull() ? 0 : 1, Round(double(float(l.Width) * scale)));
+            l.Height = qMax(l.picture.isNull() ? 0 : 1, Round(double(float(l.Height) * scale)));
+        }
+        // The background covers exactly the page, whatever the new proportions.
+        refitBackground();
+    }
+    emit imageSizeSet(scale);
+    if (origin)
+        SyncOrientationButtons(origin);
+    page_.PreviousLayoutWidth = page_.LayoutWidth;
+    SyncLayoutMirrors();
+}
+
+void LayoutController::FitLayoutPage()
+{
+    if (page_.CollageHeight == 0)
+        return;
+    if (panel27_) {
+        settlePagePanel();
+        const QSize fit =
+            FitLayoutPageSize(page_.CollageWidth, page_.CollageHeight, panel27_->width() - Scaled(24),
+                              panel27_->height() - Scaled(32), checked("RBPort"));
+        if (fit.width() <= 0 || fit.height() <= 0) {
+            LogActivity(iact(104) + QStringLiteral(" (") + QStringLiteral("The page panel has no room") +
+                        QStringLiteral(")"));
+            return;
+        }
+        page_.LayoutWidth = fit.width();
+        page_.LayoutHeight = fit.height();
+    }
+    if (view_)
+        view_->setPageSize(QSize(page_.LayoutWidth, page_.LayoutHeight));
+    if (QWidget *viewer = root_->findChild<QWidget *>(QStringLiteral("Viewer"))) {
+        if (page_.LayoutHeight > 0) {
+            const int w = Round(double(viewer->height()) * page_.LayoutWidth / page_.LayoutHeight);
+            const int panelWidth = viewer->parentWidget() ? viewer->parentWidget()->width() : w;
+            viewer->setGeometry((panelWidth - w) / 2, viewer->y(), w, viewer->height());
+        }
+    }
+}
+
+void LayoutController::settlePagePanel()
+{
+    // A page of the stack that is not shown is not laid out: give the Layout
+    // page the stack's size and lay it out, so the page panel has its real size.
+    QWidget *page = panel27_;
+    while (page && page->parentWidget() && !qobject_cast<QStackedWidget *>(page->parentWidget()))
+        page = page->parentWidget();
+    if (!page || page->isVisible() || !page->parentWidget())
+        return;
+    page->setGeometry(page->parentWidget()->contentsRect());
+    if (page->layout()) {
+        page->layout()->invalidate();
+        page->layout()->activate();
+    }
+}
+
+void LayoutController::SyncOrientationButtons(QObject *sender)
+{
+    if (syncingOrientation_ || !sender)
+        return;
+    syncingOrientation_ = true;
+    const QString name = sender->objectName();
+    const char *mirror = name == QLatin1String("RBPort")        ? "RBPortrait"
+                         : name == QLatin1String("RBPortrait")  ? "RBPort"
+                         : name == QLatin1String("RBLand")      ? "RBLandscape"
+                         : name == QLatin1String("RBLandscape") ? "RBLand"
+                                                                : nullptr;
+    if (mirror)
+        if (auto *b = root_->findChild<QAbstractButton *>(QString::fromLatin1(mirror)))
+            b->setChecked(true);
+    syncingOrientation_ = false;
+}
+
+// ---- galleries ----
+
+void LayoutController::AddFolderToGallery(ThumbnailList *gallery, const QString &folder)
+{
+    if (!gallery)
+        return;
+    for (const QString &file : GalleryFolderFiles(folder, ArtworkPatterns()))
+        gallery->appendFile(file, QFileInfo(file).fileName());
+}
+
+void LayoutController::AddProjectFolderToGallery(ThumbnailList *gallery, const QString &folder)
+{
+    if (!gallery)
+        return;
+    for (const QString &file : GalleryFolderFiles(folder, ProjectPatterns()))
+        gallery->appendFile(file, QFileInfo(file).fileName());
+}
+
+void LayoutController::TrimProjectCaptions()
+{
+    ThumbnailList *g = gallery(FromMultiProj);
+    if (!g)
+        return;
+    for (int i = 0; i < g->count(); ++i)
+        g->setCaption(i, ProjectCaption(g->fileName(i)));
+}
+
+void LayoutController::FillArtworkGalleries()
+{
+    const QString data = folders_.DataFolder;
+    AddFolderToGallery(gallery(FromMultiBack), data + QStringLiteral("Backgrounds"));
+    AddFolderToGallery(gallery(FromMultiArtwork), data + QStringLiteral("Artwork"));
+    AddFolderToGallery(gallery(FromMultiFrame), data + QStringLiteral("Frames"));
+    AddProjectFolderToGallery(gallery(FromMultiProj), folders_.ProjectsFolder);
+    TrimProjectCaptions();
+    for (int source : {FromMultiBack, FromMultiArtwork, FromMultiFrame, FromMultiProj})
+        if (ThumbnailList *g = gallery(source))
+            g->scrollToTop();
+    LogActivity(iact(93));
+}
+
+void LayoutController::LayoutTabChanged(int page)
+{
+    if (!addBtn_)
+        return;
+    static const int captions[] = {142, 143, 144, 47, 47, 46};
+    if (page < 0 || page > 5)
+        return;
+    addBtn_->setText(iact(captions[page]));
+    addBtn_->setEnabled(page != 3 && page != 4);
+}
+
+void LayoutController::AddArtwork()
+{
+    const int page = tabs_ ? tabs_->currentIndex() : -1;
+    if (page == 5) {
+        emit saveProjectRequested();
+        return;
+    }
+    if (page < 0 || page > 2)
+        return;
+    const QString start = lastArtworkFolder_.isEmpty() ? folders_.DesktopFolder : lastArtworkFolder_;
+    const QString chosen = UserPrompts::instance().pickFolder(QStringLiteral("Select folder"), start);
+    if (chosen.isEmpty())
+        return;
+    lastArtworkFolder_ = chosen;
+    static const char *const subfolders[] = {"Backgrounds/user", "Frames/user", "Artwork/user"};
+    static const int sources[] = {FromMultiBack, FromMultiFrame, FromMultiArtwork};
+    AddUserArtwork(gallery(sources[page]), QString::fromLatin1(subfolders[page]), chosen);
+}
+
+void LayoutController::AddUserArtwork(ThumbnailList *g, const QString &subfolder, const QString &chosenFolder)
+{
+    if (!g)
+        return;
+    const QString target = folders_.DataFolder + subfolder;
+    if (!QFileInfo(target).isDir() && !QDir().mkpath(target)) {
+        LogActivity(iact(103) + QStringLiteral(" (") + QStringLiteral("Cannot create folder %1").arg(target) +
+                    QStringLiteral(")"));
+        return;
+    }
+    const int before = g->count();
+    AddFolderToGallery(g, chosenFolder);
+    QString last;
+    if (checked("CBCopy")) {
+        QStringList added;
+        for (int i = before; i < g->count(); ++i)
+            added.append(g->fileName(i));
+        int failed = 0;
+        last = CopyUserArtwork(added, target, &failed);
+        if (failed > 0) {
+            LogActivity(iact(103) + QStringLiteral(" (") +
+                        QStringLiteral("%1 file(s) could not be copied to %2").arg(failed).arg(target) +
+                        QStringLiteral(")"));
+            return;
+        }
+    }
+    LogActivity(iact(102) + QStringLiteral(" \"") + subfolder + QStringLiteral("\": ") + last);
+}
+
+void LayoutController::ShapeViewImageSelect(int index)
+{
+    state_.SelectedItem = index;
+}
+
+// ---- collage type and mirrors ----
+
+void LayoutController::SetCollageType()
+{
+    if (state_.ProjectLoading)
+        return;
+    LayerStack &s = state_.Layers;
+    const int i = ShapeLayerIndex();
+    const bool follow = checked("RBFollow");
+    if (s.isValid(i))
+        s.layer(i).Visible = follow;
+    if (follow && state_.DragSource < FromMultiProj && s.isValid(i)) {
+        // Rebuild the shape in use (its record keeps the gallery item); a drawn
+        // shape or another kind of layer standing in as shape layer is only shown.
+        const LayerRecord r = s.records.record(i);
+        const bool galleryShape = r.type == KindShape;
+        if (galleryShape || s.layer(i).picture.isNull()) {
+            state_.DragSource = FromMultiShape;
+            if (galleryShape)
+                state_.SelectedItem = r.picture;
+            LayOutViewDragDrop();
+        }
+    }
+    SyncLayoutMirrors();
+}
+
+void LayoutController::SyncLayoutMirrors()
+{
+    const int shape = ShapeLayerIndex();
+    if (shape == state_.CurrentLayer && state_.Layers.isValid(shape) &&
+        state_.Layers.layer(shape).Rotation != 0) {
+        state_.Layers.fixRotation(shape);
+        if (view_)
+            view_->invalidateCache();
+    }
+    const QSize page(page_.LayoutWidth, page_.LayoutHeight);
+    if (collageView_) {
+        collageView_->setPageSize(page);
+        collageView_->assign(state_.Layers);
+    }
+    if (miniViewer_) {
+        miniViewer_->setPageSize(page);
+        miniViewer_->assign(collageView_ ? collageView_->stack() : state_.Layers);
+    }
+    if (view_)
+        view_->update();
+    emit layoutChanged();
+}
+
+QImage LayoutController::RenderLayoutPreview()
+{
+    const LayerStack &s = collageView_ ? collageView_->stack() : state_.Layers;
+    const QImage preview = s.flatten(QSize(page_.LayoutWidth, page_.LayoutHeight), Qt::white)
+                               .convertToFormat(QImage::Format_RGB32);
+    emit layoutPreviewRendered(preview);
+    return preview;
+}
+
+void LayoutController::repaintViews()
+{
+    if (view_)
+        view_->update();
+    if (collageView_)
+        collageView_->update();
+}
+
+} // namespace mtv

@@ -1,0 +1,144 @@
+#pragma once
+// The behaviour of the Layout page: page and collage sizes, the layer stack
+// shown by LayOutView and its mirrors (CollageView, the mini viewer Viewer),
+// the galleries, placing dropped elements and the edit buttons.
+//
+// Constructed by the main window once the pages exist; finds its controls by
+// object name under root. The layer stack and the editing state live in the
+// main window (LayoutState) and are handed in by reference, as is PageState.
+//
+// Other parts of the program use:
+//   ShapeLayerIndex(), layers(), SyncLayoutMirrors()      the layer model
+//   RenderLayoutPreview()                                 flattened page -> layoutPreviewRendered
+//   FillBackgroundLayer(colour), RestoreBackgroundLayer() "No background" on/off (BackColorChange)
+//   layoutView(), collageView(), miniViewer()             the three canvases
+// and the signals below for what other pages do in answer.
+
+#include "common/Folders.h"
+#include "layout/LayoutState.h"
+#include "layout/PageState.h"
+
+#include <QHash>
+#include <QImage>
+#include <QMimeData>
+#include <QObject>
+#include <QPointer>
+
+class QAbstractButton;
+class QTabWidget;
+
+namespace mtv {
+
+class LayerCanvas;
+class ThumbnailList;
+
+class LayoutController : public QObject {
+    Q_OBJECT
+public:
+    LayoutController(QWidget *root, PageState &page, LayoutState &state, const Folders &folders,
+                     QObject *parent = nullptr);
+
+    // Start loader: captions of the artwork galleries off, layer 1 added
+    // empty above the background, aspect lock on for mouse resizing.
+    void PrepareLayoutView();
+    // First activation, steps 6 to 8: the page size, a random background, shape 2.
+    void StartupSetImageSize();
+    void PlaceStartupBackground();
+    void PlaceStartupShape();
+
+    LayerStack &layers() { return state_.Layers; }
+    LayoutState &state() { return state_; }
+    const PageState &page() const { return page_; }
+    quint8 ShapeLayerIndex() const;
+    LayerCanvas *layoutView() const { return view_; }
+    LayerCanvas *collageView() const { return collageView_; }
+    LayerCanvas *miniViewer() const { return miniViewer_; }
+    ThumbnailList *gallery(int dragSource) const;
+    // The picture the last drop loaded (the loader's picture).
+    const QImage &loaderPicture() const { return loader_; }
+
+    // Layer 0 of LayOutView and CollageView in one colour, or back to BackgroundCopy.
+    void FillBackgroundLayer(const QColor &colour);
+    void RestoreBackgroundLayer();
+
+public slots:
+    void SetImageSize();
+    void FitLayoutPage();
+    void SyncOrientationButtons(QObject *sender);
+    void LayoutTabChanged(int page);
+    void AddArtwork();
+    void AddUserArtwork(mtv::ThumbnailList *gallery, const QString &subfolder, const QString &chosenFolder);
+    void SetCollageType();
+    void ShapeViewImageSelect(int index);
+    void FillArtworkGalleries();
+    void AddFolderToGallery(mtv::ThumbnailList *gallery, const QString &folder);
+    void AddProjectFolderToGallery(mtv::ThumbnailList *gallery, const QString &folder);
+    void TrimProjectCaptions();
+    void SyncLayoutMirrors();
+    QImage RenderLayoutPreview();
+
+    // Drag protocol and drop.
+    void ArtworkMouseDown(int dragSource);
+    void ArtworkMouseUp();
+    void ArtworkEndDrag();
+    void ArtworkDblClick(int dragSource, int index);
+    void LayOutViewDragDrop();
+    void DropMimeData(const QMimeData *mime);
+
+    // Editing.
+    void EditLayers(QObject *button);
+    void RotateLayers(QObject *button);
+    void ApplyTileStyle();
+    void LayOutViewKeyDown(int key);
+    void LayOutViewKeyUp(int key);
+    void LayOutViewLayerNotify(int layer, int event);
+    void LayOutViewMouseUp();
+
+signals:
+    // SetImageSize rescaled the page by scale (new width / old width; 1 when
+    // there was no page): the shape editor rescales and clears its drawing,
+    // other pages re-lay out their panels.
+    void imageSizeSet(float scale);
+    // A project was dropped: read it (path without ".psd").
+    void projectDropRequested(const QString &basePath);
+    // AddBtn on the Projects tab.
+    void saveProjectRequested();
+    void layoutPreviewRendered(const QImage &preview);
+    // Any change of the layer stack that the mirrors now show.
+    void layoutChanged();
+
+private:
+    QImage BuildShapePicture();
+    void dropShape();
+    void dropBackground(const QString &path);
+    void dropLayer(int kind, const QString &path);
+    QImage fitBackground(const QImage &source, bool dropping) const;
+    void refitBackground();
+    void settlePagePanel();
+    void repaintViews();
+    int backgroundMode() const; // 0 tiles, 1 fill, 2 stretch
+    bool checked(const char *name) const;
+    void connectGallery(ThumbnailList *g, int dragSource);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    QWidget *root_;
+    PageState &page_;
+    LayoutState &state_;
+    const Folders &folders_;
+
+    LayerCanvas *view_ = nullptr;
+    LayerCanvas *collageView_ = nullptr;
+    LayerCanvas *miniViewer_ = nullptr;
+    QWidget *panel27_ = nullptr;
+    QTabWidget *tabs_ = nullptr;
+    QAbstractButton *addBtn_ = nullptr;
+    QHash<int, QPointer<ThumbnailList>> galleries_;
+
+    QImage loader_;           // the picture loader's picture
+    QImage backgroundSource_; // layer 0's picture as loaded, before it was fitted to the page
+    QString lastArtworkFolder_;
+    bool pageReady_ = false; // the page follows window resizes once the first activation sized it
+    bool syncingOrientation_ = false;
+};
+
+} // namespace mtv

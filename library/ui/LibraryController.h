@@ -1,0 +1,105 @@
+#pragma once
+// The picture library's behaviour on the Add and LibMgt pages: the five explorer operations, the
+// drop of files onto the library view, Delete image, the saved libraries and the picture details.
+//
+// The main window builds it once the pages exist and routes its signals: statusText to status bar
+// panel 1, amountChanged and amountLabelChanged to the Collage page's NumberBar and Label10.
+// previewRequested and videoSelected are for the effect preview and the video details.
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+
+namespace mtv {
+
+class ExplorerBrowser;
+class PictureList;
+class ThumbnailList;
+struct Folders;
+struct LibraryState;
+
+class LibraryController : public QObject {
+    Q_OBJECT
+public:
+    // root holds the Add and LibMgt pages (and the Layout page's MultiPhoto, and CBUpdateFX).
+    // mainFormReady tells whether start-up has finished; until then duplicates stay.
+    LibraryController(QWidget *root, LibraryState &state, Folders &folders,
+                      std::function<bool()> mainFormReady, QObject *parent = nullptr);
+    ~LibraryController() override;
+
+    ExplorerBrowser *explorer() const { return explorer_; }
+    ThumbnailList *libraryView() const { return libraryView_; }
+    ThumbnailList *photosView() const { return photosView_; }
+
+    // Start-up: lists the saved libraries and makes "InitialLib" from the explorer's start folder
+    // when there is none.
+    void ReadSavedLibraries();
+    // First activation: opens the only library when it is "Default 25".
+    void OpenDefaultLibrary();
+    // First activation: the explorer goes to PictureFolder (the caller checked CBRemember).
+    void ShowPictureFolder();
+
+    // The five operations, as ModifyFolders runs them for its five senders.
+    void AddFile();
+    void AddFolder();
+    void RemoveFolder();
+    void ReplaceAll();
+    void RandomSelect();
+
+public slots:
+    void ModifyFolders();
+    void DropFiles(const QList<QUrl> &urls);
+    void DeleteImage();
+    void ExplorerBrowserPathChanged();
+    void ExplorerBrowserSelectionChanged();
+    void ThumbBtnClick();
+    void CBLibrariesChange();
+    void SaveLibrary();
+    void RemoveLibrary();
+    void LibraryPictSelect();
+    void ThumbSizeChange();
+
+signals:
+    void statusText(const QString &text);
+    // NumberBar: the new maximum and value; value -1 keeps the value unless it is above the maximum.
+    void amountChanged(int maximum, int value);
+    void amountLabelChanged(const QString &text);
+    // The effect preview should show path; index is the new preview index.
+    void previewRequested(const QString &path, int index);
+    // A video entry was selected in the library: its details are the video page's business.
+    void videoSelected(const QString &path, int index);
+
+private:
+    void RemoveDuplicates();
+    void Epilogue();
+    // After a drop or Delete image: the maximum follows the library, the value only when above it.
+    void ShrinkAmount();
+    void ShowPictureDetails(const QString &path, int index);
+    QStringList explorerItems(bool fresh);
+    void setLabel(const char *name, const QString &text) const;
+    template <typename T> T *find(const char *name) const;
+    QString explorerFolderText() const;
+
+    QWidget *root_;
+    LibraryState &state_;
+    Folders &folders_;
+    std::function<bool()> mainFormReady_;
+    ExplorerBrowser *explorer_ = nullptr;
+    ThumbnailList *libraryView_ = nullptr;
+    ThumbnailList *photosView_ = nullptr;
+    std::unique_ptr<PictureList> library_;
+    std::unique_ptr<PictureList> photos_;
+    QComboBox *libraries_ = nullptr;
+    QStringList itemsCache_;
+    QString itemsCacheFolder_;
+    bool thumbView_ = false;
+};
+
+} // namespace mtv

@@ -1,0 +1,74 @@
+#include "shapes/SavedShapes.h"
+
+#include "common/Functions.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace mtv {
+
+QString ShapesFolder(const QString &dataFolder)
+{
+    return dataFolder + QStringLiteral("Shapes/");
+}
+
+QString SavedShapePath(const QString &dataFolder, const QString &name)
+{
+    return ShapesFolder(dataFolder) + name + QStringLiteral(".jpg");
+}
+
+bool IsValidShapeName(const QString &name, QString *why)
+{
+    QString reason;
+    if (name.isEmpty())
+        reason = QStringLiteral("the name is empty");
+    else if (name == QLatin1String(".") || name == QLatin1String(".."))
+        reason = QStringLiteral("\"%1\" is not a file name").arg(name);
+    else if (name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
+        reason = QStringLiteral("a file name cannot contain \"/\"");
+    if (why)
+        *why = reason;
+    return reason.isEmpty();
+}
+
+bool WriteShapeFile(const QImage &drawing, const QString &path, QString *error)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        *error = QStringLiteral("cannot create the folder %1").arg(folder);
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    // QSaveFile loses the reason of a failed write; keep the writer's own.
+    if (!drawing.save(&file, "JPG")) {
+        *error = file.error() != QFileDevice::NoError ? file.errorString()
+                                                      : QStringLiteral("the picture could not be encoded");
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QStringList SavedShapeFiles(const QString &dataFolder)
+{
+    QDir dir(ShapesFolder(dataFolder));
+    if (!dir.exists())
+        return {};
+    const QFileInfoList found = dir.entryInfoList(ExplorerFilePatterns(), QDir::Files | QDir::Readable,
+                                                  QDir::Name | QDir::IgnoreCase);
+    QStringList paths;
+    for (const QFileInfo &fi : found)
+        paths << fi.filePath();
+    return paths;
+}
+
+} // namespace mtv

@@ -1,0 +1,219 @@
+// The update check against a small HTTP server on 127.0.0.1 run by the test.
+
+#include "../support/FakePrompts.h"
+
+#include "app/InfoWindow.h"
+#include "app/WebUpdate.h"
+#include "common/UpdateInfo.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace mtv;
+using mtv::test::FakePrompts;
+
+namespace {
+
+// Serves fixed bodies by path; paths not in the map get no answer at all.
+class TinyHttp : public QObject {
+public:
+    QMap<QString, QByteArray> bodies;
+    QTcpServer server;
+
+    TinyHttp()
+    {
+        server.listen(QHostAddress::LocalHost);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = server.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    const QByteArray request = s->readAll();
+                    const QString path = QString::fromLatin1(request.split(' ').value(1));
+                    if (!bodies.contains(path))
+                        return; // silence: the client must time out
+                    const QByteArray body = bodies.value(path);
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                             QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QUrl url(const QString &path) const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(path));
+    }
+};
+
+QByteArray Page(const QString &version, const QUrl &download, const QByteArray &payload, const QString &name)
+{
+    return QStringLiteral("mxProduct=Montavigo\r\nmxVersion=%1\r\nmxDownload=%2\r\nmxClientSideName=%3\r\n"
+                          "mxSha256=%4\r\nmxSize=%5\r\n")
+        .arg(version, download.toString(), name,
+             QString::fromLatin1(QCryptographicHash::hash(payload, QCryptographicHash::Sha256).toHex()))
+        .arg(payload.size())
+        .toUtf8();
+}
+
+} // namespace
+
+class TestWebUpdate : public QObject {
+    Q_OBJECT
+    TinyHttp http_;
+    QTemporaryDir dir_;
+    FakePrompts *prompts_ = nullptr;
+    const QByteArray payload_ = QByteArray(200000, 'x') + "installer";
+
+    struct Rig {
+        WebUpdate updater;
+        TForm2 window;
+        QStringList opened;
+        Rig(const QString &temp) : window(&updater, temp)
+        {
+            updater.setOwnVersion(QStringLiteral("3.0.6.4"));
+            updater.setAllowLoopbackHttp(true);
+            updater.setTimeoutMs(800);
+            updater.setOpener([this](const QString &p) {
+                opened << p;
+                return true;
+            });
+        }
+        QString label(const char *name) { return window.findChild<QLabel *>(name)->text(); }
+    };
+
+private slots:
+    void init() { prompts_ = FakePrompts::install(); }
+
+    void parsesPagesAndVersions()
+    {
+        UpdateInfo info;
+        QVERIFY(!ParseUpdateInfo("mxVersion=1.0\n", &info));
+        QVERIFY(ParseUpdateInfo("MXPRODUCT = X \r\nmxVersion=3.1\r\nmxSha256=zz\r\n", &info));
+        QCOMPARE(info.product, QStringLiteral("X"));
+        QVERIFY(info.sha256.isEmpty());
+        QVERIFY(CompareVersions("3.0.10", "3.0.9") > 0);
+        QCOMPARE(CompareVersions("3.0.6.4", "3.0.6.4"), 0);
+        QVERIFY(CompareVersions("3.0.6", "3.0.6.4") < 0);
+        QCOMPARE(SafeDownloadName("../../etc/passwd"), QStringLiteral("passwd"));
+        QCOMPARE(SafeDownloadName(".."), QStringLiteral("update.bin"));
+    }
+
+    void onlySecureAddresses()
+    {
+        WebUpdate u;
+        QVERIFY(u.isAllowed(QUrl("https://example.org/u.txt")));
+        QVERIFY(u.isAllowed(QUrl::fromLocalFile("/tmp/u.txt")));
+        QVERIFY(!u.isAllowed(QUrl("http://127.0.0.1/u.txt")));
+        QVERIFY(!u.isAllowed(QUrl("ftp://example.org/u.txt")));
+        u.setAllowLoopbackHttp(true);
+        QVERIFY(u.isAllowed(QUrl("http://127.0.0.1/u.txt")));
+        QVERIFY(!u.isAllowed(QUrl("http://192.0.2.1/u.txt")));
+    }
+
+    void upToDate()
+    {
+        http_.bodies["/same.txt"] = Page("3.0.6.4", http_.url("/setup.exe"), payload_, "setup.exe");
+        Rig rig(dir_.path());
+        rig.updater.setInfoUrl(http_.url("/same.txt"));
+        rig.window.ShowWebUpdate();
+        QTRY_COMPARE(rig.label("StatLbl"), QStringLiteral("Your version is up to date."));
+        QCOMPARE(rig.label("DownLbl"), QStringLiteral("No need to download."));
+        QCOMPARE(rig.label("W1Lbl"), QStringLiteral("Montavigo"));
+        QCOMPARE(rig.label("W4Lbl"), QStringLiteral("3.0.6.4"));
+        QVERIFY(!rig.window.findChild<QPushButton *>("DownBtn")->isEnabled());
+    }
+
+    void newerVersionDownloadsIntoTheChosenFolderUnderThePageName()
+    {
+        http_.bodies["/setup.exe"] = payload_;
+        http_.bodies["/new.txt"] = Page("3.1.0.0", http_.url("/setup.exe"), payload_, "Montavigo-setup.exe");
+        Rig rig(dir_.path());
+        rig.updater.setInfoUrl(http_.url("/new.txt"));
+        rig.window.ShowWebUpdate();
+        QTRY_COMPARE(rig.label("StatLbl"), QStringLiteral("There is a new version available."));
+        QVERIFY(rig.window.findChild<QPushButton *>("DownBtn")->isEnabled());
+
+        const QString folder = dir_.filePath("chosen");
+        QDir().mkpath(folder);
+        prompts_->answers = {Answer::No};
+        prompts_->texts = {folder + "/my own name.exe"};
+        rig.window.findChild<QPushButton *>("DownBtn")->click();
+        QCOMPARE(prompts_->asked[0].text,
+                 QStringLiteral("Do you wish to install the update?\rIf yes, please save you work before continuing."));
+        QTRY_COMPARE(rig.label("DownLbl"), QStringLiteral("Download completed."));
+        QVERIFY(QFile::exists(folder + "/Montavigo-setup.exe"));
+        QVERIFY(!QFile::exists(folder + "/my own name.exe"));
+        QVERIFY(rig.opened.isEmpty());
+    }
+
+    void cancelledSaveDownloadsNothing()
+    {
+        http_.bodies["/new.txt"] = Page("3.1.0.0", http_.url("/setup.exe"), payload_, "cancel.exe");
+        Rig rig(dir_.path());
+        rig.updater.setInfoUrl(http_.url("/new.txt"));
+        rig.window.ShowWebUpdate();
+        QTRY_VERIFY(rig.window.findChild<QPushButton *>("DownBtn")->isEnabled());
+        prompts_->answers = {Answer::No};
+        rig.window.DownBtnClick(); // the save dialog is cancelled (no planned text)
+        QTest::qWait(200);
+        QVERIFY(QDir(dir_.path()).entryList({"cancel.exe"}).isEmpty());
+        QVERIFY(rig.window.isVisible());
+    }
+
+    void tamperedDownloadIsNeverOpened()
+    {
+        http_.bodies["/evil.exe"] = QByteArray(payload_).replace(0, 5, "EVIL!");
+        http_.bodies["/tampered.txt"] = Page("3.2.0.0", http_.url("/evil.exe"), payload_, "evil.exe");
+        Rig rig(dir_.path());
+        rig.updater.setInfoUrl(http_.url("/tampered.txt"));
+        QSignalSpy errors(&rig.updater, &WebUpdate::DownloadError);
+        QSignalSpy terminate(&rig.updater, &WebUpdate::TerminateRequested);
+        rig.window.ShowWebUpdate();
+        QTRY_VERIFY(rig.window.findChild<QPushButton *>("DownBtn")->isEnabled());
+        prompts_->answers = {Answer::Yes}; // install at once
+        rig.window.DownBtnClick();
+        QTRY_COMPARE(errors.count(), 1);
+        QVERIFY2(errors[0][0].toString().contains("checksum"), qPrintable(errors[0][0].toString()));
+        QVERIFY(rig.opened.isEmpty());
+        QCOMPARE(terminate.count(), 0);
+        QVERIFY(!QFile::exists(dir_.filePath("evil.exe")));
+    }
+
+    void verifiedInstallIsOpenedAndEndsTheProgram()
+    {
+        http_.bodies["/setup.exe"] = payload_;
+        http_.bodies["/install.txt"] = Page("3.2.0.0", http_.url("/setup.exe"), payload_, "install.exe");
+        Rig rig(dir_.path());
+        rig.updater.setInfoUrl(http_.url("/install.txt"));
+        QSignalSpy terminate(&rig.updater, &WebUpdate::TerminateRequested);
+        rig.window.ShowWebUpdate();
+        QTRY_VERIFY(rig.window.findChild<QPushButton *>("DownBtn")->isEnabled());
+        prompts_->answers = {Answer::Yes};
+        rig.window.DownBtnClick();
+        QTRY_COMPARE(terminate.count(), 1);
+        QCOMPARE(rig.opened, QStringList{dir_.filePath("install.exe")});
+    }
+
+    void silentServerNeverBlocks()
+    {
+        Rig rig(dir_.path());
+        rig.updater.setInfoUrl(http_.url("/nothing.txt"));
+        QSignalSpy errors(&rig.updater, &WebUpdate::DownloadError);
+        QElapsedTimer t;
+        t.start();
+        rig.window.ShowWebUpdate();
+        QVERIFY(t.elapsed() < 500); // returns at once; the answer comes later
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
+        QCOMPARE(rig.label("StatLbl"), QString()); // labels stay as they were
+    }
+};
+
+QTEST_MAIN(TestWebUpdate)
+#include "tst_webupdate.moc"

@@ -1,0 +1,368 @@
+#include "engine/ArtworkCollage.h"
+#include "engine/PhotoFrame.h"
+#include "settings/LanguageIO.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace mtv;
+
+namespace {
+
+constexpr QRgb Red = 0xFFFF0000, Blue = 0xFF0000FF, Green = 0xFF00FF00, Black = 0xFF000000;
+
+bool Near(QRgb a, QRgb b, int tolerance = 12)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+QImage Solid(int w, int h, QRgb colour)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(colour);
+    return img;
+}
+
+// Left half red, right half blue: shows which way a picture was turned and flipped.
+QImage HalfAndHalf(int w, int h)
+{
+    QImage img = Solid(w, h, Red);
+    QPainter(&img).fillRect(w / 2, 0, w - w / 2, h, QColor(Blue));
+    return img;
+}
+
+} // namespace
+
+class TestArtworkCollage : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QStringList log_;
+
+    QString Save(const QString &name, const QImage &image)
+    {
+        const QString path = dir_.filePath(name);
+        image.save(path, "PNG");
+        return path;
+    }
+
+    // A 100 x 50 layout page drawn at 400 x 200: background (white unless a
+    // file is given) and a shape layer covering the page in black.
+    LayoutSnapshot Page(const QString &backgroundFile = QString())
+    {
+        LayoutSnapshot page;
+        page.layoutWidth = 100;
+        page.layoutHeight = 50;
+        page.collageWidth = 400;
+        page.collageHeight = 200;
+        page.options.resizeFilter = 4;
+        page.options.shadeIntensity = 100;
+        page.options.shadeDepth = 0;
+        page.stack.addLayer(Solid(100, 50, 0xFFFFFFFF), QPoint(0, 0));
+        page.stack.addLayer(Solid(100, 50, Black), QPoint(0, 0));
+        page.stack.records.setRecord(0, {KindBackground, backgroundFile, 0, 0, false, false});
+        page.stack.records.setRecord(1, {KindShape, QStringLiteral("1"), 0, 0, false, false});
+        return page;
+    }
+
+    int AddFileLayer(LayoutSnapshot &page, const QString &file, QRect box, LayerKind kind = KindArtwork,
+                     int rotation = 0, bool hflip = false, bool vflip = false)
+    {
+        const int i = page.stack.addLayer(QImage(file), box.topLeft());
+        page.stack.layer(i).Width = box.width();
+        page.stack.layer(i).Height = box.height();
+        page.stack.records.setRecord(
+            i, {quint32(kind), file, rotation, kind == KindPhoto ? 1 : 0, hflip, vflip});
+        return i;
+    }
+
+    CollageControl Control()
+    {
+        CollageControl control;
+        control.log = [this](const QString &line) { log_ << line; };
+        return control;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(dir_.isValid()); }
+    void init() { log_.clear(); }
+
+    void rotatedLayerSize_data()
+    {
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<int>("rotation");
+        QTest::addColumn<float>("aspect");
+        QTest::addColumn<QSize>("expected");
+        // Scale 10: a 200 x 100 picture turned a quarter in a box 50 wide
+        // stands 500 high and 1000 long before the turn.
+        QTest::newRow("quarter turn") << QSize(50, 80) << 90 << 2.0f << QSize(1000, 500);
+        QTest::newRow("page-filling box") << QSize(100, 50) << 30 << 2.0f << QSize(1000, 500);
+        // 400 / 1.5 = 266.7 -> 267; 1.5 x 267 = 400.5 -> 400 (halves to even).
+        QTest::newRow("unturned") << QSize(40, 30) << 0 << 1.5f << QSize(400, 267);
+        QTest::newRow("eighth turn") << QSize(50, 50) << -45 << 1.0f << QSize(354, 354);
+        QTest::newRow("no aspect") << QSize(50, 50) << 10 << 0.0f << QSize();
+    }
+    void rotatedLayerSize()
+    {
+        QFETCH(QSize, box);
+        QFETCH(int, rotation);
+        QFETCH(float, aspect);
+        QFETCH(QSize, expected);
+        LayoutSnapshot page;
+        page.layoutWidth = 100;
+        page.layoutHeight = 50;
+        page.collageWidth = 1000;
+        page.collageHeight = 500;
+        QCOMPARE(RotatedLayerSize(box.width(), box.height(), rotation, aspect, page), expected);
+    }
+
+    // Layers 0 and 1 are never copied: the background is drawn by its own
+    // routine and the shape layer stays out of an artwork collage.
+    void artworkLeavesOutShapeLayer()
+    {
+        LayoutSnapshot page = Page();
+        const QString red = Save("red.png", Solid(20, 10, Red));
+        AddFileLayer(page, red, QRect(10, 10, 20, 10));
+        CollageControl control = Control();
+        const CollageResult r = CreateArtworkCollage({page, QSize()}, control);
+        QCOMPARE(r.outcome, CollageOutcome::Completed);
+        QCOMPARE(r.image.size(), QSize(400, 200));
+        QVERIFY(!r.image.hasAlphaChannel());
+        QVERIFY(Near(r.image.pixel(60, 60), Red));          // inside (40, 40, 80, 40)
+        QVERIFY(Near(r.image.pixel(300, 150), 0xFFFFFFFF)); // page, not the black shape
+        QVERIFY(Near(r.image.pixel(38, 60), 0xFFFFFFFF));
+        QVERIFY(Near(r.image.pixel(121, 60), 0xFFFFFFFF));
+        QCOMPARE(control.maximum(), 1);
+        QCOMPARE(control.value(), 1);
+        QVERIFY(log_.isEmpty());
+
+        // Background and shape only: the background alone.
+        CollageControl bare = Control();
+        const CollageResult empty = CreateArtworkCollage({Page(), QSize()}, bare);
+        QCOMPARE(empty.outcome, CollageOutcome::Completed);
+        QVERIFY(Near(empty.image.pixel(200, 100), 0xFFFFFFFF));
+    }
+
+    void background_data()
+    {
+        QTest::addColumn<bool>("withPicture");
+        QTest::addColumn<bool>("noBackground");
+        QTest::addColumn<int>("fill");
+        QTest::addColumn<QRgb>("topLeft");
+        QTest::addColumn<QRgb>("bottomRight");
+        QTest::newRow("no picture: white") << false << false << 0 << QRgb(0xFFFFFFFF) << QRgb(0xFFFFFFFF);
+        QTest::newRow("no background wins over a picture") << true << true << 2 << Green << Green;
+        // The 2 x 1 picture stretched: red left, blue right.
+        QTest::newRow("stretch") << true << false << 2 << Red << Blue;
+        // Tiles at the picture's own size on the layout page: a 2-pixel repeat.
+        QTest::newRow("tiles") << true << false << 0 << Red << Blue;
+    }
+    void background()
+    {
+        QFETCH(bool, withPicture);
+        QFETCH(bool, noBackground);
+        QFETCH(int, fill);
+        QFETCH(QRgb, topLeft);
+        QFETCH(QRgb, bottomRight);
+        const QString file = withPicture ? Save("back.png", HalfAndHalf(2, 1)) : QString();
+        LayoutSnapshot page = Page(file);
+        page.options.noBackground = noBackground;
+        page.options.backColour = QColor(Green);
+        page.options.fill = BackgroundFill(fill);
+        page.options.resizeFilter = 0; // nearest: colours stay pure
+        LayoutCompositor layers(page);
+        QImage canvas(400, 200, QImage::Format_RGB32);
+        canvas.fill(Black);
+        CollageControl control = Control();
+        layers.BuildCollageBackground(canvas, control);
+        QVERIFY(Near(canvas.pixel(0, 0), topLeft));
+        QVERIFY(Near(canvas.pixel(399, 199), bottomRight));
+        QVERIFY(log_.isEmpty());
+    }
+
+    void unreadableBackgroundKeepsCanvas()
+    {
+        LayoutSnapshot page = Page(dir_.filePath("gone.png"));
+        LayoutCompositor layers(page);
+        QImage canvas = Solid(400, 200, Green);
+        CollageControl control = Control();
+        layers.BuildCollageBackground(canvas, control);
+        QCOMPARE(canvas.pixel(10, 10), Green);
+        QCOMPARE(log_.size(), 1);
+        QVERIFY(log_[0].startsWith(iact(133) + QStringLiteral(" (")));
+    }
+
+    // The shape collage gets the layers below the shape layer first and the
+    // ones above it after its photos.
+    void layersSplitAtShapeLayer()
+    {
+        LayoutSnapshot page = Page();
+        page.stack.records.setRecord(1, {KindArtwork, QString(), 0, 0, false, false});
+        page.stack.layer(1).picture = Solid(10, 10, Red);
+        page.stack.layer(1).Width = page.stack.layer(1).Height = 10;
+        AddFileLayer(page, Save("shape.png", Solid(10, 10, Black)), QRect(40, 20, 10, 10), KindShape);
+        AddFileLayer(page, Save("blue.png", Solid(10, 10, Blue)), QRect(80, 0, 10, 10));
+        QCOMPARE(int(ShapeLayerIndex(page.stack)), 2);
+        LayoutCompositor layers(page);
+        QCOMPARE(layers.layerCount(), 4);
+
+        QImage below = Solid(400, 200, 0xFFFFFFFF);
+        CollageControl control = Control();
+        control.setMaximum(10);
+        layers.AddLayoutLayers(below, false, control);
+        QVERIFY(Near(below.pixel(20, 20), Red)); // layer 1, from its page picture
+        QVERIFY(Near(below.pixel(340, 20), 0xFFFFFFFF));
+        QVERIFY(Near(below.pixel(180, 100), 0xFFFFFFFF)); // the shape layer is never drawn
+        QCOMPARE(control.value(), 1);
+
+        QImage above = Solid(400, 200, 0xFFFFFFFF);
+        layers.AddLayoutLayers(above, true, control);
+        QVERIFY(Near(above.pixel(340, 20), Blue));
+        QVERIFY(Near(above.pixel(20, 20), 0xFFFFFFFF));
+        QCOMPARE(control.value(), 2);
+        QVERIFY(log_.isEmpty());
+    }
+
+    // Turned a quarter and mirrored left to right: the artwork collage
+    // mirrors first, the layers around a shape collage turn first, so the
+    // two show the picture the opposite way up.
+    void flipsBeforeOrAfterTurn()
+    {
+        const QString file = Save("halves.png", HalfAndHalf(40, 20));
+        LayoutSnapshot page = Page();
+        // A box 10 wide and 20 high holds the turned 2:1 picture.
+        AddFileLayer(page, file, QRect(20, 10, 10, 20), KindArtwork, 90, true, false);
+
+        CollageControl control = Control();
+        const QImage artwork = CreateArtworkCollage({page, QSize()}, control).image;
+        QImage around = Solid(400, 200, 0xFFFFFFFF);
+        LayoutCompositor(page).AddLayoutLayers(around, true, control);
+
+        // Box at collage scale: (80, 40) 40 x 80. A quarter turn counter-clockwise
+        // brings the left (red) half to the bottom.
+        QVERIFY(Near(around.pixel(100, 50), Blue));
+        QVERIFY(Near(around.pixel(100, 110), Red));
+        QVERIFY(Near(artwork.pixel(100, 50), Red));
+        QVERIFY(Near(artwork.pixel(100, 110), Blue));
+        QVERIFY(log_.isEmpty());
+    }
+
+    void photoLayerTreatment_data()
+    {
+        QTest::addColumn<int>("shadeDepth");
+        QTest::addColumn<int>("frame");
+        QTest::addColumn<bool>("shadowExpected");
+        QTest::newRow("frame, no shade") << 0 << 1 << false;
+        QTest::newRow("frame and shade") << 4 << 1 << true;
+        QTest::newRow("shade only") << 4 << 0 << true;
+    }
+    void photoLayerTreatment()
+    {
+        QFETCH(int, shadeDepth);
+        QFETCH(int, frame);
+        QFETCH(bool, shadowExpected);
+        LayoutSnapshot page = Page();
+        page.options.shadeDepth = shadeDepth;
+        page.options.frame = frame;
+        page.options.rimThickness = 3;
+        page.options.effect = 1; // gray
+        // A 2:1 photo in a 50 x 25 box: 200 x 100 at collage scale.
+        AddFileLayer(page, Save("photo.png", Solid(40, 20, Red)), QRect(20, 10, 50, 25), KindPhoto);
+        const ArtworkCollageInput input{page, QSize()};
+        const PhotoTreatment t = ArtworkPhotoTreatment(input, QSize(200, 100));
+        // Frame from the layout page: Round(100 / 25) = 4, x 3 / 3 = 4.
+        QCOMPARE(t.frameWidth, 4);
+        QCOMPARE(t.shadeIntensity, 100);
+        // The shade follows the photo's own box: min 100, depth 4 -> 4, radius 100 x 100 / 1000 = 10.
+        QCOMPARE(t.shadeOffset, shadeDepth == 0 ? 0 : 4);
+        QCOMPARE(t.shadeRadius, 10);
+
+        CollageControl control = Control();
+        const QImage img = CreateArtworkCollage(input, control).image;
+        QVERIFY(!img.isNull());
+        const QRgb centre = img.pixel(180, 90);
+        QVERIFY2(qRed(centre) == qGreen(centre) && qGreen(centre) == qBlue(centre),
+                 "the effect turned it grey");
+        QVERIFY(qRed(centre) < 200);
+        if (frame != 0) {
+            // With a shadow the framed photo is inset by the frame width; without, it fills the box.
+            const int edge = shadowExpected ? 80 + 4 + 1 : 80 + 1;
+            QVERIFY(Near(img.pixel(edge, 90), qRgb(FrameBandGrey, FrameBandGrey, FrameBandGrey), 4));
+        }
+        // The framed photo ends at (276, 136) with a shadow, (280, 140) without:
+        // just beyond it lies the shadow, or the untouched page.
+        if (shadowExpected) {
+            const QRgb shadow = img.pixel(278, 139);
+            QVERIFY2(qRed(shadow) < 235, qPrintable(QString::number(qRed(shadow))));
+        } else {
+            QVERIFY(Near(img.pixel(282, 145), 0xFFFFFFFF, 0));
+        }
+        QVERIFY(log_.isEmpty());
+    }
+
+    void unreadableLayerEndsCollage()
+    {
+        LayoutSnapshot page = Page();
+        AddFileLayer(page, Save("ok.png", Solid(10, 10, Red)), QRect(0, 0, 10, 10));
+        AddFileLayer(page, dir_.filePath("missing.png"), QRect(20, 0, 10, 10));
+        CollageControl control = Control();
+        const CollageResult r = CreateArtworkCollage({page, QSize()}, control);
+        QCOMPARE(r.outcome, CollageOutcome::Failed);
+        QVERIFY(r.image.isNull());
+        QCOMPARE(log_.size(), 1);
+        QVERIFY(log_[0].startsWith(iact(137) + QStringLiteral(" (")));
+        QVERIFY(log_[0].contains(QStringLiteral("missing.png")));
+
+        // Around a shape collage the same layer ends the loop; what was drawn stays.
+        log_.clear();
+        QImage canvas = Solid(400, 200, 0xFFFFFFFF);
+        LayoutCompositor(page).AddLayoutLayers(canvas, true, control);
+        QVERIFY(Near(canvas.pixel(20, 20), Red));
+        QCOMPARE(log_.size(), 1);
+        QVERIFY(log_[0].startsWith(iact(134) + QStringLiteral(" (")));
+    }
+
+    // Layers are prepared in parallel but drawn in layout order: overlapping
+    // layers come out the same for one thread or several.
+    void sameImageForAnyThreadCount()
+    {
+        LayoutSnapshot page = Page();
+        page.options.shadeDepth = 4;
+        page.options.frame = 2;
+        const QString red = Save("overlap-red.png", Solid(40, 30, Red));
+        const QString halves = Save("overlap-halves.png", HalfAndHalf(30, 40));
+        for (int i = 0; i < 6; ++i)
+            AddFileLayer(page, i % 2 ? red : halves, QRect(5 + 12 * i, 4 + 3 * i, 40, 30),
+                         i % 3 == 0 ? KindPhoto : KindArtwork, (i - 2) * 15, i == 1, i == 4);
+        QImage images[2];
+        for (int threads = 1; threads <= 2; ++threads) {
+            CollageControl control = Control();
+            control.threads = threads;
+            const CollageResult r = CreateArtworkCollage({page, QSize()}, control);
+            QCOMPARE(r.outcome, CollageOutcome::Completed);
+            QCOMPARE(r.placed, 6);
+            images[threads - 1] = r.image;
+        }
+        QVERIFY(images[0] == images[1]);
+        QVERIFY(log_.isEmpty());
+    }
+
+    void cancelKeepsBackground()
+    {
+        LayoutSnapshot page = Page(Save("green.png", Solid(4, 4, Green)));
+        page.options.fill = BackgroundFill::Stretch;
+        AddFileLayer(page, Save("red2.png", Solid(10, 10, Red)), QRect(0, 0, 100, 50));
+        std::atomic<bool> cancel{true};
+        CollageControl control = Control();
+        control.cancelFlag = &cancel;
+        const CollageResult r = CreateArtworkCollage({page, QSize()}, control);
+        QCOMPARE(r.outcome, CollageOutcome::Cancelled);
+        QVERIFY(Near(r.image.pixel(200, 100), Green));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestArtworkCollage)
+#include "tst_artworkcollage.moc"

@@ -1,0 +1,300 @@
+// The command-line front end, run as a separate process on a tiny project and library.
+
+#include "layout/PageState.h"
+#include "layout/ProjectFile.h"
+#include "layout/PsdFile.h"
+#include "library/LibraryFiles.h"
+#include "settings/LanguageIO.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QImageReader>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace mtv;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out, err;
+    QString lastErrLine() const
+    {
+        const QStringList lines = err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return lines.isEmpty() ? QString() : lines.last();
+    }
+};
+
+QByteArray FileDigest(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString project_, artworkProject_, library_, emptyLibrary_, missingArtProject_, photo_;
+
+    QString Path(const QString &name) const { return dir_.filePath(name); }
+
+    Run Cli(const QStringList &args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // Keep the user's settings file out of it.
+        env.insert(QStringLiteral("HOME"), dir_.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), Path(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("config")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/montavigo-cli"), args);
+        Run r;
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            return r;
+        }
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+    QStringList Create(const QString &project, const QString &out, const QStringList &more = {}) const
+    {
+        return QStringList{QStringLiteral("create"),
+                           QStringLiteral("--project"),
+                           project,
+                           QStringLiteral("--library"),
+                           library_,
+                           QStringLiteral("--out"),
+                           out,
+                           QStringLiteral("--quality"),
+                           QStringLiteral("1"),
+                           QStringLiteral("--yes")} +
+               more;
+    }
+
+    // Background (white, no picture), the drawn shape kept in the .psd and,
+    // for the artwork collage, one photo layer.
+    QString WriteProject(const QString &name, bool shapeCollage, const QString &photoFile)
+    {
+        const QSize page(120, 80);
+        LayerStack stack;
+        QImage white(page, QImage::Format_ARGB32_Premultiplied);
+        white.fill(Qt::white);
+        stack.addLayer(white, QPoint(0, 0));
+        QImage disc(60, 60, QImage::Format_ARGB32_Premultiplied);
+        disc.fill(Qt::transparent);
+        {
+            QPainter p(&disc);
+            p.setBrush(Qt::black);
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(0, 0, 60, 60);
+        }
+        stack.addLayer(disc, QPoint(30, 10));
+        stack.records.setRecord(0, {KindBackground, QString(), 0, 0, false, false});
+        stack.records.setRecord(1, {KindDrawnShape, QStringLiteral("1"), 0, 0, false, false});
+        if (!photoFile.isEmpty()) {
+            const int i = stack.addLayer(QImage(photoFile), QPoint(10, 10));
+            stack.layer(i).Width = 64;
+            stack.layer(i).Height = 48;
+            stack.records.setRecord(i, {KindPhoto, photoFile, 10, 1, false, false});
+        }
+        ProjectOptions o;
+        o.size = 0; // 150 x 100 mm: 567 x 378 at quality 1
+        o.frame = 1;
+        o.type = shapeCollage;
+        o.effect = 1;
+        const QString base = Path(name);
+        if (!WriteProjectXml(base, o, stack))
+            return QString();
+        PsdDocument psd;
+        psd.size = page;
+        for (int i = 0; i < stack.count(); ++i)
+            psd.layers.append(
+                {QStringLiteral("L%1").arg(i), stack.layer(i).box().topLeft(), stack.layer(i).picture});
+        if (!SavePsd(base + QStringLiteral(".psd"), psd))
+            return QString();
+        return base + QStringLiteral(".xml");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        QStringList photos;
+        for (int i = 0; i < 6; ++i) {
+            QImage img(i % 3 == 2 ? 48 : 64, i % 3 == 2 ? 64 : 48, QImage::Format_RGB32);
+            img.fill(QColor::fromHsv(i * 60, 200, 200));
+            const QString path = Path(QStringLiteral("p%1.jpg").arg(i));
+            QVERIFY(img.save(path, "JPEG", 90));
+            photos << path;
+        }
+        photo_ = photos[0];
+        QVERIFY(WriteLibraryList(dir_.path() + QLatin1Char('/'), QStringLiteral("lib"), photos, nullptr));
+        library_ = Path(QStringLiteral("lib.lst"));
+        QVERIFY(WriteLibraryList(dir_.path() + QLatin1Char('/'), QStringLiteral("empty"), {}, nullptr));
+        emptyLibrary_ = Path(QStringLiteral("empty.lst"));
+        project_ = WriteProject(QStringLiteral("shape"), true, QString());
+        artworkProject_ = WriteProject(QStringLiteral("art"), false, photo_);
+        QFile::copy(photo_, Path(QStringLiteral("gone.jpg")));
+        missingArtProject_ = WriteProject(QStringLiteral("missing"), false, Path(QStringLiteral("gone.jpg")));
+        QFile::remove(Path(QStringLiteral("gone.jpg")));
+        QVERIFY(!project_.isEmpty() && !artworkProject_.isEmpty() && !missingArtProject_.isEmpty());
+    }
+
+    void createsShapeCollageWithDpi()
+    {
+        const QString out = Path(QStringLiteral("shape.jpg"));
+        const Run r = Cli(Create(project_, out, {QStringLiteral("--seed"), QStringLiteral("7")}));
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY(r.err.contains(iact(16) + QStringLiteral(" 6 ") + iact(17) + QStringLiteral(" 2 ")));
+        QImageReader reader(out);
+        const QImage img = reader.read();
+        QCOMPARE(img.size(), CollageSizeFor(0, PixelsPerMmForQuality(1)));
+        QCOMPARE(qRound(img.dotsPerMeterX() * 0.0254), 96);
+        // The shape sits at the page's middle: photos there, bare page in the corner.
+        const QRgb centre = img.pixel(img.width() / 2, img.height() / 2);
+        QVERIFY(qRed(centre) < 245 || qGreen(centre) < 245 || qBlue(centre) < 245);
+        QCOMPARE(img.pixel(3, img.height() - 4) | 0x0F0F0F, qRgb(255, 255, 255));
+    }
+
+    // The same seed gives the same file whatever the number of threads; the
+    // variants take the following seeds and land in numbered files.
+    void seedsAndVariants()
+    {
+        const QString one = Path(QStringLiteral("t1.jpg")), two = Path(QStringLiteral("t2.jpg"));
+        QCOMPARE(Cli(Create(project_, one, {"--seed", "11", "--threads", "1"})).exitCode, 0);
+        QCOMPARE(Cli(Create(project_, two, {"--seed", "11", "--threads", "2"})).exitCode, 0);
+        QCOMPARE(FileDigest(one), FileDigest(two));
+
+        const QString batch = Path(QStringLiteral("batch.jpg"));
+        const Run r = Cli(Create(project_, batch, {"--seed", "11", "--variants", "2", "--threads", "2"}));
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY(!QFile::exists(batch));
+        QCOMPARE(FileDigest(Path(QStringLiteral("batch-1.jpg"))), FileDigest(one));
+        const QByteArray second = FileDigest(Path(QStringLiteral("batch-2.jpg")));
+        QVERIFY(!second.isEmpty());
+        QVERIFY(second != FileDigest(one));
+    }
+
+    void createsArtworkCollage()
+    {
+        const QString out = Path(QStringLiteral("art.png"));
+        const Run r = Cli(Create(artworkProject_, out));
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QImage img(out);
+        QCOMPARE(img.size(), QSize(567, 378));
+        // The shape layer is left out of an artwork collage: the page's middle stays white.
+        QCOMPARE(img.pixel(378, 307) | 0x030303, qRgb(255, 255, 255));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("reason");
+        const QString out = dir_.filePath(QStringLiteral("never.jpg"));
+        const QString lib = dir_.filePath(QStringLiteral("lib.lst"));
+        const QString shape = dir_.filePath(QStringLiteral("shape.xml"));
+        QTest::newRow("no command") << QStringList() << 2 << QStringLiteral("no command");
+        QTest::newRow("quality out of range")
+            << QStringList{"create", "--project", shape, "--library", lib, "--out", out, "--quality", "9"}
+            << 2 << QStringLiteral("bad value for --quality");
+        QTest::newRow("no output") << QStringList{"create", "--project", shape, "--library", lib} << 2
+                                   << QStringLiteral("needs --project");
+        QTest::newRow("project missing")
+            << QStringList{"create", "--project", dir_.filePath("nothing.xml"), "--library", lib,
+                           "--out",  out}
+            << 1 << QStringLiteral("cannot be read");
+        QTest::newRow("empty library")
+            << QStringList{"create", "--project", shape, "--library", dir_.filePath("empty.lst"),
+                           "--out",  out}
+            << 1 << iact(12);
+        QTest::newRow("artwork gone")
+            << QStringList{"create", "--project", dir_.filePath("missing.xml"), "--library", lib,
+                           "--out",  out}
+            << 1 << iact(111);
+        QTest::newRow("info of nothing")
+            << QStringList{"info", dir_.filePath("nothing.jpg")} << 1 << QStringLiteral("no such file");
+    }
+    void failures()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, reason);
+        const Run r = Cli(args);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(r.lastErrLine().startsWith(QStringLiteral("montavigo-cli: ")), qPrintable(r.err));
+        QVERIFY2(r.lastErrLine().contains(reason), qPrintable(r.lastErrLine()));
+        QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("never.jpg"))));
+    }
+
+    void info_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("picture") << QStringLiteral("p2.jpg") << "picture" << 48 << 64 << false;
+        QTest::newRow("truncated picture") << QStringLiteral("cut.jpg") << "picture" << 200 << 150 << true;
+        QTest::newRow("text") << QStringLiteral("notes.txt") << "unsupported" << 0 << 0 << false;
+        QTest::newRow("video that does not open") << QStringLiteral("clip.mp4") << "video" << 0 << 0 << true;
+    }
+    void info()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, kind);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, damaged);
+        // Busy enough that the cut falls well inside the picture data, past the tables.
+        QImage busy(200, 150, QImage::Format_RGB32);
+        for (int y = 0; y < busy.height(); ++y)
+            for (int x = 0; x < busy.width(); ++x)
+                busy.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * y) % 256, (x * 13) % 256));
+        QByteArray jpeg;
+        {
+            QBuffer buffer(&jpeg);
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            QVERIFY(busy.save(&buffer, "JPEG", 90));
+        }
+        QFile cut(Path(QStringLiteral("cut.jpg")));
+        QVERIFY(cut.open(QIODevice::WriteOnly) && cut.write(jpeg.left(jpeg.size() * 2 / 3)) > 0);
+        cut.close();
+        QFile notes(Path(QStringLiteral("notes.txt")));
+        QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("hello\n") > 0);
+        notes.close();
+        QFile clip(Path(QStringLiteral("clip.mp4")));
+        QVERIFY(clip.open(QIODevice::WriteOnly) && clip.write(QByteArray(256, 'x')) > 0);
+        clip.close();
+
+        const Run r = Cli({QStringLiteral("info"), Path(file)});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(r.out.count(QLatin1Char('\n')), 1);
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QCOMPARE(o.value(QStringLiteral("path")).toString(), QFileInfo(Path(file)).absoluteFilePath());
+        QCOMPARE(o.value(QStringLiteral("kind")).toString(), kind);
+        QCOMPARE(o.value(QStringLiteral("width")).toInt(), width);
+        QCOMPARE(o.value(QStringLiteral("height")).toInt(), height);
+        QCOMPARE(o.value(QStringLiteral("damaged")).toBool(), damaged);
+        QVERIFY(!o.value(QStringLiteral("date")).toString().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"

@@ -1,0 +1,589 @@
+// Page geometry, placement rules, the layer stack with its records, the edit
+// buttons' rules and the gallery folder walk, without any widget.
+
+#include "common/Functions.h"
+#include "layout/GalleryFolders.h"
+#include "layout/LayerEdits.h"
+#include "layout/LayerStack.h"
+#include "layout/PageState.h"
+#include "layout/Placement.h"
+#include "layout/ShippedData.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace mtv;
+
+namespace {
+
+QImage Filled(int w, int h, QColor c = Qt::red)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(c);
+    return img;
+}
+
+// A stack of n layers whose records name their original index in file.
+LayerStack NumberedStack(int n)
+{
+    LayerStack s;
+    for (int i = 0; i < n; ++i) {
+        s.addLayer(Filled(10 + i, 10));
+        s.records.setRecord(i, {quint32(i == 0 ? KindBackground : KindArtwork), QStringLiteral("L%1").arg(i),
+                                i * 10, 0, i % 2 == 1, false});
+    }
+    return s;
+}
+
+QStringList Files(const LayerRecords &r)
+{
+    QStringList out;
+    for (int i = 0; i < r.size(); ++i)
+        out << r.record(i).file;
+    return out;
+}
+
+void Touch(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("x");
+}
+
+} // namespace
+
+class TestLayoutModel : public QObject {
+    Q_OBJECT
+
+private slots:
+    // ---- paper and page ----
+
+    void collageSizes_data()
+    {
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<int>("quality");
+        QTest::addColumn<QSize>("collage");
+        const QSize atThree[] = {{1701, 1134}, {2041, 1474}, {2835, 2268}, {4535, 3402}, {7937, 5669},
+                                 {3368, 2381}, {4762, 3368}, {6735, 4762}, {9524, 6735}};
+        for (int i = 0; i < PaperSizeCount; ++i)
+            QTest::addRow("%s at 3", PaperSizes[i].text) << i << 3 << atThree[i];
+        QTest::newRow("20 x 25 at 1") << 2 << 1 << QSize(945, 756);
+        QTest::newRow("A1 at 5") << 8 << 5 << QSize(15874, 11225);
+    }
+    void collageSizes()
+    {
+        QFETCH(int, paper);
+        QFETCH(int, quality);
+        QFETCH(QSize, collage);
+        QCOMPARE(CollageSizeFor(paper, PixelsPerMmForQuality(quality)), collage);
+    }
+
+    void pixelsPerMmIsSinglePrecision()
+    {
+        QCOMPARE(PixelsPerMmForQuality(1), 3.7795277f);
+        QCOMPARE(PixelsPerMmForQuality(3), 11.338583f);
+        QCOMPARE(PixelsPerMmForQuality(5), 18.897638f);
+        QCOMPARE(CollageSizeFor(-1, 11.3f), QSize());
+        QCOMPARE(CollageSizeFor(PaperSizeCount, 11.3f), QSize());
+    }
+
+    void pageFit_data()
+    {
+        QTest::addColumn<QSize>("collage");
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<bool>("portrait");
+        QTest::addColumn<QSize>("page");
+        // A wide panel: the page is as tall as the room, Round(Ha x a) wide.
+        QTest::newRow("wide panel") << QSize(2835, 2268) << QSize(800, 400) << false << QSize(500, 400);
+        // A narrow panel: as wide as the room.
+        QTest::newRow("narrow panel") << QSize(2835, 2268) << QSize(600, 700) << false << QSize(600, 480);
+        QTest::newRow("portrait") << QSize(2835, 2268) << QSize(800, 600) << true << QSize(480, 600);
+        QTest::newRow("portrait, narrow") << QSize(2835, 2268) << QSize(400, 700) << true << QSize(400, 500);
+        QTest::newRow("no collage yet") << QSize(0, 0) << QSize(800, 600) << false << QSize();
+    }
+    void pageFit()
+    {
+        QFETCH(QSize, collage);
+        QFETCH(QSize, available);
+        QFETCH(bool, portrait);
+        QFETCH(QSize, page);
+        QCOMPARE(FitLayoutPageSize(collage.width(), collage.height(), available.width(), available.height(),
+                                   portrait),
+                 page);
+    }
+
+    // ---- placement ----
+
+    void photoTakesThreeQuartersOfTheShortSide_data()
+    {
+        QTest::addColumn<QSize>("page");
+        QTest::addColumn<QSize>("layer");
+        QTest::newRow("landscape") << QSize(600, 480) << QSize(480, 360);
+        QTest::newRow("portrait") << QSize(480, 600) << QSize(360, 270);
+    }
+    void photoTakesThreeQuartersOfTheShortSide()
+    {
+        QFETCH(QSize, page);
+        QFETCH(QSize, layer);
+        QCOMPARE(PhotoLayoutSize(QSize(4000, 3000), page.width(), page.height()), layer);
+        QCOMPARE(ScalePhotoForLayout(Filled(400, 300), page.width(), page.height()).size(),
+                 PhotoLayoutSize(QSize(400, 300), page.width(), page.height()));
+    }
+
+    void artworkPlace_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("small") << QSize(100, 80) << true;
+        QTest::newRow("wide") << QSize(500, 300) << false;
+        QTest::newRow("width at the limit") << QSize(400, 80) << false; // 600 / 1.5 is not above 400
+        QTest::newRow("height at the limit") << QSize(100, 320) << false;
+    }
+    void artworkPlace()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(bool, moved);
+        QPoint place(-1, -1);
+        QCOMPARE(ArtworkPlace(picture, 600, 480, &place), moved);
+        if (moved)
+            QCOMPARE(place, QPoint(60, 48));
+    }
+
+    void snapToGrid_data()
+    {
+        QTest::addColumn<QRect>("box");
+        QTest::addColumn<int>("grid");
+        QTest::addColumn<QRect>("snapped");
+        QTest::newRow("down to the grid, toward zero")
+            << QRect(57, -13, 123, 82) << 10 << QRect(50, -10, 120, 80);
+        QTest::newRow("already on the grid") << QRect(40, 20, 100, 50) << 10 << QRect(40, 20, 100, 50);
+        QTest::newRow("grid 0 leaves it") << QRect(57, -13, 123, 82) << 0 << QRect(57, -13, 123, 82);
+        QTest::newRow("grid kept in 8 bits") << QRect(57, 13, 123, 82) << 256 + 10 << QRect(50, 10, 120, 80);
+    }
+    void snapToGrid()
+    {
+        QFETCH(QRect, box);
+        QFETCH(int, grid);
+        QFETCH(QRect, snapped);
+        Layer l;
+        l.PosX = box.x();
+        l.PosY = box.y();
+        l.Width = box.width();
+        l.Height = box.height();
+        SnapLayerToGrid(l, grid);
+        QCOMPARE(l.box(), snapped);
+    }
+
+    void coverAndCut()
+    {
+        // A picture much wider than the page is scaled to the page's height.
+        const QImage wide = Filled(400, 100, Qt::blue);
+        QCOMPARE(CoverSize(wide.size(), 300, 200), QSize(800, 200));
+        QCOMPARE(FillPictureToPage(wide, 300, 200).size(), QSize(300, 200));
+        QCOMPARE(FitShapeToPage(wide, 300, 200).size(), QSize(297, 197));
+        QCOMPARE(FillPictureToPage(wide, 300, 200).pixelColor(150, 100), QColor(Qt::blue));
+    }
+
+    void tilesRepeatFromTheCorner()
+    {
+        QImage tile(3, 2, QImage::Format_ARGB32_Premultiplied);
+        tile.fill(Qt::white);
+        tile.setPixelColor(0, 0, Qt::black);
+        const QImage page = TilePictureOnPage(tile, 10, 7);
+        QCOMPARE(page.size(), QSize(10, 7));
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 10; ++x)
+                QCOMPARE(page.pixelColor(x, y),
+                         (x % 3 == 0 && y % 2 == 0) ? QColor(Qt::black) : QColor(Qt::white));
+        // A 1 x 1 tile over a large page stays quick.
+        QElapsedTimer t;
+        t.start();
+        const QImage dots = TilePictureOnPage(Filled(1, 1, Qt::green), 3000, 2000);
+        QVERIFY(t.elapsed() < 2000);
+        QCOMPARE(dots.pixelColor(2999, 1999), QColor(Qt::green));
+    }
+
+    void shapePictureKeepsTheDarkPart()
+    {
+        // Black on white, twice as wide as the page's proportions: fitted to the width, centred.
+        QImage source(200, 50, QImage::Format_RGB32);
+        source.fill(Qt::white);
+        QPainter(&source).fillRect(QRect(80, 10, 40, 30), Qt::black);
+        const QImage shape = ShapePictureFromImage(source, 100, 100);
+        QCOMPARE(shape.size(), QSize(100, 100));
+        QCOMPARE(qAlpha(shape.pixel(50, 50)), 255); // black stays
+        QCOMPARE(qAlpha(shape.pixel(10, 50)), 0);   // white goes
+        QCOMPARE(qAlpha(shape.pixel(50, 10)), 0);   // the margin goes
+        // Light grey dithers to white (transparent); mid grey keeps some dark dots.
+        QImage grey(100, 100, QImage::Format_RGB32);
+        grey.fill(QColor(250, 250, 250));
+        QCOMPARE(qAlpha(ShapePictureFromImage(grey, 100, 100).pixel(7, 7)), 0);
+        // Ink on white: white goes, black stays, grey edges become part-covering black.
+        QImage ink(3, 1, QImage::Format_RGB32);
+        ink.setPixelColor(0, 0, Qt::white);
+        ink.setPixelColor(1, 0, Qt::black);
+        ink.setPixelColor(2, 0, QColor(155, 155, 155));
+        QCOMPARE(qAlpha(WhiteToTransparent(ink).pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(WhiteToTransparent(ink).pixel(2, 0)), 255);
+        const QImage alpha = InkOnWhiteToAlpha(ink);
+        QCOMPARE(qAlpha(alpha.pixel(0, 0)), 0);
+        QCOMPARE(alpha.pixelColor(1, 0), QColor(Qt::black));
+        QCOMPARE(qAlpha(alpha.pixel(2, 0)), 100);
+        QCOMPARE(qRed(alpha.pixel(2, 0)), 0);
+    }
+
+    void unreadablePicturesGiveAReason()
+    {
+        QTemporaryDir dir;
+        const QString bad = dir.filePath(QStringLiteral("bad.png"));
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+        f.close();
+        QString error;
+        QVERIFY(LoadLayerPicture(bad, &error).isNull());
+        QVERIFY(!error.isEmpty());
+        QVERIFY(LoadLayerPicture(dir.path(), &error).isNull()); // a folder
+        QVERIFY(LoadLayerPicture(dir.filePath(QStringLiteral("none.png")), &error).isNull());
+        // A large picture comes back within the side limit, proportions kept.
+        const QString big = dir.filePath(QStringLiteral("big.png"));
+        QVERIFY(Filled(3000, 1000).save(big));
+        QCOMPARE(LoadLayerPicture(big, &error, 1500).size(), QSize(1500, 500));
+    }
+
+    // ---- records ----
+
+    void reorderRecords()
+    {
+        LayerStack s = NumberedStack(5);
+        ReorderLayerRecords(s.records, 2, RecordMove::Delete);
+        // The old 3 and 4 move to 2 and 3; the arrays keep their length.
+        QCOMPARE(Files(s.records), QStringList({"L0", "L1", "L3", "L4", "L4"}));
+        QCOMPARE(s.records.record(2), LayerRecord({KindArtwork, "L3", 30, 0, true, false}));
+
+        LayerRecords r = NumberedStack(4).records;
+        ReorderLayerRecords(r, 1, RecordMove::Up);
+        QCOMPARE(Files(r), QStringList({"L0", "L2", "L1", "L3"}));
+        ReorderLayerRecords(r, 3, RecordMove::Down);
+        QCOMPARE(Files(r), QStringList({"L0", "L2", "L3", "L1"}));
+        ReorderLayerRecords(r, 3, RecordMove::Up); // nothing above the top
+        ReorderLayerRecords(r, 0, RecordMove::Down);
+        QCOMPARE(Files(r), QStringList({"L0", "L2", "L3", "L1"}));
+    }
+
+    void recordArraysGrowEmpty()
+    {
+        LayerRecords r;
+        QCOMPARE(r.record(7), LayerRecord());
+        r.setLayerFile(2, QStringLiteral("a.png"));
+        QCOMPARE(r.size(), 3);
+        QCOMPARE(r.rotation.size(), 3);
+        QCOMPARE(r.record(2).file, QStringLiteral("a.png"));
+        QCOMPARE(r.record(1), LayerRecord());
+        r.resize(1);
+        QCOMPARE(r.file.size(), 1);
+        QCOMPARE(r.hflip.size(), 1);
+    }
+
+    void shapeLayerIndex_data()
+    {
+        QTest::addColumn<QList<quint32>>("types");
+        QTest::addColumn<int>("layers");
+        QTest::addColumn<int>("index");
+        QTest::newRow("no shape: layer 1") << QList<quint32>{2, 4, 3} << 3 << 1;
+        QTest::newRow("the shape layer") << QList<quint32>{2, 1, 4} << 3 << 1;
+        QTest::newRow("the last of two") << QList<quint32>{2, 1, 4, 1, 5} << 5 << 3;
+        QTest::newRow("a drawn shape is no gallery shape") << QList<quint32>{2, 0, 4} << 3 << 1;
+        QTest::newRow("records beyond the layers do not count") << QList<quint32>{2, 4, 4, 1} << 3 << 1;
+        QTest::newRow("no records at all") << QList<quint32>{} << 2 << 1;
+    }
+    void shapeLayerIndex()
+    {
+        QFETCH(QList<quint32>, types);
+        QFETCH(int, layers);
+        QFETCH(int, index);
+        LayerRecords r;
+        r.resize(int(types.size()));
+        r.type = types;
+        QCOMPARE(int(ShapeLayerIndex(r, layers)), index);
+    }
+
+    // ---- stack ----
+
+    void stackHoldsAtMost255Layers()
+    {
+        LayerStack s;
+        const QImage tiny = Filled(2, 2);
+        for (int i = 0; i < LayerStack::MaxLayers; ++i)
+            QCOMPARE(s.addLayer(tiny), i);
+        QCOMPARE(s.addLayer(tiny), -1);
+        QCOMPARE(s.count(), 255);
+        s.records.resize(255);
+        s.records.type[254] = KindShape;
+        QCOMPARE(int(ShapeLayerIndex(s)), 254);
+        QCOMPARE(s.flatten(QSize(20, 20)).size(), QSize(20, 20));
+    }
+
+    void fixBordersKeepsTheContentInPlace()
+    {
+        LayerStack s;
+        QImage pic(100, 50, QImage::Format_ARGB32_Premultiplied);
+        pic.fill(Qt::transparent);
+        QPainter(&pic).fillRect(QRect(20, 10, 30, 20), Qt::black);
+        const int i = s.addLayer(pic, QPoint(5, 5));
+        s.layer(i).Width = 200; // shown twice as large
+        s.layer(i).Height = 100;
+        const QImage before = s.flatten(QSize(300, 200));
+        s.fixBorders(i);
+        QCOMPARE(s.layer(i).picture.size(), QSize(30, 20));
+        QCOMPARE(s.layer(i).box(), QRect(45, 25, 60, 40));
+        const QImage after = s.flatten(QSize(300, 200));
+        // The same place on the page; only the smoothing at the edge may differ.
+        for (QPoint p : {QPoint(50, 30), QPoint(100, 60), QPoint(75, 45), QPoint(30, 30), QPoint(120, 80)})
+            QCOMPARE(after.pixelColor(p), before.pixelColor(p));
+    }
+
+    void fixRotationFoldsTheAngleOnce()
+    {
+        LayerStack s;
+        s.addLayer(Filled(100, 100));
+        const int i = s.addLayer(Filled(40, 20), QPoint(10, 10));
+        s.records.resize(2);
+        s.layer(i).Rotation = 30.4;
+        s.foldRotation(i);
+        s.foldRotation(i); // a second key release adds nothing
+        QCOMPARE(s.records.record(i).rotation, 30);
+        s.layer(i).Rotation = 45;
+        s.fixRotation(i);
+        QCOMPARE(s.records.record(i).rotation, 45);
+        QCOMPARE(s.layer(i).Rotation, 0.0);
+        QVERIFY(s.layer(i).picture.width() > 40); // the turned picture holds the corners
+        s.foldRotation(i);
+        QCOMPARE(s.records.record(i).rotation, 45);
+    }
+
+    void turnedLayerFillsItsBox()
+    {
+        LayerStack s;
+        const int i = s.addLayer(Filled(200, 100), QPoint(0, 0));
+        s.layer(i).Rotation = 90;
+        s.layer(i).Width = 50;
+        s.layer(i).Height = 100;
+        const QPolygonF outline = s.outline(i);
+        const QRectF bounds = outline.boundingRect();
+        QVERIFY(qAbs(bounds.width() - 50) < 0.01);
+        QVERIFY(qAbs(bounds.height() - 100) < 0.01);
+        QCOMPARE(s.layerAt(QPointF(25, 50)), i);
+        QCOMPARE(s.layerAt(QPointF(60, 50)), -1);
+    }
+
+    void flattenCutsAtThePageAndSkipsHiddenLayers()
+    {
+        LayerStack s;
+        s.addLayer(Filled(10, 10, Qt::white), QPoint(0, 0));
+        const int out = s.addLayer(Filled(10, 10, Qt::blue), QPoint(5, 5));
+        const int hidden = s.addLayer(Filled(10, 10, Qt::red), QPoint(0, 0));
+        s.layer(hidden).Visible = false;
+        const QImage page = s.flatten(QSize(10, 10));
+        QCOMPARE(page.size(), QSize(10, 10));
+        QCOMPARE(page.pixelColor(2, 2), QColor(Qt::white));
+        QCOMPARE(page.pixelColor(9, 9), QColor(Qt::blue));
+        Q_UNUSED(out);
+    }
+
+    void drawnShapeGoesIntoLayerOne()
+    {
+        LayerStack s;
+        s.addLayer(Filled(200, 100, Qt::white), QPoint(0, 0));
+        QImage drawing(200, 100, QImage::Format_RGB32);
+        drawing.fill(Qt::white);
+        QPainter(&drawing).fillRect(QRect(50, 20, 40, 30), Qt::black);
+        QCOMPARE(PutDrawnShape(s, drawing, ShapeLayerIndex(s)), 1);
+        QCOMPARE(s.count(), 2);
+        QCOMPARE(s.records.record(1).type, quint32(KindDrawnShape));
+        QCOMPARE(s.layer(1).box(), QRect(50, 20, 40, 30));
+        // A page with more layers and no shape layer: the drawing replaces layer 1.
+        s.addLayer(Filled(5, 5));
+        QCOMPARE(PutDrawnShape(s, drawing, 1), 1);
+        QCOMPARE(s.count(), 3);
+    }
+
+    // ---- edit buttons ----
+
+    void editConditions_data()
+    {
+        QTest::addColumn<int>("layers");
+        QTest::addColumn<int>("edit");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<int>("newCurrent");
+        QTest::addColumn<QStringList>("files");
+        const int up = int(LayerEdit::MoveUp), down = int(LayerEdit::MoveDown), del = int(LayerEdit::Remove),
+                  all = int(LayerEdit::RemoveAll);
+        QTest::newRow("move down on layer 1")
+            << 4 << down << 1 << false << 1 << QStringList{"L0", "L1", "L2", "L3"};
+        QTest::newRow("move up on the top")
+            << 4 << up << 3 << false << 3 << QStringList{"L0", "L1", "L2", "L3"};
+        QTest::newRow("move up on layer 0")
+            << 4 << up << 0 << false << 0 << QStringList{"L0", "L1", "L2", "L3"};
+        QTest::newRow("layer 1 moves up") << 4 << up << 1 << true << 2 << QStringList{"L0", "L2", "L1", "L3"};
+        QTest::newRow("move down") << 4 << down << 3 << true << 2 << QStringList{"L0", "L1", "L3", "L2"};
+        QTest::newRow("remove layer 2 of five")
+            << 5 << del << 2 << true << 2 << QStringList{"L0", "L1", "L3", "L4", "L4"};
+        QTest::newRow("layer 0 stays") << 3 << del << 0 << false << 0 << QStringList{"L0", "L1", "L2"};
+        QTest::newRow("remove all on two layers") << 2 << all << 1 << false << 1 << QStringList{"L0", "L1"};
+        QTest::newRow("remove all leaves the records")
+            << 5 << all << 4 << true << 4 << QStringList{"L0", "L1", "L2", "L3", "L4"};
+    }
+    void editConditions()
+    {
+        QFETCH(int, layers);
+        QFETCH(int, edit);
+        QFETCH(int, current);
+        QFETCH(bool, done);
+        QFETCH(int, newCurrent);
+        QFETCH(QStringList, files);
+        LayerStack s = NumberedStack(layers);
+        const int widthOfCurrent = s.layer(current).picture.width();
+        int c = current;
+        const EditOutcome out = EditLayer(s, LayerEdit(edit), c, QSize(600, 480));
+        QCOMPARE(out.done, done);
+        QVERIFY(out.error.isEmpty());
+        QCOMPARE(c, newCurrent);
+        QCOMPARE(Files(s.records), files);
+        if (done && LayerEdit(edit) != LayerEdit::Remove && LayerEdit(edit) != LayerEdit::RemoveAll)
+            QCOMPARE(s.layer(newCurrent).picture.width(), widthOfCurrent); // the layer moved with its record
+        if (LayerEdit(edit) == LayerEdit::RemoveAll && done)
+            QCOMPARE(s.count(), 2);
+    }
+
+    void editOnAVanishedLayerFails()
+    {
+        LayerStack s = NumberedStack(3);
+        int c = 5;
+        EditOutcome out = EditLayer(s, LayerEdit::FillOut, c, QSize(600, 480));
+        QVERIFY(!out.done);
+        QVERIFY(!out.error.isEmpty());
+        c = 1;
+        out = EditLayer(s, LayerEdit::FillOut, c, QSize(600, 480));
+        QVERIFY(out.done);
+        QCOMPARE(s.layer(1).box(), QRect(0, 0, 600, 480));
+    }
+
+    void rotateTwiceTurnsUpsideDown()
+    {
+        LayerStack s;
+        s.addLayer(Filled(50, 50));
+        QImage pic(4, 2, QImage::Format_ARGB32_Premultiplied);
+        pic.fill(Qt::white);
+        pic.setPixelColor(0, 0, Qt::black); // top-left marker
+        const int i = s.addLayer(pic, QPoint(3, 4));
+        s.layer(i).Width = 40;
+        s.layer(i).Height = 20;
+        s.records.resize(2);
+        TurnLayer(s, LayerTurn::Left, i);
+        QCOMPARE(s.records.record(i).rotation, 90);
+        QCOMPARE(s.layer(i).picture.size(), QSize(2, 4));
+        QCOMPARE(s.layer(i).box(), QRect(3, 4, 20, 40));
+        QCOMPARE(s.layer(i).picture.pixelColor(0, 3),
+                 QColor(Qt::black)); // counter-clockwise: top-left goes bottom-left
+        TurnLayer(s, LayerTurn::Left, i);
+        QCOMPARE(s.records.record(i).rotation, 180);
+        QCOMPARE(s.layer(i).picture.pixelColor(3, 1), QColor(Qt::black)); // upside down
+        QCOMPARE(s.layer(i).box(), QRect(3, 4, 40, 20));
+        TurnLayer(s, LayerTurn::Right, i);
+        QCOMPARE(s.records.record(i).rotation, 90);
+
+        TurnLayer(s, LayerTurn::FlipHorizontal, i);
+        QVERIFY(s.records.record(i).hflip);
+        TurnLayer(s, LayerTurn::FlipHorizontal, i);
+        QVERIFY(!s.records.record(i).hflip);
+        TurnLayer(s, LayerTurn::FlipVertical, i);
+        QVERIFY(s.records.record(i).vflip);
+
+        LayerStack empty;
+        QVERIFY(!TurnLayer(empty, LayerTurn::Left, 0).done);
+        QVERIFY(!TurnLayer(s, LayerTurn::Left, 9).error.isEmpty());
+    }
+
+    // ---- galleries ----
+
+    void galleryOwnFilesFirst()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.filePath(QStringLiteral("Artwork"));
+        Touch(root + QStringLiteral("/b/inner.png"));
+        Touch(root + QStringLiteral("/top.png"));
+        Touch(root + QStringLiteral("/notes.txt"));
+        Touch(root + QStringLiteral("/.hidden.png"));
+        Touch(root + QStringLiteral("/a/deeper/deep.jpg"));
+        const QStringList files = GalleryFolderFiles(root, ArtworkPatterns());
+        QCOMPARE(files.size(), 3);
+        QCOMPARE(QFileInfo(files.first()).fileName(), QStringLiteral("top.png"));
+        QVERIFY(files.contains(root + QStringLiteral("/a/deeper/deep.jpg")));
+        QVERIFY(GalleryFolderFiles(dir.filePath(QStringLiteral("missing")), ArtworkPatterns()).isEmpty());
+    }
+
+    void galleryWalkSurvivesLinkLoops()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.filePath(QStringLiteral("user"));
+        Touch(root + QStringLiteral("/one.png"));
+        Touch(root + QStringLiteral("/sub/two.png"));
+        QVERIFY(QFile::link(root, root + QStringLiteral("/sub/back")));
+        QVERIFY(QFile::link(root + QStringLiteral("/sub"), root + QStringLiteral("/again")));
+        const QStringList files = GalleryFolderFiles(root, ArtworkPatterns());
+        QCOMPARE(files.size(), 2);
+    }
+
+    void projectCaptions()
+    {
+        QCOMPARE(ProjectCaption(QStringLiteral("/p/Holiday.psd")), QStringLiteral("Holiday"));
+        QCOMPARE(ProjectCaption(QStringLiteral("x.ps")), QString());
+    }
+
+    void userArtworkCopiesNeverOverwrite()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("pick/a/same.png")),
+                      b = dir.filePath(QStringLiteral("pick/b/same.png"));
+        Touch(a);
+        Touch(b);
+        QFile fb(b);
+        QVERIFY(fb.open(QIODevice::WriteOnly));
+        fb.write("second");
+        fb.close();
+        const QString target = dir.filePath(QStringLiteral("Data/Artwork/user"));
+        QDir().mkpath(target);
+        int failed = -1;
+        QCOMPARE(CopyUserArtwork({a, b}, target, &failed), target + QStringLiteral("/same.png"));
+        QCOMPARE(failed, 0);
+        QFile copy(target + QStringLiteral("/same.png"));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), QByteArray("x")); // the first one
+        QCOMPARE(CopyUserArtwork({}, target), QString());
+    }
+
+    void shippedDataIsLaidDownOnce()
+    {
+        QTemporaryDir dir;
+        const QString shipped = dir.filePath(QStringLiteral("program/Data"));
+        Touch(shipped + QStringLiteral("/Backgrounds/paper.jpg"));
+        Touch(shipped + QStringLiteral("/Shapes/heart.png"));
+        const QString data = dir.filePath(QStringLiteral("home/Data"));
+        QVERIFY(FolderMissingOrEmpty(data));
+        QCOMPARE(InstallShippedData(shipped, data), 2);
+        QVERIFY(QFileInfo::exists(data + QStringLiteral("/Shapes/heart.png")));
+        QVERIFY(!FolderMissingOrEmpty(data));
+        QCOMPARE(InstallShippedData(shipped, data), 0); // nothing overwritten
+        QCOMPARE(InstallShippedData(dir.filePath(QStringLiteral("none")), data), -1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLayoutModel)
+#include "tst_layoutmodel.moc"

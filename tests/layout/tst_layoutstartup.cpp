@@ -1,0 +1,136 @@
+// The layout's part of start-up in the whole window: shipped content laid
+// down in a fresh data folder, the galleries filled, and the first
+// activation's background and shape.
+
+#include "../support/FakePrompts.h"
+
+#include "app/MainProgram.h"
+#include "common/ActivityLog.h"
+#include "common/Functions.h"
+#include "common/ui/ThumbnailList.h"
+#include "layout/ui/LayerCanvas.h"
+#include "layout/ui/LayoutController.h"
+#include "settings/LanguageIO.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace mtv;
+using mtv::test::FakePrompts;
+
+class TestLayoutStartup : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> root_;
+    FakePrompts *prompts_ = nullptr;
+
+    QString program() const { return root_->filePath(QStringLiteral("program/")); }
+    QString dataFolder() const { return root_->filePath(QStringLiteral("data/Orvel/Montavigo/Data/")); }
+
+    // A program folder with the language files and count shipped backgrounds.
+    void shipBackgrounds(int count)
+    {
+        const QString languages = QCoreApplication::applicationDirPath() + QStringLiteral("/Languages/");
+        QDir().mkpath(program() + QStringLiteral("Languages"));
+        for (const QString &f : QDir(languages).entryList(QDir::Files))
+            QFile::copy(languages + f, program() + QStringLiteral("Languages/") + f);
+        QDir().mkpath(program() + QStringLiteral("Data/Backgrounds"));
+        for (int i = 0; i < count; ++i) {
+            QImage img(40, 30, QImage::Format_RGB32);
+            img.fill(QColor::fromHsv(i * 60, 120, 230));
+            QVERIFY(img.save(program() + QStringLiteral("Data/Backgrounds/back%1.png").arg(i)));
+        }
+        QImage heart(200, 160, QImage::Format_RGB32);
+        heart.fill(Qt::white);
+        heart.setPixelColor(100, 80, Qt::black);
+        QDir().mkpath(program() + QStringLiteral("Data/Shapes"));
+        QVERIFY(heart.save(program() + QStringLiteral("Data/Shapes/dot.png")));
+    }
+
+    std::unique_ptr<TForm1> startAndActivate()
+    {
+        StartupEnvironment env;
+        env.programFolder = program();
+        auto w = std::make_unique<TForm1>(nullptr, env);
+        w->show();
+        if (!QTest::qWaitFor([&] { return w->startupDone(); }, 20000))
+            return nullptr;
+        return w;
+    }
+
+private slots:
+    void init()
+    {
+        root_ = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_DATA_HOME", root_->filePath(QStringLiteral("data")).toUtf8());
+        QDir().mkpath(root_->filePath(QStringLiteral("tmp")));
+        qputenv("TMPDIR", root_->filePath(QStringLiteral("tmp")).toUtf8());
+        ActivityLog::instance().clear();
+        prompts_ = FakePrompts::install();
+    }
+
+    void cleanup() { root_.reset(); }
+
+    void firstActivationDesignsThePage_data()
+    {
+        QTest::addColumn<int>("backgrounds");
+        QTest::addColumn<quint64>("seed");
+        QTest::newRow("none") << 0 << quint64(1);
+        QTest::newRow("one") << 1 << quint64(1);
+        QTest::newRow("three") << 3 << quint64(1);
+        QTest::newRow("three, another seed") << 3 << quint64(7);
+    }
+    void firstActivationDesignsThePage()
+    {
+        QFETCH(int, backgrounds);
+        QFETCH(quint64, seed);
+        shipBackgrounds(backgrounds);
+        RandomSource::instance().seed(seed);
+        auto w = startAndActivate();
+        QVERIFY(w);
+        LayoutController *c = w->layoutController();
+        QVERIFY(c);
+
+        // The shipped content was laid down and read.
+        QVERIFY(QFileInfo::exists(dataFolder() + QStringLiteral("Shapes/dot.png")));
+        QCOMPARE(c->gallery(FromMultiBack)->count(), backgrounds);
+        QVERIFY(prompts_->asked.isEmpty());
+
+        const LayerStack &s = c->layers();
+        QVERIFY(s.count() >= 2);
+        const QString placed = s.records.record(0).file;
+        if (backgrounds == 0) {
+            QVERIFY(placed.isEmpty());
+        } else {
+            QCOMPARE(s.records.record(0).type, quint32(KindBackground));
+            QVERIFY(QFileInfo(placed).fileName().startsWith(QStringLiteral("back")));
+            // The start-up placement never takes the last of several.
+            if (backgrounds > 1)
+                QVERIFY(placed != c->gallery(FromMultiBack)->fileName(backgrounds - 1));
+            QCOMPARE(s.layer(0).box(), QRect(0, 0, w->pageState().LayoutWidth, w->pageState().LayoutHeight));
+        }
+        // Shape 2 of the Shape gallery is the shape layer, shown for a shape collage.
+        if (c->gallery(FromMultiShape)->count() > 2) {
+            QCOMPARE(s.records.record(1), LayerRecord({KindShape, QStringLiteral("1"), 0, 2, false, false}));
+            QVERIFY(!s.layer(1).picture.isNull());
+            QVERIFY(s.layer(1).Visible);
+        }
+        // The page fits its panel and the mirrors show the same stack.
+        QVERIFY(w->pageState().LayoutWidth > 100);
+        QCOMPARE(w->pageState().CollageWidth, 2835);
+        QCOMPARE(c->collageView()->stack().count(), s.count());
+
+        // Start-up's log: the galleries between the shape fonts and the libraries.
+        QStringList texts;
+        for (const QString &l : ActivityLog::instance().lines())
+            texts << l.mid(11);
+        QVERIFY(texts.contains(iact(93)));
+        QVERIFY(texts.indexOf(iact(93)) < texts.indexOf(iact(3)));
+        QVERIFY(!texts.join(QLatin1Char('\n')).contains(QStringLiteral("Warning")));
+        w.reset();
+    }
+};
+
+QTEST_MAIN(TestLayoutStartup)
+#include "tst_layoutstartup.moc"

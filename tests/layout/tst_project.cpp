@@ -1,0 +1,194 @@
+// Project documents: writing, reading, and documents that are broken or hostile.
+
+#include "layout/ProjectFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace mtv;
+
+namespace {
+
+LayerStack Design(const QString &backgroundFile)
+{
+    LayerStack s;
+    QImage bg(40, 30, QImage::Format_ARGB32_Premultiplied);
+    bg.fill(Qt::white);
+    s.addLayer(bg);
+    s.addLayer(QImage(10, 10, QImage::Format_ARGB32_Premultiplied));
+    const int art = s.addLayer(QImage(8, 6, QImage::Format_ARGB32_Premultiplied), QPoint(-5, 7));
+    s.records.resize(s.count());
+    s.records.setRecord(0, {KindBackground, backgroundFile, 0, 0, false, false});
+    s.records.setRecord(1, {KindShape, QStringLiteral("1"), 0, 2, false, false});
+    s.records.setRecord(art, {KindArtwork, QStringLiteral("/tmp/a & <b>.png"), 90, 0, true, true});
+    return s;
+}
+
+QByteArray Replace(QByteArray doc, const QByteArray &from, const QByteArray &to)
+{
+    return doc.replace(from, to);
+}
+
+} // namespace
+
+class TestProject : public QObject {
+    Q_OBJECT
+private slots:
+    void writesTheDocumentInOrder()
+    {
+        ProjectOptions o;
+        o.colour = ColourToProject(QColor(1, 2, 3));
+        const QByteArray xml = WriteProjectXmlBytes(QStringLiteral("Summer"), o, Design(QStringLiteral("/bg.jpg")));
+        QVERIFY(xml.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+        const QStringList order = {"<name>Summer", "<size>", "<frame>", "<intensity>", "<depth>", "<enlarge>",
+                                   "<maxrot>", "<back>False", "<colour>197121", "<follow>True", "<resize>",
+                                   "<rimthick>", "<orientation>True", "<type>True", "<tiles>True", "<fill>False",
+                                   "<stretch>False", "<effect>", "<hue>", "<saturation>", "<blur>", "<sharpness>",
+                                   "<contrast>", "<layers>", "<layer nr=\"0\">", "<type>2", "<xpos>0", "<ypos>0",
+                                   "<width>40", "<height>30", "<rotation>0", "<vflip>False", "<hflip>False",
+                                   "<picture>0", "<file>/bg.jpg", "<layer nr=\"2\">", "<xpos>-5",
+                                   "<file>/tmp/a &amp; &lt;b&gt;.png"};
+        qsizetype at = 0;
+        for (const QString &piece : order) {
+            const qsizetype found = xml.indexOf(piece.toUtf8(), at);
+            QVERIFY2(found >= 0, qPrintable(piece));
+            at = found;
+        }
+    }
+
+    void roundTripKeepsRecordsAndBoxes()
+    {
+        ProjectOptions o;
+        o.size = 5;
+        o.back = true;
+        o.orientation = false;
+        o.hue = -120;
+        const LayerStack s = Design(QStringLiteral("/bg.jpg"));
+        ProjectDocument doc;
+        QVERIFY(ParseProjectXml(WriteProjectXmlBytes(QStringLiteral("x"), o, s), &doc));
+        QCOMPARE(doc.optionsRead, 22);
+        QCOMPARE(doc.options.size, 5);
+        QCOMPARE(doc.options.back, true);
+        QCOMPARE(doc.options.orientation, false);
+        QCOMPARE(doc.options.hue, -120);
+        QCOMPARE(doc.layers.size(), 3);
+        QCOMPARE(doc.layersRead, 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(doc.layers[i].record, s.records.record(i));
+            QCOMPARE(QRect(doc.layers[i].xpos, doc.layers[i].ypos, doc.layers[i].width, doc.layers[i].height),
+                     s.layer(i).box());
+        }
+    }
+
+    void colours_data()
+    {
+        QTest::addColumn<qint32>("stored");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("white") << qint32(16777215) << QColor(Qt::white);
+        QTest::newRow("red low byte") << qint32(255) << QColor(Qt::red);
+        QTest::newRow("blue") << qint32(16711680) << QColor(Qt::blue);
+    }
+    void colours()
+    {
+        QFETCH(qint32, stored);
+        QFETCH(QColor, colour);
+        QCOMPARE(ColourFromProject(stored), colour);
+        QCOMPARE(ColourToProject(colour), stored);
+    }
+
+    void booleans_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("value");
+        QTest::newRow("True") << "True" << true << true;
+        QTest::newRow("yes") << "yes" << true << true;
+        QTest::newRow("1") << "1" << true << true;
+        QTest::newRow("false") << "false" << true << false;
+        QTest::newRow("No") << "No" << true << false;
+        QTest::newRow("maybe") << "maybe" << false << false;
+        QTest::newRow("empty") << "" << false << false;
+    }
+    void booleans()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(bool, value);
+        bool parsed = false;
+        QCOMPARE(ParseProjectBool(text, &parsed), value);
+        QCOMPARE(parsed, ok);
+    }
+
+    void firstBadOptionEndsTheOptionsButLayersLoad()
+    {
+        const QByteArray good = WriteProjectXmlBytes(QStringLiteral("x"), ProjectOptions(), Design("/bg.jpg"));
+        ProjectDocument doc;
+        QVERIFY(ParseProjectXml(Replace(good, "<maxrot>15</maxrot>", "<maxrot>lots</maxrot>"), &doc));
+        QCOMPARE(doc.optionsRead, 5); // size .. enlarge
+        QVERIFY(doc.optionError.contains("lots"));
+        QCOMPARE(doc.layersRead, 3);
+    }
+
+    void badLayerValueStopsTheLayersThere()
+    {
+        const QByteArray good = WriteProjectXmlBytes(QStringLiteral("x"), ProjectOptions(), Design("/bg.jpg"));
+        ProjectDocument doc;
+        const qsizetype second = good.indexOf("<vflip>False", good.indexOf("<layer nr=\"1\">"));
+        QByteArray bad = good;
+        bad.replace(second, 12, "<vflip>maybe");
+        QVERIFY(ParseProjectXml(bad, &doc));
+        QCOMPARE(doc.layersRead, 1);
+        QCOMPARE(doc.layers.size(), 3);
+        QCOMPARE(doc.optionsRead, 22);
+    }
+
+    void unreadableDocumentsLoadNothing_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not xml") << QByteArray("hello");
+        QTest::newRow("no layers") << QByteArray("<dataset><size>1</size></dataset>");
+        QTest::newRow("dtd") << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY a \"aaaa\">]><dataset><layers/></dataset>");
+        QTest::newRow("external entity") << QByteArray("<!DOCTYPE d SYSTEM \"file:///etc/passwd\"><dataset><layers/></dataset>");
+        QTest::newRow("deep") << (QByteArray("<dataset><layers>") + QByteArray("<a>").repeated(5000) + QByteArray("</a>").repeated(5000) + "</layers></dataset>");
+        QTest::newRow("cut") << QByteArray("<dataset><layers><layer nr=\"0\"><type>2");
+    }
+    void unreadableDocumentsLoadNothing()
+    {
+        QFETCH(QByteArray, xml);
+        ProjectDocument doc;
+        QString error;
+        QVERIFY(!ParseProjectXml(xml, &doc, &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void manyLayersAreBounded()
+    {
+        QByteArray xml = "<dataset><layers>";
+        const QByteArray layer = "<layer nr=\"0\"><type>4</type><xpos>0</xpos><ypos>0</ypos><width>1</width><height>1</height>"
+                                 "<rotation>0</rotation><vflip>F</vflip><hflip>F</hflip><picture>0</picture><file>x</file></layer>";
+        xml += layer.repeated(10000) + "</layers></dataset>";
+        ProjectDocument doc;
+        QVERIFY(ParseProjectXml(xml, &doc));
+        QCOMPARE(doc.layersRead, MaxProjectLayers);
+        QVERIFY(!doc.layerError.isEmpty());
+    }
+
+    void missingArtworkCheck()
+    {
+        QTemporaryDir dir;
+        const QString present = dir.filePath("bg.png");
+        QImage(2, 2, QImage::Format_RGB32).save(present);
+        LayerStack s = Design(present);
+        s.records.setRecord(2, {KindArtwork, dir.path(), 0, 0, false, false}); // a folder is no picture
+        s.addLayer(QImage(4, 4, QImage::Format_ARGB32_Premultiplied));
+        s.records.setRecord(3, {KindShape, QStringLiteral("3"), 0, 5, false, false}); // its own index
+        ProjectDocument doc;
+        QVERIFY(ParseProjectXml(WriteProjectXmlBytes("x", ProjectOptions(), s), &doc));
+        QCOMPARE(MissingProjectArtwork(doc), (QStringList{dir.path(), QStringLiteral("3")}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProject)
+#include "tst_project.moc"

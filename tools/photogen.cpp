@@ -1,0 +1,191 @@
+// Benchmark helper.
+//   mtv_photogen make OUTDIR COUNT [WIDTH HEIGHT]
+//       writes COUNT photo-like JPEGs (every fourth one portrait): smooth
+//       gradients, soft blobs and sensor-like noise, so they compress and
+//       decode like camera pictures.
+//   mtv_photogen project BASE shape|artwork PHOTO...
+//       writes BASE.xml and BASE.psd: an A3 shape collage over a drawn oval
+//       (round frames, shadows, an effect), or an A3 artwork collage of ten
+//       photo layers (turned, framed, shaded) from the first ten photos.
+//   mtv_photogen floor LIST NEEDED OUTW OUTH OUT.jpg [THREADS]
+//       the least work any collage of those photos needs: decode each file
+//       of the list at the reduced JPEG scale that still covers NEEDED pixels
+//       on its shorter side, then encode one OUTW x OUTH picture.
+
+#include "engine/PhotoSource.h"
+#include "layout/ProjectFile.h"
+#include "layout/PsdFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+QImage PhotoLike(int w, int h, quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    QImage img(w, h, QImage::Format_RGB32);
+    const double cx = rng.bounded(w), cy = rng.bounded(h), r2 = double(w) * h / 6.0;
+    const int tone = rng.bounded(120);
+    for (int y = 0; y < h; ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        quint32 noise = rng.generate();
+        for (int x = 0; x < w; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const int n = int((noise >> 24) & 15) - 8;
+            const double d = ((x - cx) * (x - cx) + (y - cy) * (y - cy)) / r2;
+            const int glow = int(120.0 * std::exp(-d));
+            const int r = std::clamp(40 + tone + 100 * x / w + glow + n, 0, 255);
+            const int g = std::clamp(60 + 120 * y / h + glow / 2 + n, 0, 255);
+            const int b =
+                std::clamp(200 - tone - 90 * x / w + int(30 * std::sin(x / 37.0 + y / 53.0)) + n, 0, 255);
+            line[x] = qRgb(r, g, b);
+        }
+    }
+    return img;
+}
+
+int Make(const QStringList &a)
+{
+    if (a.size() < 2)
+        return 2;
+    const QString dir = a[0];
+    const int count = a[1].toInt();
+    const int w = a.size() > 3 ? a[2].toInt() : 4000, h = a.size() > 3 ? a[3].toInt() : 3000;
+    QDir().mkpath(dir);
+    QList<int> indexes;
+    for (int i = 0; i < count; ++i)
+        indexes << i;
+    QtConcurrent::blockingMap(indexes, [&](int i) {
+        const bool portrait = i % 4 == 3;
+        const QImage img = PhotoLike(portrait ? h : w, portrait ? w : h, quint32(1000 + i));
+        img.save(QStringLiteral("%1/photo%2.jpg").arg(dir).arg(i + 1, 4, 10, QLatin1Char('0')), "JPEG", 90);
+    });
+    return 0;
+}
+
+int Floor(const QStringList &a)
+{
+    if (a.size() < 5)
+        return 2;
+    QFile list(a[0]);
+    if (!list.open(QIODevice::ReadOnly))
+        return 1;
+    QStringList files;
+    for (const QByteArray &line : list.readAll().split('\n'))
+        if (!line.trimmed().isEmpty())
+            files << QString::fromUtf8(line.trimmed());
+    const int needed = a[1].toInt();
+    if (a.size() > 5)
+        QThreadPool::globalInstance()->setMaxThreadCount(a[5].toInt());
+    const QList<QImage> decoded =
+        QtConcurrent::blockingMapped<QList<QImage>>(files, [needed](const QString &path) {
+            QImageReader reader(path);
+            const QSize full = reader.size();
+            const QSize want = full.scaled(needed, needed, Qt::KeepAspectRatioByExpanding);
+            reader.setScaledSize(mtv::JpegDecodeSize(full, want));
+            const QImage img = reader.read();
+            if (img.isNull())
+                std::fprintf(stderr, "cannot decode %s\n", qPrintable(path));
+            return img;
+        });
+    // Encoding photo content costs what encoding a collage costs; a blank page would not.
+    QImage out(a[2].toInt(), a[3].toInt(), QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter p(&out);
+    int x = 0, y = 0, rowHeight = 0;
+    for (int i = 0; !decoded.isEmpty() && y < out.height(); i = (i + 1) % int(decoded.size())) {
+        const QImage &img = decoded[i];
+        if (img.isNull())
+            break;
+        p.drawImage(x, y, img);
+        rowHeight = std::max(rowHeight, img.height());
+        x += img.width();
+        if (x >= out.width()) {
+            x = 0;
+            y += rowHeight;
+            rowHeight = 0;
+        }
+    }
+    p.end();
+    return out.save(a[4], "JPEG", 80) ? 0 : 1;
+}
+
+int Project(const QStringList &a)
+{
+    if (a.size() < 2)
+        return 2;
+    const QString base = a[0];
+    const bool shape = a[1] == QLatin1String("shape");
+    const QStringList photos = a.mid(2);
+    const QSize page(420, 297);
+    mtv::LayerStack stack;
+    QImage white(page, QImage::Format_ARGB32_Premultiplied);
+    white.fill(Qt::white);
+    stack.addLayer(white, QPoint(0, 0));
+    QImage oval(360, 250, QImage::Format_ARGB32_Premultiplied);
+    oval.fill(Qt::transparent);
+    {
+        QPainter p(&oval);
+        p.setBrush(Qt::black);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(oval.rect());
+    }
+    stack.addLayer(oval, QPoint(30, 24));
+    stack.records.setRecord(0, {mtv::KindBackground, QString(), 0, 0, false, false});
+    stack.records.setRecord(1, {mtv::KindDrawnShape, QStringLiteral("1"), 0, 0, false, false});
+    if (!shape) {
+        for (int i = 0; i < 10 && i < photos.size(); ++i) {
+            const int k = stack.addLayer(QImage(), QPoint(10 + (i % 5) * 80, 10 + (i / 5) * 140));
+            stack.layer(k).Width = 120;
+            stack.layer(k).Height = 100;
+            stack.records.setRecord(k, {mtv::KindPhoto, photos[i], (i % 3 - 1) * 12, 1, i == 4, false});
+        }
+    }
+    mtv::ProjectOptions o;
+    o.size = 6;  // A3
+    o.frame = 2; // round
+    o.intensity = 100;
+    o.depth = 4;
+    o.effect = 4; // colourise
+    o.hue = 30;
+    o.saturation = 40;
+    o.type = shape;
+    if (!mtv::WriteProjectXml(base, o, stack))
+        return 1;
+    mtv::PsdDocument psd;
+    psd.size = page;
+    for (int i = 0; i < 2; ++i)
+        psd.layers.append(
+            {QStringLiteral("L%1").arg(i), stack.layer(i).box().topLeft(), stack.layer(i).picture});
+    return mtv::SavePsd(base + QStringLiteral(".psd"), psd) ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    const QString mode = args.isEmpty() ? QString() : args.takeFirst();
+    const int rc = mode == QLatin1String("make")      ? Make(args)
+                   : mode == QLatin1String("floor")   ? Floor(args)
+                   : mode == QLatin1String("project") ? Project(args)
+                                                      : 2;
+    if (rc == 2)
+        std::fputs("usage: mtv_photogen make OUTDIR COUNT [W H]\n"
+                   "       mtv_photogen project BASE shape|artwork PHOTO...\n"
+                   "       mtv_photogen floor LIST NEEDED OUTW OUTH OUT.jpg [THREADS]\n",
+                   stderr);
+    return rc;
+}
