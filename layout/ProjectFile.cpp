@@ -1,8 +1,9 @@
 #include "layout/ProjectFile.h"
 
+#include "common/TextFile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -99,20 +100,8 @@ QByteArray WriteProjectXmlBytes(const QString &name, const ProjectOptions &o, co
 
 bool WriteProjectXml(const QString &base, const ProjectOptions &options, const LayerStack &stack, QString *error)
 {
-    QSaveFile f(base + QStringLiteral(".xml"));
-    const QByteArray bytes = WriteProjectXmlBytes(QFileInfo(base).fileName(), options, stack);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
-        if (error)
-            *error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return WriteTextBytes(base + QStringLiteral(".xml"), WriteProjectXmlBytes(QFileInfo(base).fileName(), options, stack),
+                          error);
 }
 
 // ------------------------------------------------------------------ reading

@@ -1,9 +1,12 @@
 #include "layout/PsdFile.h"
 
+#include "common/TextFile.h"
+
+#include <QBuffer>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <array>
 #include <cstring>
@@ -248,22 +251,9 @@ bool WritePsd(QIODevice *device, const PsdDocument &doc, QString *error)
 
 bool SavePsd(const QString &path, const PsdDocument &doc, QString *error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    if (!WritePsd(&f, doc, error)) {
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    return WritePsd(&buffer, doc, error) && WriteTextBytes(path, buffer.data(), error);
 }
 
 // ---------------------------------------------------------------- reading
