@@ -220,14 +220,20 @@ void LibraryController::ModifyFolders()
     }
 }
 
+// The shared add step on both views, as Add file and Random select use it.
+void LibraryController::AddToLibraryAndPhotos(const QString &path)
+{
+    AddPictureFile(*library_, path);
+    AddPictureFile(*photos_, path);
+    state_.AvailableCount = library_->count();
+}
+
 void LibraryController::AddFile()
 {
     const QStringList selected = explorer_ ? explorer_->selectedPaths() : QStringList();
     QString last;
     for (const QString &path : selected) {
-        AddPictureFile(*library_, path);
-        AddPictureFile(*photos_, path);
-        state_.AvailableCount = library_->count();
+        AddToLibraryAndPhotos(path);
         last = path;
     }
     if (libraryView_)
@@ -280,9 +286,7 @@ void LibraryController::RandomSelect()
     QString last;
     for (int draw = 0; draw < 10 && !items.isEmpty(); ++draw) {
         const QString path = items.at(Random(int(items.size())));
-        AddPictureFile(*library_, path);
-        AddPictureFile(*photos_, path);
-        state_.AvailableCount = library_->count();
+        AddToLibraryAndPhotos(path);
         last = path;
     }
     if (libraryView_)

@@ -78,6 +78,7 @@ signals:
 
 private:
     void RemoveDuplicates();
+    void AddToLibraryAndPhotos(const QString &path);
     void Epilogue();
     // After a drop or Delete image: the maximum follows the library, the value only when above it.
     void ShrinkAmount();

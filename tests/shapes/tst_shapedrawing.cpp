@@ -1,6 +1,7 @@
 // The shape editor's drawing surface: strokes, border fill, undo snapshots,
 // the fitted character and saved shape files.
 
+#include "../support/ImageChecks.h"
 #include "shapes/SavedShapes.h"
 #include "shapes/ShapeDrawing.h"
 
@@ -22,16 +23,7 @@ int CountBlack(const QImage &image)
     return n;
 }
 
-// The bounding box of the pixels darker than mid grey.
-QRect InkBox(const QImage &image)
-{
-    QRect box;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 128)
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
+using mtv::test::InkBox;
 
 void Stroke(ShapeDrawing &d, QPoint from, QPoint to, int width = 10)
 {

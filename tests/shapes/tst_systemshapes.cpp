@@ -1,6 +1,7 @@
 // The system shapes: the glyph table, the Unicode stand-ins for the symbol
 // fonts, the gallery entries and their pictures.
 
+#include "../support/ImageChecks.h"
 #include "shapes/SystemShapes.h"
 
 #include <QTest>
@@ -18,15 +19,7 @@ bool HasInk(const QImage &image)
     return false;
 }
 
-QRect InkBox(const QImage &image)
-{
-    QRect box;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 128)
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
+using mtv::test::InkBox;
 
 const QStringList kAllFonts = {"Webdings", "Wingdings", "Wingdings 2", "Wingdings 3"};
 
