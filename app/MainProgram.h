@@ -23,7 +23,11 @@ class QListWidget;
 namespace mtv {
 
 class LayoutController;
+class ProjectController;
 class LibraryController;
+class EffectsController;
+class SaveController;
+class CollageController;
 class SideButton;
 class StatusLine;
 class TSplash;
@@ -54,7 +58,11 @@ public:
     StatusLine *statusLine() const { return StatusBar; }
     const PageState &pageState() const { return page_; }
     LayoutController *layoutController() const { return layout_; }
+    ProjectController *projectController() const { return projects_; }
     LibraryController *libraryController() const { return libraryUi_; }
+    SaveController *saveController() const { return saveUi_; }
+    EffectsController *effectsController() const { return effectsUi_; }
+    CollageController *collageController() const { return collageUi_; }
     QCursor penCursor() const { return PenCursor; }
     // Image of the explorer's view toggle for the active skin: 16 or 18.
     int thumbImageIndex() const { return thumbImageIndex_; }
@@ -123,7 +131,11 @@ private:
     QTimer *SecondTimer = nullptr;
     QListWidget *LogListBox = nullptr;
     LayoutController *layout_ = nullptr;
+    ProjectController *projects_ = nullptr;
     LibraryController *libraryUi_ = nullptr;
+    SaveController *saveUi_ = nullptr;
+    EffectsController *effectsUi_ = nullptr;
+    CollageController *collageUi_ = nullptr;
     ShapeController *shapes_ = nullptr;
     WebUpdate *mxWebUpdate = nullptr;
     TForm2 *infoWindow_ = nullptr;

@@ -15,7 +15,12 @@
 #include "common/UserPrompts.h"
 #include "layout/ShippedData.h"
 #include "layout/ui/LayoutController.h"
+#include "layout/ui/ProjectController.h"
 #include "library/ui/LibraryController.h"
+#include "library/ui/ExplorerBrowser.h"
+#include "effects/ui/EffectsController.h"
+#include "output/ui/SaveController.h"
+#include "engine/ui/CollageController.h"
 #include "engine/ui/CollagePage.h"
 #include "settings/IniFile.h"
 #include "settings/LanguageIO.h"
@@ -93,12 +98,30 @@ TForm1::TForm1(TSplash *splash, const StartupEnvironment &env) : QMainWindow(nul
     buildWindow();
     layout_ = new LayoutController(this, page_, layoutState_, folders_, this);
     shapes_->setLayout(layout_);
+    projects_ = new ProjectController(this, layout_, folders_, this);
     libraryUi_ = new LibraryController(this, library_, folders_, [this] { return MainFormReady; }, this);
     connect(libraryUi_, &LibraryController::statusText, this, [this](const QString &t) { StatusBar->setPanelText(1, t); });
     if (auto *collage = findChild<mtv::CollagePage *>()) {
         connect(libraryUi_, &LibraryController::amountChanged, collage, &mtv::CollagePage::SetAmountRange);
         connect(libraryUi_, &LibraryController::amountLabelChanged, collage, &mtv::CollagePage::SetAmountLabel);
     }
+    saveUi_ = new SaveController(this, folders_, this);
+    connect(layout_, &LayoutController::layoutPreviewRendered, saveUi_,
+            &SaveController::ShowLayoutPreview);
+    effectsUi_ = new EffectsController(this, effects_, library_, [this] {
+        return libraryUi_->explorer() ? libraryUi_->explorer()->items() : QStringList();
+    }, this);
+    connect(libraryUi_, &LibraryController::previewRequested, effectsUi_, &EffectsController::PreviewRequested);
+    if (libraryUi_->explorer())
+        connect(libraryUi_->explorer(), &ExplorerBrowser::pathChanged, effectsUi_,
+                &EffectsController::FitPreviewMagnification);
+    collageUi_ = new CollageController(this, page_, library_, creation_, layout_, this);
+    connect(collageUi_, &CollageController::savePageWanted, this, [this] { SelectPage(SavePage); });
+    connect(collageUi_, &CollageController::resultViewerPrepare, saveUi_, &SaveController::PrepareResultViewer);
+    connect(collageUi_, &CollageController::collageReady, saveUi_, [this](const QImage &image) {
+        saveUi_->SetCollage(image);
+        saveUi_->FitCollageZoom();
+    });
     FormCreate(splash);
 }
 
@@ -244,6 +267,9 @@ void TForm1::FormActivate()
     layout_->PlaceStartupBackground();
     SetStartupStatus(9);
     layout_->PlaceStartupShape();
+    saveUi_->PrepareResultViewer(QSize(page_.CollageWidth, page_.CollageHeight));
+    saveUi_->FitCollageZoom();
+    collageUi_->BuildShapeMask();
     layout_->SetCollageType();
 
     // Always reached, whatever the steps above did, so the window is usable.

@@ -1,5 +1,7 @@
 #include "app/WebUpdate.h"
 
+#include "common/TextFile.h"
+
 #include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
@@ -105,7 +107,8 @@ void WebUpdate::DownloadTheUpdate(const QString &targetFolder)
         return;
     }
     target_ = new QSaveFile(targetPath_);
-    if (!target_->open(QIODevice::WriteOnly)) {
+    // Unbuffered: a full disk then reports its reason with the failing write.
+    if (!target_->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         const QString why = target_->errorString();
         delete target_;
         target_ = nullptr;
@@ -131,10 +134,8 @@ void WebUpdate::DownloadTheUpdate(const QString &targetFolder)
             return;
         }
         hash_->addData(chunk);
-        if (target_->write(chunk) != chunk.size()) {
-            writeError_ = target_->errorString();
+        if (!WriteAll(target_, chunk.constData(), chunk.size(), &writeError_))
             reply->abort();
-        }
     });
     connect(reply, &QNetworkReply::downloadProgress, this,
             [this](qint64 done, qint64 total) { emit Download(total > 0 ? total : info_.size, done); });

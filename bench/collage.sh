@@ -10,6 +10,10 @@
 #        frames, shadows, the colourise effect
 #   W1v  the same with --variants 5 (variants 2..5 come from the decoded-photo cache)
 #   W3   artwork collage of A3 with 10 turned, framed, shaded photo layers
+#   ref  Debian's photocollage package laying out and rendering the W1 photos
+#        at its best quality into the same size (skipped when not installed:
+#        apt-get install photocollage)
+#   W2   (MTV_BENCH_W2=1) 500 photos into A1 at quality 5 (15874 x 11225)
 # Photos are kept in $MTV_BENCH_PHOTOS (default /tmp/mtv-bench-photos) between runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,13 +30,16 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
 
-if [ "$(ls "$photos"/photo*.jpg 2>/dev/null | wc -l)" -lt 100 ]; then
-  echo "generating 100 photos in $photos ..." >&2
-  "$gen" make "$photos" 100
+wanted=100
+[ "${MTV_BENCH_W2:-0}" = 1 ] && wanted=500
+if [ "$(ls "$photos"/photo*.jpg 2>/dev/null | wc -l)" -lt "$wanted" ]; then
+  echo "generating $wanted photos in $photos ..." >&2
+  "$gen" make "$photos" "$wanted"
 fi
 ls "$photos"/photo*.jpg | head -100 > "$work/lib.lst"
 head -10 "$work/lib.lst" > "$work/ten.lst"
 "$gen" project "$work/w1" shape
+"$gen" project "$work/w2" shape a1
 # shellcheck disable=SC2046
 "$gen" project "$work/w3" artwork $(cat "$work/ten.lst")
 
@@ -58,6 +65,16 @@ read -r w1 w1m w1c < <(measure "${create[@]}" --project "$work/w1.xml" --out "$w
 read -r v v_m vc < <(measure "${create[@]}" --project "$work/w1.xml" --out "$work/w1v.jpg" --variants 5)
 read -r f3 f3m f3c < <(measure "$gen" floor "$work/ten.lst" 1400 4762 3368 "$work/floor3.jpg" "$threads")
 read -r w3 w3m w3c < <(measure "${create[@]}" --project "$work/w3.xml" --out "$work/w3.jpg")
+ref=none
+if /usr/bin/python3 -c "import photocollage" 2>/dev/null; then
+  read -r r1 r1m r1c < <(measure /usr/bin/python3 bench/reference-collage.py "$work/lib.lst" "$work/ref.jpg" 4762 3368)
+  ref=yes
+fi
+if [ "${MTV_BENCH_W2:-0}" = 1 ]; then
+  ls "$photos"/photo*.jpg | head -500 > "$work/lib500.lst"
+  read -r w2 w2m w2c < <(measure "$cli" create --library "$work/lib500.lst" --quality 5 --seed 1 --yes \
+                            --threads "$threads" --project "$work/w2.xml" --out "$work/w2.jpg")
+fi
 
 row() { # label wall peak cpu floor-wall floor-cpu
   awk -v l="$1" -v w="$2" -v m="$3" -v c="$4" -v fw="$5" -v fc="$6" \
@@ -74,3 +91,11 @@ awk -v v="$v" -v w="$w1" -v vc="$vc" -v wc="$w1c" 'BEGIN {
 row "W3 decode floor (10 at 1/2)" "$f3" "$f3m" "$f3c" "$f3" "$f3c"
 row "W3 artwork collage, 10 layers" "$w3" "$w3m" "$w3c" "$f3" "$f3c"
 awk -v w="$w3" -v f="$f3" 'BEGIN { printf "W3 beyond its floor: %.2f s\n", w - f }'
+if [ "$ref" = yes ]; then
+  row "ref photocollage, W1 photos" "$r1" "$r1m" "$r1c" "$f1" "$f1c"
+  awk -v r="$r1" -v w="$w1" -v rc="$r1c" -v wc="$w1c" \
+    'BEGIN { printf "W1 is %.1f x faster than the reference (wall), %.1f x (cpu)\n", r / w, rc / wc }'
+fi
+if [ -n "${w2:-}" ]; then
+  row "W2 500 photos, A1 quality 5" "$w2" "$w2m" "$w2c" "$f1" "$f1c"
+fi

@@ -1,6 +1,7 @@
 #include "cli/CliProject.h"
 
 #include "layout/Placement.h"
+#include "layout/ProjectLayers.h"
 #include "layout/PsdFile.h"
 #include "settings/IniFile.h"
 #include "shapes/SavedShapes.h"
@@ -141,45 +142,17 @@ bool BuildProjectSnapshot(const ProjectDocument &doc, const QString &xmlPath, co
     page->layoutWidth = doc.layers[0].width;
     page->layoutHeight = doc.layers[0].height;
     const int W = page->layoutWidth, H = page->layoutHeight;
-    LayerStack &stack = page->stack;
-    stack.clear();
-    stack.records.resize(0);
-    LayerRecords records;
-    for (int i = 0; i < n; ++i)
-        records.setRecord(i, doc.layers[i].record);
-    const int shapeIndex = ShapeLayerIndex(records, n);
-    for (int i = 0; i < n; ++i) {
-        const ProjectLayer &pl = doc.layers[i];
-        // A child that is not a layer element has nothing to draw.
-        if (!pl.isLayer)
-            continue;
-        QImage picture;
-        if ((pl.record.type == KindShape || pl.record.type == KindDrawnShape) && i == shapeIndex) {
-            QString why;
-            picture = pl.record.type == KindShape ? GalleryShape(pl.record.picture, W, H, dataFolder, &why)
-                                                  : DrawnShape(xmlPath, shapeIndex, &why);
-            if (picture.isNull()) {
-                *error = QStringLiteral("the shape could not be rebuilt: %1").arg(why);
-                return false;
-            }
-            if (pl.record.type == KindShape)
-                picture = FitShapeToPage(picture, W, H);
-            if (pl.record.hflip)
-                picture = picture.mirrored(true, false);
-            if (pl.record.vflip)
-                picture = picture.mirrored(false, true);
-        }
-        const int k = stack.addLayer(picture, QPoint(pl.xpos, pl.ypos));
-        if (k < 0)
-            break;
-        if (pl.record.type == KindShape && !picture.isNull())
-            stack.fixBorders(k);
-        Layer &layer = stack.layer(k);
-        layer.PosX = pl.xpos;
-        layer.PosY = pl.ypos;
-        layer.Width = pl.width;
-        layer.Height = pl.height;
-        stack.records.setRecord(k, pl.record);
+    // Only the shape needs a picture: the engine reads the other layers' files itself.
+    ProjectLayerSources sources;
+    sources.page = QSize(W, H);
+    sources.galleryShape = [&](int item, QString *why) { return GalleryShape(item, W, H, dataFolder, why); };
+    sources.layeredImageLayer = [&](int index, QString *why) { return DrawnShape(xmlPath, index, why); };
+    QString why;
+    if (!RebuildProjectLayers(doc, sources, &page->stack, &why) && page->stack.count() < n) {
+        // A layer the document describes could not be rebuilt; layers the
+        // document itself could not describe are left out.
+        *error = QStringLiteral("the shape could not be rebuilt: %1").arg(why);
+        return false;
     }
     return true;
 }

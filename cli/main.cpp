@@ -1,17 +1,25 @@
 // montavigo-cli: collages in batch from a saved project and a saved library,
 // and the details of one file, as JSON.
 //
-//   montavigo-cli create --project P.xml --library L.lst --out OUT.jpg [--seed N] [--threads N]
-//                        [--quality 1..5] [--jpeg-quality 0..10] [--amount N] [--yes] [--variants N]
+//   montavigo-cli create --project P.xml (--library L.lst | --video FILE) --out OUT.jpg [--seed N]
+//                        [--threads N] [--quality 1..5] [--jpeg-quality 0..10] [--amount N] [--yes]
+//                        [--variants N]
 //   montavigo-cli info FILE
+//
+// A shape collage takes its photos from frames of a video, as the window does with "Use this
+// video file", when --video names one or when the library's only entry is a video file; the
+// amount is then one frame in twenty unless --amount says otherwise.
 //
 // Exit code 0 on success; otherwise one line "montavigo-cli: <reason>" on
 // stderr and 1 (the work failed) or 2 (the command line is wrong).
 
 #include "cli/CliProject.h"
 #include "common/Folders.h"
+#include "common/ImportPolicy.h"
 #include "common/Functions.h"
+#include "common/TextFile.h"
 #include "engine/ArtworkCollage.h"
+#include "engine/CollageInput.h"
 #include "engine/PhotoSource.h"
 #include "engine/ShapeCollage.h"
 #include "layout/PageState.h"
@@ -22,17 +30,17 @@
 #include "output/OutputFormats.h"
 #include "settings/LanguageIO.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -44,9 +52,9 @@ namespace {
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
 
-const char *Usage = "usage: montavigo-cli create --project P.xml --library L.lst --out OUT.jpg [--seed N]\n"
-                    "           [--threads N] [--quality 1..5] [--jpeg-quality 0..10] [--amount N] [--yes]\n"
-                    "           [--variants N]\n"
+const char *Usage = "usage: montavigo-cli create --project P.xml (--library L.lst | --video FILE) --out OUT.jpg\n"
+                    "           [--seed N] [--threads N] [--quality 1..5] [--jpeg-quality 0..10] [--amount N]\n"
+                    "           [--yes] [--variants N]\n"
                     "       montavigo-cli info FILE\n";
 
 void Err(const QString &line)
@@ -62,7 +70,7 @@ int Fail(const QString &reason, int code = ExitFailed)
 }
 
 struct CreateArgs {
-    QString project, library, out;
+    QString project, library, video, out;
     std::optional<quint64> seed;
     int threads = 0;
     std::optional<int> quality;
@@ -94,6 +102,8 @@ QString ParseCreate(const QStringList &args, CreateArgs *a)
             a->project = v;
         else if (opt == QLatin1String("--library"))
             a->library = v;
+        else if (opt == QLatin1String("--video"))
+            a->video = v;
         else if (opt == QLatin1String("--out"))
             a->out = v;
         else if (opt == QLatin1String("--seed") && number(v, 0, std::numeric_limits<qint64>::max(), &n))
@@ -115,8 +125,8 @@ QString ParseCreate(const QStringList &args, CreateArgs *a)
         else
             return QStringLiteral("unknown option %1").arg(opt);
     }
-    if (a->project.isEmpty() || a->library.isEmpty() || a->out.isEmpty())
-        return QStringLiteral("create needs --project, --library and --out");
+    if (a->project.isEmpty() || (a->library.isEmpty() && a->video.isEmpty()) || a->out.isEmpty())
+        return QStringLiteral("create needs --project, --library (or --video) and --out");
     return QString();
 }
 
@@ -144,21 +154,20 @@ bool SaveCollage(QImage image, const QString &path, int dpi, int jpegQuality, QS
         *error = QStringLiteral("%1: no writer for the format \"%2\"").arg(path, QString::fromLatin1(format));
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
-    QImageWriter writer(&file, format);
+    // Encoded in memory, then written through a save file: a failing disk
+    // reports its own reason, not the picture writer's "Unknown error".
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, format);
     if (format == "jpg")
         writer.setQuality(jpegQuality * 10);
     if (!writer.write(image)) {
         *error = QStringLiteral("%1: %2").arg(path, writer.errorString());
-        file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
-        *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+    QString why;
+    if (!WriteTextBytes(path, encoded.data(), &why)) {
+        *error = QStringLiteral("%1: %2").arg(path, why);
         return false;
     }
     return true;
@@ -207,16 +216,39 @@ int Create(const QStringList &args)
         return Fail(iact(111) + QStringLiteral(" (") + missing.first() + QLatin1Char(')'));
 
     QStringList library;
-    if (!ReadLibraryList(a.library, &library, &error))
-        return Fail(QStringLiteral("the library %1 cannot be read: %2").arg(a.library, error));
-    library.removeAll(QString());
-    if (library.isEmpty())
+    if (!a.library.isEmpty()) {
+        if (!ReadLibraryList(a.library, &library, &error))
+            return Fail(QStringLiteral("the library %1 cannot be read: %2").arg(a.library, error));
+        library.removeAll(QString());
+    }
+    if (library.isEmpty() && a.video.isEmpty())
         return Fail(iact(12) + QLatin1Char(' ') + iact(13));
 
     const Folders folders = Folders::FromSystem(QCoreApplication::applicationDirPath());
     const CliSettings settings = ReadCliSettings(SettingsFilePath(folders));
     LayoutSnapshot page;
     page.options = ProjectCollageOptions(doc, settings.options);
+    if (!a.video.isEmpty() && page.options.type != CollageType::Shape)
+        return Fail(QStringLiteral("the project makes an artwork collage, which takes no video frames"));
+
+    // The video whose frames make the photos of a shape collage: named, or the library's only entry.
+    QString videoPath = a.video;
+    if (videoPath.isEmpty() && page.options.type == CollageType::Shape && library.size() == 1 &&
+        LibraryState::IsVideoFile(library.first()))
+        videoPath = library.first();
+    VideoInfo video;
+    if (!videoPath.isEmpty()) {
+        QString why;
+        VideoDecoder decoder;
+        video = ReadVideoInfo(decoder, videoPath, [&why](const QString &line) { why = line; });
+        if (!video.usable) {
+            if (why.isEmpty())
+                why = QStringLiteral("it has no frame rate or no duration below 35:47");
+            return Fail(QStringLiteral("the video %1 cannot be used: %2").arg(videoPath, why));
+        }
+        if (library.isEmpty())
+            library << videoPath;
+    }
     if (!BuildProjectSnapshot(doc, a.project, folders.DataFolder, &page, &error))
         return Fail(error);
     if (page.stack.count() <= 1)
@@ -228,8 +260,10 @@ int Create(const QStringList &args)
         return Fail(QStringLiteral("the project's paper size %1 is unknown").arg(page.options.paperSize));
     page.collageWidth = page.options.landscape ? paper.width() : paper.height();
     page.collageHeight = page.options.landscape ? paper.height() : paper.width();
-    // The window sets the amount to the library's size when a library is opened.
-    page.options.amount = a.amount.value_or(int(library.size()));
+    // The window sets the amount to the library's size when a library is opened, and to one frame
+    // in twenty when "Use this video file" is ticked.
+    const int defaultAmount = video.usable ? std::max(1, video.frameCount / 20) : int(library.size());
+    page.options.amount = a.amount.value_or(defaultAmount);
 
     const quint64 firstSeed = a.seed.value_or(QRandomGenerator::global()->bounded(1u << 30));
     FilePhotoSource photos;
@@ -245,23 +279,13 @@ int Create(const QStringList &args)
         };
         CollageResult result;
         if (page.options.type == CollageType::Shape) {
-            ShapeCollageInput input;
-            input.options = page.options;
-            input.collageWidth = page.collageWidth;
-            input.collageHeight = page.collageHeight;
-            input.layoutWidth = page.layoutWidth;
-            input.layoutHeight = page.layoutHeight;
-            const int k = ShapeLayerIndex(page.stack);
-            if (page.stack.isValid(k)) {
-                const Layer &shape = page.stack.layer(k);
-                input.shapePicture = shape.picture;
-                input.shapePosition = QPoint(shape.PosX, shape.PosY);
-                input.shapeDisplaySize = QSize(shape.Width, shape.Height);
-            }
-            input.libraryFiles = library;
-            input.seed = firstSeed + quint64(v - 1);
+            const ShapeCollageInput input = MakeShapeCollageInput(page, library, firstSeed + quint64(v - 1));
             LayoutCompositor layers(page);
-            result = CreateShapeCollage(input, layers, photos, control, [&a]() { return a.yes; });
+            VideoFrameGrabber frames;
+            if (video.usable)
+                frames = MakeVideoFrameSource(videoPath, video.durationUs,
+                                              [&control](const QString &line) { control.write(line); });
+            result = CreateShapeCollage(input, layers, photos, control, [&a]() { return a.yes; }, frames);
         } else {
             result = CreateArtworkCollage({page, QSize()}, control);
         }
@@ -293,15 +317,6 @@ int Create(const QStringList &args)
     return 0;
 }
 
-// Decoder warnings while a picture is read mean it was damaged and partly guessed.
-QStringList *g_decoderWarnings = nullptr;
-
-void CollectWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (g_decoderWarnings && type != QtDebugMsg && type != QtInfoMsg)
-        g_decoderWarnings->append(message);
-}
-
 int Info(const QStringList &args)
 {
     if (args.size() != 1) {
@@ -322,10 +337,15 @@ int Info(const QStringList &args)
     QString kind = QStringLiteral("unsupported");
     QSize size(0, 0);
     bool damaged = false;
-    if (LibraryState::IsVideoFile(path)) {
+    QString problem; // why a picture is refused or how it is damaged
+    VideoInfo video;
+    const bool isVideo = LibraryState::IsVideoFile(path);
+    if (isVideo) {
         kind = QStringLiteral("video");
         VideoDecoder decoder;
-        const int stream = decoder.open(path) ? decoder.firstVideoStream() : -1;
+        // Why a video does not open shows as "damaged"; the line itself is not wanted on stdout.
+        video = ReadVideoInfo(decoder, path, [](const QString &) {});
+        const int stream = decoder.isOpen() ? decoder.firstVideoStream() : -1;
         if (stream >= 0) {
             const VideoStreamInfo s = decoder.stream(stream);
             size = QSize(s.width, s.height);
@@ -333,21 +353,15 @@ int Info(const QStringList &args)
             damaged = true;
         }
     } else {
-        QImageReader reader(path);
-        reader.setDecideFormatFromContent(true);
-        reader.setAutoTransform(true);
-        if (reader.canRead()) {
+        // A picture in an accepted format is read whole: damage shows only while decoding.
+        const LoadedPicture picture = ReadPicture(path);
+        if (picture.format != PictureFormat::None) {
             kind = QStringLiteral("picture");
-            size = PictureSizeFromHeader(path);
-            QStringList warnings;
-            g_decoderWarnings = &warnings;
-            const QtMessageHandler previous = qInstallMessageHandler(CollectWarnings);
-            const QImage image = reader.read();
-            qInstallMessageHandler(previous);
-            g_decoderWarnings = nullptr;
-            damaged = image.isNull() || !warnings.isEmpty();
-            if (!size.isValid())
-                size = image.isNull() ? QSize(0, 0) : image.size();
+            if (picture.fullSize.isValid())
+                size = picture.fullSize;
+            damaged = !picture.ok();
+            if (!picture.error.isEmpty())
+                problem = picture.error;
         }
     }
     QJsonObject o;
@@ -357,6 +371,14 @@ int Info(const QStringList &args)
     o.insert(QStringLiteral("height"), size.height());
     o.insert(QStringLiteral("date"), FileDateText(path));
     o.insert(QStringLiteral("damaged"), damaged);
+    if (!problem.isEmpty())
+        o.insert(QStringLiteral("error"), problem);
+    if (isVideo) {
+        o.insert(QStringLiteral("duration_us"), video.durationUs);
+        o.insert(QStringLiteral("frame_rate"), video.frameRate);
+        o.insert(QStringLiteral("frame_count"), video.frameCount);
+        o.insert(QStringLiteral("usable"), video.usable);
+    }
     std::fputs(QJsonDocument(o).toJson(QJsonDocument::Compact).constData(), stdout);
     std::fputc('\n', stdout);
     return 0;

@@ -99,18 +99,33 @@ bool ReadTextFile(const QString &path, QString *text, QString *error, bool *exis
     return true;
 }
 
+bool WriteAll(QFileDevice *file, const char *data, qint64 size, QString *error)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 n = file->write(data + done, size - done);
+        if (n <= 0) {
+            if (error) {
+                *error = file->error() != QFileDevice::NoError
+                             ? file->errorString()
+                             : QStringLiteral("%1: the data could not be written").arg(file->fileName());
+            }
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
 bool WriteTextBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = f.errorString();
         return false;
     }
-    if (f.write(bytes) != bytes.size()) {
-        // QSaveFile::commit() would only say "Unknown error"; keep the real one.
-        if (error)
-            *error = f.errorString();
+    if (!WriteAll(&f, bytes.constData(), bytes.size(), error)) {
         f.cancelWriting();
         return false;
     }

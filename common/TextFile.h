@@ -3,6 +3,7 @@
 // files, library lists, the error log).
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,15 @@ bool ReadTextFile(const QString &path, QString *text, QString *error, bool *exis
 // Writes lines ended by CR LF as UTF-8 without BOM through a save file, so a
 // failed write leaves the previous file intact.
 bool WriteTextLines(const QString &path, const QStringList &lines, QString *error = nullptr);
+// Writes bytes through a save file: the old file is replaced only once the new
+// one is complete; a failure leaves it byte for byte and *error holds the
+// reason the system gave for the failing write (e.g. "No space left on device").
 bool WriteTextBytes(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+// Writes all of data to file, repeating after a short write, which is how a
+// full disk or a file size limit shows first. False with *error set to the
+// system's reason when a write fails. Open the file Unbuffered: a buffered
+// flush that stops part-way leaves only "Unknown error" as its reason.
+bool WriteAll(QFileDevice *file, const char *data, qint64 size, QString *error);
 
 } // namespace mtv

@@ -1,9 +1,10 @@
 #include "common/ThumbnailLoader.h"
 
+#include "common/ImportPolicy.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLoggingCategory>
 #include <QMutexLocker>
 #include <QTransform>
@@ -16,10 +17,6 @@ namespace mtv {
 Q_LOGGING_CATEGORY(lcThumbs, "montavigo.thumbnails")
 
 namespace {
-
-// Non-JPEG readers decode at full size before scaling: the limit bounds that one image. It
-// matches the largest picture we accept (MaxPixels at four bytes a pixel).
-constexpr int AllocationLimitMB = 1024;
 
 QMutex g_decoderMutex;
 ThumbnailLoader::ExternalDecoder g_externalDecoder;
@@ -96,8 +93,9 @@ QImage ExifThumbnail(QIODevice &file, QSize stored, QSize target)
     }
     if (offset <= 0 || size <= 0 || offset + size > tiff.size())
         return {};
-    const QImage thumb = QImage::fromData(tiff.mid(offset, size), "JPEG");
-    if (thumb.isNull() || thumb.width() < target.width() || thumb.height() < target.height())
+    const LoadedPicture embedded = ReadPictureData(tiff.mid(offset, size));
+    const QImage &thumb = embedded.image;
+    if (!embedded.ok() || thumb.width() < target.width() || thumb.height() < target.height())
         return {};
     const double wanted = double(stored.width()) / stored.height();
     const double shape = double(thumb.width()) / thumb.height();
@@ -217,24 +215,14 @@ ThumbnailResult ThumbnailLoader::decode(const QString &path, int side)
 {
     ThumbnailResult r;
     side = std::max(1, side);
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        r.error = info.exists() ? QStringLiteral("not a regular file") : QStringLiteral("file not found");
+    QFile file;
+    if (!OpenRegularFile(path, file, &r.error))
         return r;
-    }
+    const QFileInfo info(path);
     r.key = {path, info.size(), info.lastModified().toMSecsSinceEpoch(), side};
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        r.error = file.errorString();
-        return r;
-    }
-    QImageReader reader(&file);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
-    reader.setAllocationLimit(AllocationLimitMB);
-    const QSize stored = reader.size();
-    if (!stored.isValid()) {
+    const PictureCheck check = CheckPictureFile(path);
+    if (check.format == PictureFormat::None) {
         if (ExternalDecoder external = ExternalDecoderCopy()) {
             file.close();
             QImage thumb;
@@ -245,42 +233,34 @@ ThumbnailResult ThumbnailLoader::decode(const QString &path, int side)
                 return r;
             }
         }
-        r.error = reader.errorString();
+    }
+    if (!check.ok()) {
+        r.error = check.error;
         return r;
     }
-    if (stored.width() > MaxSide || stored.height() > MaxSide ||
-        qint64(stored.width()) * stored.height() > MaxPixels) {
-        r.error = QStringLiteral("picture too large (%1 x %2)").arg(stored.width()).arg(stored.height());
-        return r;
-    }
-    r.originalSize = stored;
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-        r.originalSize.transpose();
+    r.originalSize = check.size;
 
-    // The scaled size is in stored orientation; a square box makes the rotation irrelevant.
-    QSize target = stored;
-    if (stored.width() > side || stored.height() > side)
-        target = stored.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    if (reader.format() == "jpeg") {
-        // A device of its own: the reader keeps reading where its header parsing stopped.
-        QFile exif(path);
-        const QImage small = exif.open(QIODevice::ReadOnly) ? ExifThumbnail(exif, stored, target) : QImage();
+    // The fitted size is in stored orientation; a square box makes the rotation irrelevant.
+    const PictureReadOptions fast{PictureScaling::Fit, true};
+    if (check.format == PictureFormat::Jpeg) {
+        const QSize target = PictureDecodeSize(check, QSize(side, side), fast);
+        const QImage small = ExifThumbnail(file, check.storedSize, target);
         if (!small.isNull()) {
-            r.image = ForDrawing(Oriented(small, reader.transformation()));
+            r.image = ForDrawing(Oriented(small, check.transformation));
             return r;
         }
     }
-    reader.setScaledSize(target);
-    // Below 50 the JPEG reader uses the fast DCT and plain upsampling: half the time for a
-    // thumbnail that is smoothed down afterwards anyway.
-    reader.setQuality(49);
-    QImage image = reader.read();
-    if (image.isNull()) {
-        r.error = reader.errorString();
+    const LoadedPicture picture = ReadPicture(path, QSize(side, side), fast);
+    if (picture.image.isNull()) {
+        r.error = picture.error;
         qCDebug(lcThumbs) << "cannot decode" << path << r.error;
         return r;
     }
-    r.image = ForDrawing(std::move(image));
+    // A damaged picture still shows what could be read, marked as such.
+    r.damaged = picture.damaged;
+    if (picture.damaged)
+        r.error = picture.error;
+    r.image = picture.image;
     return r;
 }
 

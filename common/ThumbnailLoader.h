@@ -8,17 +8,19 @@
 //   ...onLoaded(owner, ticket, result): result.key names the cache entry; result.image is the picture
 //   loader.lookup(result.key) later gives the picture back while the cache still holds it.
 //
-// Decoding: regular files only (never a FIFO or a device), format decided by content (a PNG named
-// .jpg reads), EXIF orientation applied. For a JPEG the camera's EXIF thumbnail is taken when it
-// is large enough and has the picture's shape; otherwise libjpeg decodes at 1/2..1/8 scale through
-// QImageReader::setScaledSize. Pictures whose header gives more than MaxSide pixels a side or
-// MaxPixels in all are refused without decoding. The thumbnail fits a square of the requested side
-// (in device pixels) and keeps the aspect ratio; originalSize is the picture's size as displayed
-// (after orientation).
+// Decoding goes through the import policy (common/ImportPolicy.h): regular files only (never a FIFO
+// or a device), format decided by content (a PNG named .jpg reads), sizes checked before decoding,
+// EXIF orientation applied. For a JPEG the camera's EXIF thumbnail is taken when it is large enough
+// and has the picture's shape; otherwise libjpeg decodes at 1/2..1/8 scale. The thumbnail fits a
+// square of the requested side (in device pixels) and keeps the aspect ratio; originalSize is the
+// picture's size as displayed (after orientation). A damaged picture gives what could be decoded,
+// with damaged set and the decoder's complaint in error.
 //
 // Cache: least recently used entries go first once the images' bytes pass the budget (128 MB by
 // default). Keys hold path, file size, modification time and side, so a changed file is decoded
 // again. All public functions are thread-safe; signals come on the thread the loader lives in.
+
+#include "common/ImportPolicy.h"
 
 #include <QHash>
 #include <QImage>
@@ -52,15 +54,16 @@ struct ThumbnailResult {
     ThumbnailKey key; // invalid when the file could not be examined
     QImage image;     // null when decoding failed
     QSize originalSize;
-    QString error; // why image is null
+    QString error;        // why image is null, or how the picture is damaged
+    bool damaged = false; // image shows a damaged file as far as it could be decoded
     bool ok() const { return !image.isNull(); }
 };
 
 class ThumbnailLoader : public QObject {
     Q_OBJECT
 public:
-    static constexpr int MaxSide = 32768;
-    static constexpr qint64 MaxPixels = 250'000'000;
+    static constexpr int MaxSide = MaxPictureSide;
+    static constexpr qint64 MaxPixels = MaxPicturePixels;
     static constexpr qint64 DefaultBudgetBytes = 128LL * 1024 * 1024;
 
     explicit ThumbnailLoader(QObject *parent = nullptr);

@@ -1,7 +1,8 @@
 #include "engine/PhotoSource.h"
 
+#include "common/ImportPolicy.h"
+
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -91,73 +92,34 @@ DecodedPhotoCache &DecodedPhotoCache::shared()
 
 QSize JpegDecodeSize(QSize full, QSize needed)
 {
-    for (int div : {8, 4, 2}) {
-        const QSize reduced((full.width() + div - 1) / div, (full.height() + div - 1) / div);
-        if (reduced.width() >= needed.width() && reduced.height() >= needed.height())
-            return reduced;
-    }
-    return full;
+    return JpegReducedSize(full, needed);
 }
 
-FilePhotoSource::FilePhotoSource(DecodedPhotoCache *cache, int maxMegabytes)
-    : cache_(cache), maxMegabytes_(maxMegabytes)
-{
-}
-
-namespace {
-
-bool Transposes(QImageIOHandler::Transformations t) { return t & QImageIOHandler::TransformationRotate90; }
-
-} // namespace
+FilePhotoSource::FilePhotoSource(DecodedPhotoCache *cache) : cache_(cache) {}
 
 QSize FilePhotoSource::pictureSize(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return {};
-    QImageReader reader(path);
-    const QSize stored = reader.size();
-    if (!stored.isValid())
-        return {};
-    return Transposes(reader.transformation()) ? stored.transposed() : stored;
+    const PictureCheck check = CheckPictureFile(path);
+    return check.ok() ? check.size : QSize();
 }
 
 LoadedPhoto FilePhotoSource::load(const QString &path, const std::function<QSize(QSize)> &neededSize)
 {
     LoadedPhoto out;
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        out.error = QStringLiteral("file not found");
+    const PictureCheck check = CheckPictureFile(path);
+    if (!check.ok()) {
+        out.error = check.error;
         return out;
     }
-    if (!info.isFile()) {
-        out.error = QStringLiteral("not a regular file");
-        return out;
-    }
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    reader.setAllocationLimit(maxMegabytes_);
-    const QSize stored = reader.size();
-    const bool transposed = Transposes(reader.transformation());
-    QSize decode;
-    if (stored.isValid()) {
-        out.fullSize = transposed ? stored.transposed() : stored;
-        // Only JPEG reduces while decoding; other formats are read whole and
-        // resampled by us, with our filter.
-        if (reader.format() == "jpeg" && neededSize) {
-            QSize needed = neededSize(out.fullSize);
-            if (transposed)
-                needed.transpose();
-            decode = JpegDecodeSize(stored, needed);
-            if (decode != stored)
-                reader.setScaledSize(decode);
-            else
-                decode = QSize();
-        }
-    }
+    out.fullSize = check.size;
+    // Only JPEG reduces while decoding; other formats are read whole and resampled by us, with our
+    // filter.
+    const QSize needed = neededSize ? neededSize(check.size) : QSize();
+    const QSize decode = PictureDecodeSize(check, needed);
 
-    DecodedPhotoCache::Key key{info.absoluteFilePath(), info.size(),
-                               info.lastModified().toMSecsSinceEpoch(), decode};
+    const QFileInfo info(path);
+    DecodedPhotoCache::Key key{info.absoluteFilePath(), info.size(), info.lastModified().toMSecsSinceEpoch(),
+                               decode};
     if (cache_) {
         QImage cached = cache_->find(key);
         if (!cached.isNull()) {
@@ -166,18 +128,16 @@ LoadedPhoto FilePhotoSource::load(const QString &path, const std::function<QSize
             return out;
         }
     }
-    QImage image = reader.read();
-    if (image.isNull()) {
-        out.error = reader.errorString();
+    LoadedPicture picture = ReadPicture(path, needed);
+    if (picture.image.isNull() || picture.damaged) {
+        // A damaged photo is left out rather than drawn with its grey or garbled part.
+        out.damaged = picture.damaged;
+        out.error = picture.error;
         return out;
     }
-    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
-        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    if (!out.fullSize.isValid())
-        out.fullSize = image.size();
     if (cache_)
-        cache_->insert(key, image);
-    out.image = std::move(image);
+        cache_->insert(key, picture.image);
+    out.image = std::move(picture.image);
     return out;
 }
 

@@ -63,6 +63,7 @@ struct LoadedPhoto {
     QImage image;      // null when the picture could not be read
     QSize fullSize;    // size of the whole picture, orientation applied
     QString error;     // why it could not be read
+    bool damaged = false; // the file is damaged (error says how): no image is given
     bool fromCache = false;
 };
 
@@ -78,18 +79,18 @@ public:
     virtual LoadedPhoto load(const QString &path, const std::function<QSize(QSize)> &neededSize) = 0;
 };
 
-// Reads picture files with QImageReader: regular files only (a FIFO would
-// block), JPEG decoded at 1/2, 1/4 or 1/8 when that still covers the needed
-// size, an allocation limit of maxMegabytes.
+// Reads picture files through the import policy (common/ImportPolicy.h):
+// regular files only, JPEG decoded at 1/2, 1/4 or 1/8 when that still covers
+// the needed size, sizes and memory checked before decoding. Damaged pictures
+// are not given out.
 class FilePhotoSource : public PhotoSource {
 public:
-    explicit FilePhotoSource(DecodedPhotoCache *cache = &DecodedPhotoCache::shared(), int maxMegabytes = 1024);
+    explicit FilePhotoSource(DecodedPhotoCache *cache = &DecodedPhotoCache::shared());
     QSize pictureSize(const QString &path) override;
     LoadedPhoto load(const QString &path, const std::function<QSize(QSize)> &neededSize) override;
 
 private:
     DecodedPhotoCache *cache_;
-    int maxMegabytes_;
 };
 
 // The reduced size a JPEG of stored size full is decoded at so that it still

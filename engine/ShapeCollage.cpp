@@ -10,13 +10,16 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QPainter>
+#include <QSet>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <deque>
 #include <exception>
+#include <map>
 #include <stdexcept>
+#include <utility>
 
 namespace mtv {
 
@@ -186,6 +189,35 @@ PreparedPhoto Prepare(const PhotoJob &job, const PhotoTreatment &base, const Sha
     return out;
 }
 
+// A library photo left out of the collage, and why.
+struct BadPhoto {
+    QString path;
+    QString reason;
+};
+
+// Names at most this many bad files in the summary line; a library of broken files gives a count.
+constexpr int MaxBadNamesListed = 50;
+
+QString BadPhotoSummary(int unreadable, int gone, const QStringList &files, const QString &first)
+{
+    QString what;
+    if (unreadable > 0 && gone > 0)
+        what = QStringLiteral("%1 of the pictures could not be read and %2 had gone; they were left out")
+                   .arg(unreadable)
+                   .arg(gone);
+    else if (unreadable > 0)
+        what = QStringLiteral("%1 of the pictures could not be read and were left out").arg(unreadable);
+    else
+        what = QStringLiteral("%1 of the pictures had gone and were left out").arg(gone);
+    QStringList names;
+    for (const QString &f : files.mid(0, MaxBadNamesListed))
+        names.append(QFileInfo(f).fileName());
+    QString list = names.join(QStringLiteral(", "));
+    if (files.size() > MaxBadNamesListed)
+        list += QStringLiteral(" and %1 more").arg(files.size() - MaxBadNamesListed);
+    return what + QStringLiteral(": ") + list + QStringLiteral("; first: ") + first;
+}
+
 } // namespace
 
 CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput &input, LayerCompositor &layers,
@@ -234,16 +266,17 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
     pool.setMaxThreadCount(control.threads > 0 ? control.threads : std::max(1, QThread::idealThreadCount()));
     const int inFlight = pool.maxThreadCount() * 2;
     std::deque<QFuture<PreparedPhoto>> pending;
-    std::deque<QString> pendingPaths;
+    std::deque<std::pair<int, QString>> pendingPaths; // drawing number k and file of each pending photo
     QImage lastFrame;
-    QString firstUnreadable;
+    std::map<int, BadPhoto> bad; // by drawing number, so the summary is the same for any thread count
+    int gone = 0;
     bool stopped = false;
 
     QPainter painter(&canvas);
     auto mergeNext = [&]() {
         PreparedPhoto prepared = pending.front().result();
         pending.pop_front();
-        const QString path = pendingPaths.front();
+        const auto [k, path] = pendingPaths.front();
         pendingPaths.pop_front();
         if (stopped || control.cancelled())
             return;
@@ -256,8 +289,8 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
             return;
         }
         if (prepared.unreadable) {
-            if (result.unreadable++ == 0)
-                firstUnreadable = QFileInfo(path).fileName() + QStringLiteral(": ") + prepared.readError;
+            ++result.unreadable;
+            bad[k] = {path, prepared.readError};
             return;
         }
         if (prepared.image.isNull())
@@ -288,8 +321,14 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
                 break;
             const int t = k <= U ? plan.selection[k - 1] : 1 + plan.rng.next(U - 1);
             const QString file = input.libraryFiles[t - 1];
-            if (!QFileInfo::exists(file) || LibraryState::IsVideoFile(file)) {
+            if (LibraryState::IsVideoFile(file)) {
                 ++result.missing;
+                continue;
+            }
+            if (!QFileInfo::exists(file)) {
+                ++result.missing;
+                ++gone;
+                bad[k] = {file, QStringLiteral("file not found")};
                 continue;
             }
             job.path = file;
@@ -298,7 +337,7 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
             job.hueDraw = plan.rng.next(360);
         pending.push_back(QtConcurrent::run(&pool, Prepare, job, treatment, std::cref(placement),
                                             std::ref(photos), control.cancelFlag));
-        pendingPaths.push_back(job.path);
+        pendingPaths.emplace_back(k, job.path);
         while (int(pending.size()) >= inFlight)
             mergeNext();
     }
@@ -307,10 +346,19 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
     painter.end();
     pool.waitForDone();
 
-    if (result.unreadable > 0)
-        control.write(iact(130) + QStringLiteral(" (%1 of the pictures could not be read and were left out; first: %2)")
-                                      .arg(result.unreadable)
-                                      .arg(firstUnreadable));
+    if (!bad.empty()) {
+        const BadPhoto &firstBad = bad.begin()->second;
+        const QString first = QFileInfo(firstBad.path).fileName() + QStringLiteral(": ") + firstBad.reason;
+        QSet<QString> listed;
+        for (const auto &entry : bad) {
+            if (!listed.contains(entry.second.path)) {
+                listed.insert(entry.second.path);
+                result.badFiles.append(entry.second.path);
+            }
+        }
+        control.write(iact(130) + QStringLiteral(" (") +
+                      BadPhotoSummary(result.unreadable, gone, result.badFiles, first) + QLatin1Char(')'));
+    }
     const bool cancelled = control.cancelled();
     layers.AddLayoutLayers(canvas, true, control);
     result.image = std::move(canvas);

@@ -86,8 +86,11 @@ struct CollageResult {
     int positions = 0;     // N, the positions of the placement
     int placed = 0;        // photos merged
     int missing = 0;       // positions left empty: file gone, or a video file
-    int unreadable = 0;    // positions left empty: the picture could not be decoded
+    int unreadable = 0;    // positions left empty: the picture was refused, undecodable or damaged
     QStringList loaded;    // file of each photo merged, in drawing order (video mode: empty)
+    // Library files left out because they had gone or could not be read, each once, in drawing
+    // order. One log line names them (the first 50) with the reason for the first.
+    QStringList badFiles;
 };
 
 // A frame of the selected video at relativePosition (0..1) of its length;

@@ -10,33 +10,63 @@ namespace mtv {
 
 namespace {
 
-// One box pass of half-width k along the rows of in into out; outside = 0.
-void BoxRows(const std::vector<uint8_t> &in, std::vector<uint8_t> &out, int w, int h, int k)
+// Division by 2k + 1 as a multiply and shift (exact to within one step of
+// rounding for the sums a box of bytes can reach).
+struct BoxDivisor {
+    explicit BoxDivisor(int k) : mul((uint64_t(1) << 32) / uint64_t(2 * k + 1)) {}
+    uint8_t operator()(uint32_t sum) const { return uint8_t((uint64_t(sum) * mul + (uint64_t(1) << 31)) >> 32); }
+    uint64_t mul;
+};
+
+// One box pass of half-width k along a row; outside = 0. The loop is split
+// where the window enters and leaves the row so the inner part has no tests.
+void BoxRow(const uint8_t *src, uint8_t *dst, int w, int k, const BoxDivisor &div)
 {
-    const float inv = 1.0f / float(2 * k + 1);
-    for (int y = 0; y < h; ++y) {
-        const uint8_t *src = &in[size_t(y) * size_t(w)];
-        uint8_t *dst = &out[size_t(y) * size_t(w)];
-        int sum = 0;
-        for (int x = 0; x < std::min(k, w); ++x)
-            sum += src[x];
-        for (int x = 0; x < w; ++x) {
-            if (x + k < w)
-                sum += src[x + k];
-            if (x - k - 1 >= 0)
-                sum -= src[x - k - 1];
-            dst[x] = uint8_t(float(sum) * inv + 0.5f);
-        }
+    uint32_t sum = 0;
+    for (int x = 0; x < std::min(k, w); ++x)
+        sum += src[x];
+    const int enterEnd = std::min(w, k + 1); // x - k - 1 < 0 below this
+    const int leaveStart = std::max(enterEnd, w - k); // x + k >= w from here
+    int x = 0;
+    for (; x < enterEnd; ++x) {
+        if (x + k < w)
+            sum += src[x + k];
+        dst[x] = div(sum);
+    }
+    for (; x < leaveStart; ++x) {
+        sum += src[x + k];
+        sum -= src[x - k - 1];
+        dst[x] = div(sum);
+    }
+    for (; x < w; ++x) {
+        if (x + k < w)
+            sum += src[x + k];
+        sum -= src[x - k - 1];
+        dst[x] = div(sum);
     }
 }
 
-// The same along the columns, all columns of a row at once (the inner loops
-// run along memory and vectorise).
+// One box pass along every row of in into out; rows without ink stay blank.
+void BoxRows(const std::vector<uint8_t> &in, std::vector<uint8_t> &out, int w, int h, int k)
+{
+    const BoxDivisor div(k);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t *src = &in[size_t(y) * size_t(w)];
+        uint8_t *dst = &out[size_t(y) * size_t(w)];
+        if (std::all_of(src, src + w, [](uint8_t v) { return v == 0; }))
+            std::fill(dst, dst + w, uint8_t(0));
+        else
+            BoxRow(src, dst, w, k, div);
+    }
+}
+
+// One box pass along the columns, all columns of a row at once (the inner
+// loops run along memory and vectorise).
 void BoxColumns(const std::vector<uint8_t> &in, std::vector<uint8_t> &out, int w, int h, int k)
 {
-    const float inv = 1.0f / float(2 * k + 1);
-    std::vector<int32_t> sums(size_t(w), 0);
-    int32_t *sum = sums.data();
+    const BoxDivisor div(k);
+    std::vector<uint32_t> sums(size_t(w), 0);
+    uint32_t *sum = sums.data();
     auto row = [&](int y) { return &in[size_t(y) * size_t(w)]; };
     for (int y = 0; y < std::min(k, h); ++y) {
         const uint8_t *r = row(y);
@@ -56,7 +86,7 @@ void BoxColumns(const std::vector<uint8_t> &in, std::vector<uint8_t> &out, int w
         }
         uint8_t *dst = &out[size_t(y) * size_t(w)];
         for (int x = 0; x < w; ++x)
-            dst[x] = uint8_t(float(sum[x]) * inv + 0.5f);
+            dst[x] = div(sum[x]);
     }
 }
 
@@ -101,6 +131,9 @@ void AddSoftShadow(QImage &image, int radius, int offset, int intensity)
     if (out.isNull())
         return;
     const int divisor = 300 - 2 * std::clamp(intensity, 0, 100); // (3 - 2 I / 100) x 100
+    uint8_t shadeAlpha[256]; // blurred alpha -> the shadow's alpha at this intensity
+    for (int v = 0; v < 256; ++v)
+        shadeAlpha[v] = uint8_t(v * 100 / divisor);
     const int srcWidth = image.width();
     for (int y = 0; y < H; ++y) {
         QRgb *dst = reinterpret_cast<QRgb *>(out.scanLine(y));
@@ -117,7 +150,7 @@ void AddSoftShadow(QImage &image, int radius, int offset, int intensity)
                 dst[x] = p;
                 continue;
             }
-            const int sa = s[x] * 100 / divisor;
+            const int sa = shadeAlpha[s[x]];
             // Premultiplied "over" a black shadow: only the alpha grows.
             const int alpha = a + (sa * (255 - a) + 127) / 255;
             dst[x] = (p & 0x00ffffffu) | (quint32(alpha) << 24);

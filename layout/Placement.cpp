@@ -1,10 +1,9 @@
 #include "layout/Placement.h"
 
 #include "common/Functions.h"
+#include "common/ImportPolicy.h"
 #include "layout/LayerStack.h"
 
-#include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 
 namespace mtv {
@@ -17,9 +16,6 @@ QImage Argb(const QImage &img)
         return img;
     return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
-
-// Pictures beyond this are not pictures a page can use: refuse them before decoding.
-constexpr qint64 kMaxSourcePixels = 1'000'000'000;
 
 } // namespace
 
@@ -36,33 +32,16 @@ QImage ResamplePicture(const QImage &picture, QSize size, LayoutFilter filter)
 
 QImage LoadLayerPicture(const QString &path, QString *error, int maxSide)
 {
-    auto fail = [error](const QString &why) {
+    // The page never needs more than maxSide a side: larger pictures are decoded fitted to it.
+    const QSize box = maxSide > 0 ? QSize(maxSide, maxSide) : QSize();
+    LoadedPicture picture = ReadPicture(path, box, {PictureScaling::Fit});
+    // A damaged picture would show its grey or garbled part on the page: refused like a bad one.
+    if (picture.image.isNull() || picture.damaged) {
         if (error)
-            *error = why;
+            *error = QStringLiteral("%1: %2").arg(path, picture.error);
         return QImage();
-    };
-    const QFileInfo info(path);
-    // A FIFO or a device named like a picture would block the reader.
-    if (path.isEmpty() || !info.exists() || !info.isFile())
-        return fail(QStringLiteral("File not found: %1").arg(path));
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    reader.setDecideFormatFromContent(true);
-    QSize size = reader.size();
-    if (!size.isValid())
-        return fail(reader.errorString());
-    if (qint64(size.width()) * size.height() > kMaxSourcePixels)
-        return fail(QStringLiteral("Picture too large: %1 x %2").arg(size.width()).arg(size.height()));
-    if (maxSide > 0 && (size.width() > maxSide || size.height() > maxSide)) {
-        // The scaled size is in the stored orientation, before any EXIF turn.
-        const QSize scaled = size.scaled(maxSide, maxSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-        reader.setScaledSize(scaled);
     }
-    reader.setAllocationLimit(512);
-    QImage img = reader.read();
-    if (img.isNull())
-        return fail(reader.errorString());
-    return Argb(img);
+    return Argb(picture.image);
 }
 
 QSize CoverSize(QSize picture, int W, int H)

@@ -19,10 +19,11 @@ struct Layer;
 enum class LayoutFilter { Nearest, FastLinear, Triangle, Bicubic };
 QImage ResamplePicture(const QImage &picture, QSize size, LayoutFilter filter);
 
-// Reads a picture for a layer: regular files only, EXIF orientation applied;
-// a picture larger than maxSide on a side is decoded scaled down to fit (the
-// page never needs more), one beyond any sane size is refused. A null image
-// and the reason in error when it cannot be read.
+// Reads a picture for a layer through the import policy (common/ImportPolicy.h):
+// regular files only, EXIF orientation applied; a picture larger than maxSide
+// on a side (0: no bound) is decoded scaled down to fit (the page never needs
+// more). A null image and "path: reason" in error when it is refused, cannot be
+// read or is damaged.
 inline constexpr int MaxLayerPictureSide = 4096;
 QImage LoadLayerPicture(const QString &path, QString *error = nullptr, int maxSide = MaxLayerPictureSide);
 

@@ -370,14 +370,20 @@ bool DecodeRows(ByteReader &r, int compression, int w, int h, const quint16 *row
     return true;
 }
 
-bool ReadRowCounts(ByteReader &r, int rows, std::vector<quint16> *counts)
+// Reads the byte counts of rows rows. The first decodedRows of them must fit
+// the bytes that follow, so a short file is refused before its planes are
+// allocated.
+bool ReadRowCounts(ByteReader &r, int rows, int decodedRows, std::vector<quint16> *counts)
 {
     if (!r.need(qint64(rows) * 2))
         return false;
     counts->resize(size_t(rows));
     for (int i = 0; i < rows; ++i)
         (*counts)[size_t(i)] = r.u16();
-    return true;
+    qint64 total = 0;
+    for (int i = 0; i < decodedRows && i < rows; ++i)
+        total += (*counts)[size_t(i)];
+    return total <= r.remaining();
 }
 
 struct PsdRecord {
@@ -493,7 +499,7 @@ bool ReadLayers(ByteReader &section, const QSize &docSize, QList<PsdLayer> *out,
                 continue; // masks and extra channels are not used
             const int compression = ch.u16();
             std::vector<quint16> counts;
-            if (compression == 1 && !ReadRowCounts(ch, h, &counts)) {
+            if (compression == 1 && !ReadRowCounts(ch, h, h, &counts)) {
                 *why = QStringLiteral("layer row counts run past their channel");
                 return false;
             }
@@ -576,7 +582,7 @@ bool ReadPsd(const QByteArray &bytes, PsdDocument *doc, QString *error, PsdRead 
     const int used = colourMode == 3 ? qMin(channels, 4) : 1;
     const int w = int(width), h = int(height);
     std::vector<quint16> counts;
-    if (compression == 1 && !ReadRowCounts(r, channels * h, &counts))
+    if (compression == 1 && !ReadRowCounts(r, channels * h, used * h, &counts))
         return fail(QStringLiteral("the PSD image data is cut short"));
     if (compression != 0 && compression != 1)
         return fail(QStringLiteral("PSD compression %1 is not supported").arg(compression));

@@ -68,8 +68,13 @@ bool ReadLibraryList(const QString &path, QStringList *lines, QString *error)
         *error = QStringLiteral("file too large");
         return false;
     }
-    *lines = SplitLines(DecodeText(bytes));
+    *lines = ParseLibraryList(bytes);
     return true;
+}
+
+QStringList ParseLibraryList(const QByteArray &bytes)
+{
+    return SplitLines(DecodeText(bytes));
 }
 
 bool WriteLibraryList(const QString &librariesFolder, const QString &name, const QStringList &lines,

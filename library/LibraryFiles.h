@@ -3,6 +3,7 @@
 // line, each line ended by CR LF, UTF-8 without byte-order mark (a mark found on reading is
 // honoured; without one, invalid UTF-8 reads as Windows-1252).
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,8 @@ bool IsValidLibraryName(const QString &name, QString *error = nullptr);
 // adds no empty line. Fails with *error for a missing file, a folder or device, or a file above
 // MaxLibraryListBytes; *lines is then empty.
 bool ReadLibraryList(const QString &path, QStringList *lines, QString *error);
+// The lines of a .lst file's bytes, as ReadLibraryList gives them.
+QStringList ParseLibraryList(const QByteArray &bytes);
 
 // Writes librariesFolder + name + ".lst" through a save file, replacing one of that name; an
 // invalid name or a failed write leaves the folder as it was.

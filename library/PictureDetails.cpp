@@ -1,9 +1,9 @@
 #include "library/PictureDetails.h"
 
+#include "common/ImportPolicy.h"
+
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 
 namespace mtv {
 
@@ -17,23 +17,13 @@ QString FileDateText(const QString &path, const QLocale &locale)
 
 QSize PictureSizeFromHeader(const QString &path)
 {
-    if (!QFileInfo(path).isFile())
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QImageReader reader(&file);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
-    QSize size = reader.size();
-    if (size.isValid() && (reader.transformation() & QImageIOHandler::TransformationRotate90))
-        size.transpose();
-    return size;
+    const PictureCheck check = CheckPictureFile(path);
+    return check.ok() ? check.size : QSize();
 }
 
 bool IsDecodablePicture(const QString &path)
 {
-    return PictureSizeFromHeader(path).isValid();
+    return CheckPictureFile(path).ok();
 }
 
 } // namespace mtv

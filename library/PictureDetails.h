@@ -11,11 +11,11 @@ namespace mtv {
 QString FileDateText(const QString &path, const QLocale &locale = QLocale());
 
 // The picture's size as shown (orientation applied), read from its header only. Invalid for
-// anything that is not a regular file with a readable picture header.
+// anything the import policy refuses (see common/ImportPolicy.h).
 QSize PictureSizeFromHeader(const QString &path);
 
-// True when path is a regular file whose content a picture reader takes (the format is decided
-// by the content, not the name).
+// True when the import policy accepts path's header: a regular file in an accepted format (decided
+// by the content, not the name) of a size we decode.
 bool IsDecodablePicture(const QString &path);
 
 } // namespace mtv

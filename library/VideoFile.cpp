@@ -31,6 +31,14 @@ qint64 ToMicroseconds(qint64 t, AVRational base)
     return av_rescale_q(t, base, AVRational{1, 1000000});
 }
 
+void Write(const VideoLog &log, const QString &line)
+{
+    if (log)
+        log(line);
+    else
+        LogActivity(line);
+}
+
 // Container families we accept; anything else (playlists, raw streams,
 // images posing as videos) is refused before its streams are read.
 constexpr const char *kFormatWhitelist = "avi,mov,mp4,m4a,3gp,3g2,mj2";
@@ -283,11 +291,11 @@ qint32 VideoFrameCount(qint64 fileDurationUs, qint64 streamDurationUs, int rateN
     return qint32(Round64(frames));
 }
 
-VideoInfo ReadVideoInfo(VideoDecoder &decoder, const QString &path)
+VideoInfo ReadVideoInfo(VideoDecoder &decoder, const QString &path, const VideoLog &log)
 {
     VideoInfo info;
     if (!decoder.open(path)) {
-        LogActivity(iact(148) + QStringLiteral(": ") + decoder.lastError());
+        Write(log, iact(148) + QStringLiteral(": ") + decoder.lastError());
         return info;
     }
     for (int i = 0; i < decoder.streamCount(); ++i) {
@@ -309,30 +317,62 @@ VideoInfo ReadVideoInfo(VideoDecoder &decoder, const QString &path)
     if (first >= 0) {
         const VideoStreamInfo s = decoder.stream(first);
         info.frameCount = VideoFrameCount(fileDuration, s.durationUs, s.rateNum, s.rateDen);
+        if (s.rateNum > 0 && s.rateDen > 0)
+            info.frameRate = double(s.rateNum) / s.rateDen;
     }
     info.usable = info.durationUs > 0 && info.frameCount > 0;
     return info;
 }
 
-bool GrabVideoFrame(VideoDecoder &decoder, float p, qint32 durationUs, QImage *frame)
+bool GrabVideoFrame(VideoDecoder &decoder, float p, qint32 durationUs, QImage *frame, const VideoLog &log)
 {
     const qint64 target = Round64(double(p * float(durationUs)));
     if (!decoder.seek(target, 0) && !decoder.seek(target, AVSEEK_FLAG_BACKWARD) &&
         !decoder.seek(target, AVSEEK_FLAG_ANY)) {
-        LogActivity(iact(159) + QStringLiteral(": ") + decoder.lastError());
+        Write(log, iact(159) + QStringLiteral(": ") + decoder.lastError());
         return false;
     }
     QImage decoded;
     if (!decoder.decodeUntil(target, &decoded)) {
-        LogActivity(iact(158));
+        Write(log, iact(158));
         return false;
     }
     if (decoded.isNull()) {
-        LogActivity(iact(157) + QStringLiteral(": ") + decoder.lastError());
+        Write(log, iact(157) + QStringLiteral(": ") + decoder.lastError());
         return false;
     }
     *frame = decoded;
     return true;
+}
+
+std::function<QImage(double)> MakeVideoFrameSource(const QString &path, qint32 durationUs, VideoLog log)
+{
+    struct Source {
+        QString path;
+        qint32 durationUs = 0;
+        VideoLog log;
+        std::unique_ptr<VideoDecoder> decoder; // made by the first grab, on the thread that grabs
+        bool unreadable = false;
+        QImage last;
+    };
+    auto source = std::make_shared<Source>();
+    source->path = path;
+    source->durationUs = durationUs;
+    source->log = std::move(log);
+    return [source](double p) {
+        if (source->unreadable)
+            return source->last;
+        if (!source->decoder) {
+            source->decoder = std::make_unique<VideoDecoder>();
+            if (!source->decoder->open(source->path)) {
+                source->unreadable = true;
+                Write(source->log, iact(148) + QStringLiteral(": ") + source->decoder->lastError());
+                return source->last;
+            }
+        }
+        GrabVideoFrame(*source->decoder, float(p), source->durationUs, &source->last, source->log);
+        return source->last;
+    };
 }
 
 } // namespace mtv

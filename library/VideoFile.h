@@ -9,9 +9,14 @@
 
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace mtv {
+
+// Where the video functions write their log lines; empty means the activity log, which only the
+// thread that owns it may use.
+using VideoLog = std::function<void(const QString &line)>;
 
 // FFmpeg's "no time stamp" value.
 constexpr qint64 NoVideoTime = qint64(0x8000000000000000ULL);
@@ -62,6 +67,7 @@ struct VideoInfo {
     bool usable = false;
     qint32 durationUs = 0;  // 32-bit, as the duration line and the frame times use it
     qint32 frameCount = 0;
+    double frameRate = 0;   // of the first video stream, as the frame count takes it
     QString durationLine;   // "Duration: mm:ss at 25.00 fps" ("" when no stream gave one)
     QString sizeLine;       // "Size in pixels: w x h"
 };
@@ -74,11 +80,17 @@ QString FormatVideoTime(qint64 microseconds);
 qint32 VideoFrameCount(qint64 fileDurationUs, qint64 streamDurationUs, int rateNum, int rateDen);
 
 // Opens path in decoder and analyses it; logs why a file cannot be read.
-VideoInfo ReadVideoInfo(VideoDecoder &decoder, const QString &path);
+VideoInfo ReadVideoInfo(VideoDecoder &decoder, const QString &path, const VideoLog &log = {});
 
 // Puts the frame at p x durationUs of the open video into *frame. Logs the
 // outcome of a failed seek, decode or copy; *frame keeps its previous image
 // when no frame could be had.
-bool GrabVideoFrame(VideoDecoder &decoder, float p, qint32 durationUs, QImage *frame);
+bool GrabVideoFrame(VideoDecoder &decoder, float p, qint32 durationUs, QImage *frame, const VideoLog &log = {});
+
+// The frames of one video for a collage: source(p) is the frame at p x durationUs (p from 0 to 1).
+// The decoder is opened on the first call, on the calling thread, and stays with the source; call
+// it from one thread at a time. When a frame cannot be had the previous one comes again (a null
+// image until one was had); a file that does not open is logged once.
+std::function<QImage(double p)> MakeVideoFrameSource(const QString &path, qint32 durationUs, VideoLog log = {});
 
 } // namespace mtv

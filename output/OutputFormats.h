@@ -1,9 +1,54 @@
 #pragma once
-// Output resolution rules shared by saving and printing.
+// Output rules shared by saving and printing: the save dialog's file types, the
+// file name the chosen type gives, and writing the collage with its resolution.
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
 
 namespace mtv {
 
 // The collage is built at quality x 96 dots per inch.
-constexpr int DpiForQuality(int quality) { return quality * 96; }
+constexpr int DpiForQuality(int quality)
+{
+    return quality * 96;
+}
+
+// The four writers a collage can be saved with.
+enum class CollageFormat { Jpeg, Png, Bmp, Tiff };
+
+// The save dialog's entries in their fixed order, each "Text|*.a;*.b"; the
+// dialog numbers them from 1.
+const QStringList &SaveFilterEntries();
+// All entries joined by '|', the form the file dialogs take.
+QString SaveDialogFilter();
+
+// The writer of dialog entry index (1-based). GIF, Windows Icon and anything
+// unknown fall back to JPEG.
+CollageFormat FormatForFilterIndex(int index);
+// ".jpg", ".png", ".bmp" or ".tiff".
+QString ExtensionFor(CollageFormat format);
+
+// The chosen name without its extension: the last dot of the file name and
+// what follows it go; dots in folder names stay.
+QString WithoutExtension(const QString &path);
+// The name the collage is written to: chosen name, its extension replaced by
+// the one of the chosen entry ("my.photo" with JPEG -> "my.jpg").
+QString OutputFileName(const QString &chosen, int filterIndex);
+
+// Dots per inch <-> dots per metre as image files store them.
+int DotsPerMeterForDpi(int dpi);
+int DpiForDotsPerMeter(int dotsPerMeter);
+
+// The 24-bit copy that is saved and printed, alpha dropped, carrying dpi.
+QImage OutputCopy(const QImage &image, int dpi);
+
+// Writes image to path as a 24-bit picture with dpi stored in the file's
+// header (JFIF density, pHYs, pixels per metre, TIFF resolution); jpegQuality
+// 0..100 is used by JPEG only. The file is replaced only once it is complete:
+// on failure the old file is untouched, no partial file is left, and error
+// receives the text of what failed.
+bool SaveCollageImage(const QImage &image, const QString &path, CollageFormat format, int jpegQuality,
+                      int dpi, QString *error);
 
 } // namespace mtv

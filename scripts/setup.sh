@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package Montavigo needs to build, run and test.
+# Installs every Debian package Montavigo needs to build, run and test
+# (clang and its runtime libraries for the fuzz targets, llvm for readable
+# sanitizer stack traces).
 # Idempotent: prints nothing and touches nothing when all packages are present.
 set -euo pipefail
 
@@ -10,6 +12,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   libopencv-core-dev libopencv-imgproc-dev libexiv2-dev
   fonts-symbola fonts-noto-core fonts-dejavu-core
+  clang libclang-rt-dev llvm
 )
 if [ "${MONTAVIGO_WITH_X:-0}" = 1 ]; then
   PACKAGES+=(xvfb xauth)

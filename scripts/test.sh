@@ -1,16 +1,33 @@
 #!/usr/bin/env bash
-# Builds Montavigo and runs every test (offscreen, no display needed).
-# MONTAVIGO_SANITIZE=1 builds and tests with AddressSanitizer and UBSan in build-asan/.
+# Builds Montavigo and runs every test (offscreen, no display needed); then
+# builds everything again with AddressSanitizer and UBSan in build-asan/ and
+# runs the whole suite there; then builds the fuzz targets with clang in
+# build-fuzz/ and runs each briefly.
+#
+# MTV_SKIP_SANITIZE=1: skip the sanitizer build and its test run.
+# MTV_SKIP_FUZZ=1: skip building and running the fuzz targets.
+# MTV_FUZZ_SECONDS: how long each fuzz target runs (default 45).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
-if [ "${MONTAVIGO_SANITIZE:-0}" = 1 ]; then
-  dir=build-asan; extra=(-DMONTAVIGO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
-else
-  dir=build; extra=()
-fi
-cmake -S . -B "$dir" -G Ninja "${extra[@]}" >/dev/null
-cmake --build "$dir" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+if [ "${MTV_SKIP_SANITIZE:-0}" != 1 ]; then
+  # -O1 keeps the sanitized tests fast; -g1 is enough for file:line in reports.
+  cmake -S . -B build-asan -G Ninja -DMONTAVIGO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Sanitize \
+        -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" -DCMAKE_C_FLAGS_SANITIZE="-O1 -g1" >/dev/null
+  cmake --build build-asan -j "$jobs"
+  ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
+  LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    ctest --test-dir build-asan --output-on-failure -j "$jobs"
+fi
+
+if [ "${MTV_SKIP_FUZZ:-0}" != 1 ]; then
+  bash scripts/fuzz.sh "${MTV_FUZZ_SECONDS:-45}"
+fi

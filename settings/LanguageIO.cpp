@@ -93,6 +93,11 @@ LanguageSlots LanguageFromLines(const QStringList &lines)
     return FromIni(IniFile::fromText(lines.join(QLatin1Char('\n'))));
 }
 
+LanguageSlots LanguageFromBytes(const QByteArray &bytes)
+{
+    return FromIni(IniFile::fromText(DecodeText(bytes)));
+}
+
 LanguageSlots ReadLanguageFile(const QString &path)
 {
     IniFile ini;

@@ -3,6 +3,7 @@
 // interaction messages, tool tips), the built-in English file, the choice of
 // the file at start-up and the tables saying which control gets which text.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,8 @@ QStringList DefaultLanguageLines();
 LanguageSlots ReadLanguageFile(const QString &path);
 // The same, from the lines of a language file.
 LanguageSlots LanguageFromLines(const QStringList &lines);
+// The same, from the bytes of a language file (decoded as ReadTextFile does).
+LanguageSlots LanguageFromBytes(const QByteArray &bytes);
 
 // The two lines of the warning shown when the chosen language file is missing.
 inline const QString LanguageNotFoundText = QStringLiteral("Warning: language file not found.");

@@ -1,10 +1,11 @@
 #include "shapes/SavedShapes.h"
 
 #include "common/Functions.h"
+#include "common/TextFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace mtv {
 
@@ -39,23 +40,15 @@ bool WriteShapeFile(const QImage &drawing, const QString &path, QString *error)
         *error = QStringLiteral("cannot create the folder %1").arg(folder);
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
+    // Encoded in memory first, so a failing disk reports its own reason
+    // instead of the picture writer's "Unknown error".
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    if (!drawing.save(&encoded, "JPG")) {
+        *error = QStringLiteral("the picture could not be encoded");
         return false;
     }
-    // QSaveFile loses the reason of a failed write; keep the writer's own.
-    if (!drawing.save(&file, "JPG")) {
-        *error = file.error() != QFileDevice::NoError ? file.errorString()
-                                                      : QStringLiteral("the picture could not be encoded");
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    return WriteTextBytes(path, encoded.data(), error);
 }
 
 QStringList SavedShapeFiles(const QString &dataFolder)

@@ -3,7 +3,7 @@
 //       writes COUNT photo-like JPEGs (every fourth one portrait): smooth
 //       gradients, soft blobs and sensor-like noise, so they compress and
 //       decode like camera pictures.
-//   mtv_photogen project BASE shape|artwork PHOTO...
+//   mtv_photogen project BASE shape|artwork [a1] PHOTO...
 //       writes BASE.xml and BASE.psd: an A3 shape collage over a drawn oval
 //       (round frames, shadows, an effect), or an A3 artwork collage of ten
 //       photo layers (turned, framed, shaded) from the first ten photos.
@@ -127,7 +127,9 @@ int Project(const QStringList &a)
         return 2;
     const QString base = a[0];
     const bool shape = a[1] == QLatin1String("shape");
-    const QStringList photos = a.mid(2);
+    // "a1" after the type: the largest paper instead of A3.
+    const bool a1 = a.size() > 2 && a[2] == QLatin1String("a1");
+    const QStringList photos = a.mid(a1 ? 3 : 2);
     const QSize page(420, 297);
     mtv::LayerStack stack;
     QImage white(page, QImage::Format_ARGB32_Premultiplied);
@@ -153,7 +155,7 @@ int Project(const QStringList &a)
         }
     }
     mtv::ProjectOptions o;
-    o.size = 6;  // A3
+    o.size = a1 ? 8 : 6; // A1 or A3
     o.frame = 2; // round
     o.intensity = 100;
     o.depth = 4;
@@ -184,7 +186,7 @@ int main(int argc, char *argv[])
                                                       : 2;
     if (rc == 2)
         std::fputs("usage: mtv_photogen make OUTDIR COUNT [W H]\n"
-                   "       mtv_photogen project BASE shape|artwork PHOTO...\n"
+                   "       mtv_photogen project BASE shape|artwork [a1] PHOTO...\n"
                    "       mtv_photogen floor LIST NEEDED OUTW OUTH OUT.jpg [THREADS]\n",
                    stderr);
     return rc;

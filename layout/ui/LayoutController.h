@@ -56,6 +56,13 @@ public:
     ThumbnailList *gallery(int dragSource) const;
     // The picture the last drop loaded (the loader's picture).
     const QImage &loaderPicture() const { return loader_; }
+    // The picture of the Shape gallery item at SelectedItem, sized for the
+    // page (not yet fitted); null when there is none. Opening a project
+    // rebuilds its shape layer with it.
+    QImage BuildShapePicture();
+    // The picture layer 0 was fitted from, for later page changes to refit
+    // (set by a background drop, or by opening a project).
+    void setBackgroundSource(const QImage &source) { backgroundSource_ = source; }
 
     // Layer 0 of LayOutView and CollageView in one colour, or back to BackgroundCopy.
     void FillBackgroundLayer(const QColor &colour);
@@ -108,7 +115,6 @@ signals:
     void layoutChanged();
 
 private:
-    QImage BuildShapePicture();
     void dropShape();
     void dropBackground(const QString &path);
     void dropLayer(int kind, const QString &path);

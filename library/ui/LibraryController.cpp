@@ -10,6 +10,7 @@
 #include "library/LibraryState.h"
 #include "library/PictureDetails.h"
 #include "library/ui/ExplorerBrowser.h"
+#include "library/ui/VideoDetails.h"
 #include "settings/LanguageIO.h"
 
 #include <QAbstractButton>
@@ -158,6 +159,12 @@ LibraryController::LibraryController(QWidget *root, LibraryState &state, Folders
         connect(libraries_, &QComboBox::currentIndexChanged, this, &LibraryController::CBLibrariesChange);
     if (auto *a = root_->findChild<QAction *>(QStringLiteral("Deleteimg1")))
         connect(a, &QAction::triggered, this, &LibraryController::DeleteImage);
+    video_ = new VideoDetails(root_, state_, [this] { return library_->count(); }, this);
+    connect(video_, &VideoDetails::amountChanged, this, &LibraryController::amountChanged);
+    connect(video_, &VideoDetails::amountLabelChanged, this, &LibraryController::amountLabelChanged);
+    connect(video_, &VideoDetails::statusText, this, &LibraryController::statusText);
+    connect(this, &LibraryController::videoSelected, video_,
+            [this](const QString &path, int) { video_->ShowVideo(path); });
     if (libraryView_) {
         libraryView_->setAcceptFileDrops(true);
         connect(libraryView_, &ThumbnailList::filesDropped, this, &LibraryController::DropFiles);
@@ -591,9 +598,8 @@ void LibraryController::ShowPictureDetails(const QString &path, int index)
             if (auto *w = find<QWidget>(name))
                 w->hide();
         setLabel("ReflectLbl3", intf(91));
-        // Unchecking runs the box's click handler, which hands the amount back to the library.
-        if (auto *useVideo = find<QAbstractButton>("CBUseVideo"); useVideo && useVideo->isChecked())
-            useVideo->click();
+        // Unticking the box runs its handler, which hands the amount back to the library.
+        video_->ClearVideo();
         emit statusText(Counted(iact(22), library_->count()));
         QSize size = libraryView_->imageSize(index);
         if (!size.isValid())

@@ -4,7 +4,7 @@
 //
 // The main window builds it once the pages exist and routes its signals: statusText to status bar
 // panel 1, amountChanged and amountLabelChanged to the Collage page's NumberBar and Label10.
-// previewRequested and videoSelected are for the effect preview and the video details.
+// previewRequested is for the effect preview.
 
 #include <QList>
 #include <QObject>
@@ -22,6 +22,7 @@ namespace mtv {
 class ExplorerBrowser;
 class PictureList;
 class ThumbnailList;
+class VideoDetails;
 struct Folders;
 struct LibraryState;
 
@@ -37,6 +38,8 @@ public:
     ExplorerBrowser *explorer() const { return explorer_; }
     ThumbnailList *libraryView() const { return libraryView_; }
     ThumbnailList *photosView() const { return photosView_; }
+    // The details of a selected video and the "Use this video file" box.
+    VideoDetails *videoDetails() const { return video_; }
 
     // Start-up: lists the saved libraries and makes "InitialLib" from the explorer's start folder
     // when there is none.
@@ -73,7 +76,7 @@ signals:
     void amountLabelChanged(const QString &text);
     // The effect preview should show path; index is the new preview index.
     void previewRequested(const QString &path, int index);
-    // A video entry was selected in the library: its details are the video page's business.
+    // A video entry was selected in the library; videoDetails() analyses it and shows its details.
     void videoSelected(const QString &path, int index);
 
 private:
@@ -95,6 +98,7 @@ private:
     ExplorerBrowser *explorer_ = nullptr;
     ThumbnailList *libraryView_ = nullptr;
     ThumbnailList *photosView_ = nullptr;
+    VideoDetails *video_ = nullptr;
     std::unique_ptr<PictureList> library_;
     std::unique_ptr<PictureList> photos_;
     QComboBox *libraries_ = nullptr;

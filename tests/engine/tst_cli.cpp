@@ -1,5 +1,8 @@
 // The command-line front end, run as a separate process on a tiny project and library.
 
+#include "../support/MakeVideo.h"
+#include "../support/TestFiles.h"
+
 #include "layout/PageState.h"
 #include "layout/ProjectFile.h"
 #include "layout/PsdFile.h"
@@ -32,6 +35,10 @@ struct Run {
     }
 };
 
+// The colours of the three seconds of the test video: hues 30, 150 and 270, none of which the
+// library's pictures have.
+const QList<QRgb> kVideoColours = {qRgb(255, 128, 0), qRgb(0, 255, 128), qRgb(128, 0, 255)};
+
 QByteArray FileDigest(const QString &path)
 {
     QFile f(path);
@@ -47,6 +54,7 @@ class TestCli : public QObject {
 
     QTemporaryDir dir_;
     QString project_, artworkProject_, library_, emptyLibrary_, missingArtProject_, photo_;
+    QString colourProject_, video_, videoLibrary_, fakeVideo_;
 
     QString Path(const QString &name) const { return dir_.filePath(name); }
 
@@ -89,7 +97,7 @@ class TestCli : public QObject {
 
     // Background (white, no picture), the drawn shape kept in the .psd and,
     // for the artwork collage, one photo layer.
-    QString WriteProject(const QString &name, bool shapeCollage, const QString &photoFile)
+    QString WriteProject(const QString &name, bool shapeCollage, const QString &photoFile, int effect = 1)
     {
         const QSize page(120, 80);
         LayerStack stack;
@@ -117,7 +125,7 @@ class TestCli : public QObject {
         o.size = 0; // 150 x 100 mm: 567 x 378 at quality 1
         o.frame = 1;
         o.type = shapeCollage;
-        o.effect = 1;
+        o.effect = effect;
         const QString base = Path(name);
         if (!WriteProjectXml(base, o, stack))
             return QString();
@@ -154,6 +162,17 @@ private slots:
         missingArtProject_ = WriteProject(QStringLiteral("missing"), false, Path(QStringLiteral("gone.jpg")));
         QFile::remove(Path(QStringLiteral("gone.jpg")));
         QVERIFY(!project_.isEmpty() && !artworkProject_.isEmpty() && !missingArtProject_.isEmpty());
+
+        // Three seconds of flat colour, one colour a second; no effect on the photos, so the
+        // collage shows the frames' own colours.
+        colourProject_ = WriteProject(QStringLiteral("colours"), true, QString(), 0);
+        QVERIFY(!colourProject_.isEmpty());
+        video_ = Path(QStringLiteral("colours.mp4"));
+        QVERIFY(test::MakeVideo(video_, 75, 25, 160, 120, [](int k) { return kVideoColours[k / 25]; }));
+        QVERIFY(WriteLibraryList(dir_.path() + QLatin1Char('/'), QStringLiteral("onevideo"), {video_}, nullptr));
+        videoLibrary_ = Path(QStringLiteral("onevideo.lst"));
+        fakeVideo_ = Path(QStringLiteral("fake.avi"));
+        QVERIFY(test::WriteBytes(fakeVideo_, "only the name of a video\n"));
     }
 
     void createsShapeCollageWithDpi()
@@ -202,6 +221,56 @@ private slots:
         QCOMPARE(img.pixel(378, 307) | 0x030303, qRgb(255, 255, 255));
     }
 
+    // Photos taken from the video's frames: the collage shows the frames' colours and no other,
+    // and without --amount it holds one frame in twenty (75 frames: 3).
+    void createsShapeCollageOfVideoFrames_data()
+    {
+        QTest::addColumn<QStringList>("source");
+        QTest::addColumn<int>("amount");
+        QTest::addColumn<int>("coloursSeen");
+        QTest::newRow("named video") << QStringList{"--video", video_, "--amount", "12"} << 12 << 3;
+        QTest::newRow("library of one video") << QStringList{"--library", videoLibrary_} << 3 << 1;
+        QTest::newRow("named video over a library of pictures")
+            << QStringList{"--library", library_, "--video", video_, "--amount", "12"} << 12 << 3;
+    }
+    void createsShapeCollageOfVideoFrames()
+    {
+        QFETCH(QStringList, source);
+        QFETCH(int, amount);
+        QFETCH(int, coloursSeen);
+        const QString out = Path(QStringLiteral("video-%1.png").arg(QTest::currentDataTag()).replace(' ', '-'));
+        const Run r = Cli(QStringList{"create", "--project", colourProject_, "--out", out, "--quality", "1", "--yes",
+                                      "--seed", "3"} +
+                          source);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(r.err.contains(iact(16) + QStringLiteral(" %1 ").arg(amount) + iact(17)), qPrintable(r.err));
+        const QImage img(out);
+        QVERIFY(!img.isNull());
+        QList<int> counts(kVideoColours.size(), 0);
+        int strangers = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.hsvSaturation() < 120 || c.value() < 120)
+                    continue; // white page, grey frames, shadows and their blends
+                int match = -1;
+                for (int i = 0; i < kVideoColours.size(); ++i) {
+                    const int dh = qAbs(c.hsvHue() - QColor(kVideoColours[i]).hsvHue());
+                    if (qMin(dh, 360 - dh) <= 15)
+                        match = i;
+                }
+                if (match < 0)
+                    ++strangers;
+                else
+                    ++counts[match];
+            }
+        QVERIFY2(strangers < 20, qPrintable(QString::number(strangers)));
+        int seen = 0;
+        for (int n : counts)
+            seen += n >= 50 ? 1 : 0;
+        QVERIFY2(seen >= coloursSeen, qPrintable(QStringLiteral("%1 %2 %3").arg(counts[0]).arg(counts[1]).arg(counts[2])));
+    }
+
     void failures_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -228,6 +297,13 @@ private slots:
             << QStringList{"create", "--project", dir_.filePath("missing.xml"), "--library", lib,
                            "--out",  out}
             << 1 << iact(111);
+        QTest::newRow("video that is none")
+            << QStringList{"create", "--project", shape, "--video", dir_.filePath("fake.avi"), "--out", out}
+            << 1 << QStringLiteral("cannot be used: Warning: the Video file could not be read");
+        QTest::newRow("video for an artwork collage")
+            << QStringList{"create", "--project", dir_.filePath("art.xml"), "--video", dir_.filePath("colours.mp4"),
+                           "--out",  out}
+            << 1 << QStringLiteral("artwork collage");
         QTest::newRow("info of nothing")
             << QStringList{"info", dir_.filePath("nothing.jpg")} << 1 << QStringLiteral("no such file");
     }
@@ -293,6 +369,40 @@ private slots:
         QCOMPARE(o.value(QStringLiteral("height")).toInt(), height);
         QCOMPARE(o.value(QStringLiteral("damaged")).toBool(), damaged);
         QVERIFY(!o.value(QStringLiteral("date")).toString().isEmpty());
+    }
+
+    // A video's details as the decoder finds them; pictures do not get these fields.
+    void infoOfVideos_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("fields");
+        QTest::addColumn<int>("durationUs");
+        QTest::addColumn<double>("frameRate");
+        QTest::addColumn<int>("frameCount");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("3 s at 25 fps") << QStringLiteral("colours.mp4") << true << 3'000'000 << 25.0 << 75 << true;
+        QTest::newRow("no video inside") << QStringLiteral("fake.avi") << true << 0 << 0.0 << 0 << false;
+        QTest::newRow("picture") << QStringLiteral("p0.jpg") << false << 0 << 0.0 << 0 << false;
+    }
+    void infoOfVideos()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, fields);
+        QFETCH(int, durationUs);
+        QFETCH(double, frameRate);
+        QFETCH(int, frameCount);
+        QFETCH(bool, usable);
+        const Run r = Cli({QStringLiteral("info"), Path(file)});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        for (const char *key : {"duration_us", "frame_rate", "frame_count", "usable"})
+            QCOMPARE(o.contains(QLatin1String(key)), fields);
+        if (!fields)
+            return;
+        QVERIFY2(qAbs(o.value(QStringLiteral("duration_us")).toInt() - durationUs) <= 40'000, qPrintable(r.out));
+        QCOMPARE(o.value(QStringLiteral("frame_rate")).toDouble(), frameRate);
+        QCOMPARE(o.value(QStringLiteral("frame_count")).toInt(), frameCount);
+        QCOMPARE(o.value(QStringLiteral("usable")).toBool(), usable);
     }
 };
 

@@ -132,6 +132,29 @@ private slots:
         QVERIFY(!error.isEmpty());
     }
 
+    void rowCountsBeyondTheFileAreRefusedBeforeDecoding()
+    {
+        // 30000 x 8000 pixels claimed by 48 KB: the row counts promise far more
+        // data than follows, so nothing of the 240 MB planes may be allocated.
+        const int w = 30000, h = 8000;
+        QByteArray psd("8BPS\x00\x01\x00\x00\x00\x00\x00\x00\x00\x03", 14);
+        for (quint32 v : {quint32(h), quint32(w)})
+            for (int shift : {24, 16, 8, 0})
+                psd.append(char(v >> shift));
+        psd.append("\x00\x08\x00\x03", 4);
+        psd.append(QByteArray(12, '\0')); // no colour data, resources or layers
+        psd.append("\x00\x01", 2);        // RLE
+        for (int row = 0; row < 3 * h; ++row)
+            psd.append("\x01\x00", 2);    // 256 bytes per row
+        psd.append(QByteArray(1024, '\x81'));
+        for (PsdRead mode : {PsdRead::Full, PsdRead::CompositeOnly}) {
+            PsdDocument back;
+            QString error;
+            QVERIFY(!ReadPsd(psd, &back, &error, mode));
+            QVERIFY2(error.contains(QLatin1String("cut short")), qPrintable(error));
+        }
+    }
+
     void refusesWhatIsNotAFile()
     {
         QTemporaryDir dir;

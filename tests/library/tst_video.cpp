@@ -103,6 +103,50 @@ private slots:
         }
     }
 
+    // The source the collage takes frames from: any order (each grab seeks), and when a grab
+    // fails the frame before comes again, with the reason in the caller's log and not the window's.
+    void frameSourceGrabsInAnyOrderAndKeepsTheLastFrame()
+    {
+        const QString path = made("ten.mp4", 250, 25);
+        VideoDecoder probe;
+        const VideoInfo info = ReadVideoInfo(probe, path);
+        QVERIFY(info.usable);
+        QCOMPARE(info.frameRate, 25.0);
+        ActivityLog::instance().clear();
+        QStringList lines;
+        const auto source =
+            MakeVideoFrameSource(path, info.durationUs, [&lines](const QString &line) { lines << line; });
+        auto middleOf = [&info](int k) { return (k + 0.5) / 25.0 * 1e6 / info.durationUs; };
+        auto red = [](const QImage &frame) { return frame.isNull() ? -1 : qRed(frame.pixel(32, 24)); };
+        for (int k : {150, 20, 240}) {
+            const QImage frame = source(middleOf(k));
+            QCOMPARE(frame.size(), QSize(64, 48));
+            QVERIFY2(qAbs(red(frame) - test::FrameRed(k)) <= 12,
+                     qPrintable(QStringLiteral("frame %1 red %2").arg(k).arg(red(frame))));
+        }
+        QVERIFY(lines.isEmpty());
+
+        const QImage past = source(5.0); // 50 s into a 10 s video
+        QVERIFY2(qAbs(red(past) - test::FrameRed(240)) <= 12, qPrintable(QString::number(red(past))));
+        QVERIFY(!lines.isEmpty());
+        QVERIFY(ActivityLog::instance().lines().isEmpty());
+    }
+
+    void frameSourceOfUnreadableFileSaysSoOnce()
+    {
+        const QString path = dir_.filePath(QStringLiteral("garbage.mp4"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        QStringList lines;
+        const auto source = MakeVideoFrameSource(path, 2'000'000, [&lines](const QString &line) { lines << line; });
+        QVERIFY(source(0.25).isNull());
+        QVERIFY(source(0.5).isNull());
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines[0].startsWith(QStringLiteral("Warning: the Video file could not be read: ")));
+    }
+
     void refusesWhatIsNotAVideo_data()
     {
         QTest::addColumn<QByteArray>("content");

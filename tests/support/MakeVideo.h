@@ -1,9 +1,12 @@
 #pragma once
 // Writes small test videos with FFmpeg's own MPEG-4 encoder: each frame is a
 // flat colour whose red channel encodes the frame number, so a test can tell
-// which frame it got.
+// which frame it got, or a flat colour of the test's choosing.
 
+#include <QRgb>
 #include <QString>
+
+#include <functional>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -16,7 +19,11 @@ namespace mtv::test {
 // Frame k of a made video has red = (k * 8) % 256.
 inline int FrameRed(int k) { return (k * 8) % 256; }
 
-inline bool MakeVideo(const QString &path, int frames, int fps, int width = 64, int height = 48)
+// The colour of frame k when a test chooses it.
+using FrameColour = std::function<QRgb(int k)>;
+
+inline bool MakeVideo(const QString &path, int frames, int fps, int width = 64, int height = 48,
+                      const FrameColour &colour = {})
 {
     AVFormatContext *fmt = nullptr;
     const QByteArray name = path.toUtf8();
@@ -59,12 +66,19 @@ inline bool MakeVideo(const QString &path, int frames, int fps, int width = 64, 
         av_frame_make_writable(frame);
         // Y from red only (BT.601 approximation), flat chroma.
         const int r = FrameRed(k);
-        const int y = 16 + (r * 66 + 128) / 256;
+        int y = 16 + (r * 66 + 128) / 256, cb = 128 - (r * 38) / 256, cr = 128 + (r * 112) / 256;
+        if (colour) {
+            const QRgb c = colour(k);
+            const int R = qRed(c), G = qGreen(c), B = qBlue(c);
+            y = 16 + (66 * R + 129 * G + 25 * B + 128) / 256;
+            cb = 128 + (-38 * R - 74 * G + 112 * B + 128) / 256;
+            cr = 128 + (112 * R - 94 * G - 18 * B + 128) / 256;
+        }
         for (int row = 0; row < height; ++row)
             memset(frame->data[0] + row * frame->linesize[0], y, size_t(width));
         for (int row = 0; row < height / 2; ++row) {
-            memset(frame->data[1] + row * frame->linesize[1], 128 - (r * 38) / 256, size_t(width / 2));
-            memset(frame->data[2] + row * frame->linesize[2], 128 + (r * 112) / 256, size_t(width / 2));
+            memset(frame->data[1] + row * frame->linesize[1], cb, size_t(width / 2));
+            memset(frame->data[2] + row * frame->linesize[2], cr, size_t(width / 2));
         }
         frame->pts = k;
         ok = drain(frame);

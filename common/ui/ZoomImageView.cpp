@@ -1,0 +1,141 @@
+#include "common/ui/ZoomImageView.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <cmath>
+
+namespace mtv {
+
+ZoomImageView::ZoomImageView(QWidget *parent) : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setMouseTracking(false);
+}
+
+void ZoomImageView::setImage(const QImage &image)
+{
+    image_ = image;
+    scaled_ = QImage();
+    size_ = image.size();
+    updateScrollBars();
+    viewport()->update();
+}
+
+void ZoomImageView::setCanvasSize(const QSize &size)
+{
+    image_ = QImage();
+    scaled_ = QImage();
+    size_ = size;
+    updateScrollBars();
+    viewport()->update();
+}
+
+void ZoomImageView::setScale(double scale)
+{
+    if (!(scale > 0) || scale == scale_)
+        return;
+    scale_ = scale;
+    scaled_ = QImage();
+    updateScrollBars();
+    viewport()->update();
+}
+
+void ZoomImageView::setSmooth(bool smooth)
+{
+    smooth_ = smooth;
+    scaled_ = QImage();
+    viewport()->update();
+}
+
+QPoint ZoomImageView::scrollPosition() const
+{
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+void ZoomImageView::setScrollPosition(const QPoint &position)
+{
+    horizontalScrollBar()->setValue(position.x());
+    verticalScrollBar()->setValue(position.y());
+}
+
+void ZoomImageView::scrollBy(const QPoint &delta)
+{
+    setScrollPosition(scrollPosition() + delta);
+}
+
+QSize ZoomImageView::scaledSize() const
+{
+    if (size_.isEmpty())
+        return {};
+    return {qMax(1, int(std::lround(size_.width() * scale_))),
+            qMax(1, int(std::lround(size_.height() * scale_)))};
+}
+
+void ZoomImageView::updateScrollBars()
+{
+    const QSize content = scaledSize();
+    const QSize view = viewport()->size();
+    horizontalScrollBar()->setRange(0, qMax(0, content.width() - view.width()));
+    verticalScrollBar()->setRange(0, qMax(0, content.height() - view.height()));
+    horizontalScrollBar()->setPageStep(qMax(1, view.width()));
+    verticalScrollBar()->setPageStep(qMax(1, view.height()));
+    horizontalScrollBar()->setSingleStep(20);
+    verticalScrollBar()->setSingleStep(20);
+}
+
+void ZoomImageView::paintEvent(QPaintEvent *)
+{
+    const QSize content = scaledSize();
+    if (content.isEmpty())
+        return;
+    const QSize view = viewport()->size();
+    const QPoint scroll = scrollPosition();
+    // A picture smaller than the view sits in its middle; a larger one scrolls.
+    const QPoint origin(content.width() < view.width() ? (view.width() - content.width()) / 2 : -scroll.x(),
+                        content.height() < view.height() ? (view.height() - content.height()) / 2
+                                                         : -scroll.y());
+
+    QPainter p(viewport());
+    if (image_.isNull()) {
+        p.fillRect(QRect(origin, content), Qt::white);
+        return;
+    }
+    if (scaled_.isNull())
+        scaled_ = content == image_.size()
+                      ? image_
+                      : image_.scaled(content, Qt::IgnoreAspectRatio,
+                                      smooth_ ? Qt::SmoothTransformation : Qt::FastTransformation);
+    p.drawImage(origin, scaled_);
+}
+
+void ZoomImageView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void ZoomImageView::mousePressEvent(QMouseEvent *event)
+{
+    emit mousePressed(event->position().toPoint(), event->button());
+}
+
+void ZoomImageView::mouseMoveEvent(QMouseEvent *event)
+{
+    emit mouseMoved(event->position().toPoint());
+}
+
+void ZoomImageView::mouseReleaseEvent(QMouseEvent *event)
+{
+    emit mouseReleased(event->position().toPoint(), event->button());
+}
+
+void ZoomImageView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+} // namespace mtv

@@ -1,0 +1,431 @@
+#include "engine/ui/CollageController.h"
+
+#include "common/Functions.h"
+#include "common/UserPrompts.h"
+#include "common/ui/ThumbnailList.h"
+#include "engine/ArtworkCollage.h"
+#include "engine/CollageInput.h"
+#include "engine/PhotoSource.h"
+#include "layout/PageState.h"
+#include "layout/ui/LayerCanvas.h"
+#include "layout/ui/LayoutController.h"
+#include "library/LibraryState.h"
+#include "library/VideoFile.h"
+#include "settings/LanguageIO.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QProgressBar>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <exception>
+
+namespace mtv {
+
+Q_LOGGING_CATEGORY(lcCollage, "montavigo.collage")
+
+namespace {
+
+// The colour button keeps its colour in this property (the project file reads it too).
+constexpr const char *kSelectedColour = "selectedColour";
+
+template <typename T> T *Find(const QWidget *root, const char *name)
+{
+    return root ? root->findChild<T *>(QString::fromLatin1(name)) : nullptr;
+}
+
+int SliderValue(const QWidget *root, const char *name, int fallback)
+{
+    const auto *s = Find<QAbstractSlider>(root, name);
+    return s ? s->value() : fallback;
+}
+
+bool Checked(const QWidget *root, const char *name, bool fallback)
+{
+    const auto *b = Find<QAbstractButton>(root, name);
+    return b ? b->isChecked() : fallback;
+}
+
+int ComboIndex(const QWidget *root, const char *name, int fallback)
+{
+    const auto *c = Find<QComboBox>(root, name);
+    return c && c->currentIndex() >= 0 ? c->currentIndex() : fallback;
+}
+
+} // namespace
+
+TCollageOptions ReadCollageOptions(const QWidget *root)
+{
+    TCollageOptions o;
+    o.type = Checked(root, "RBMultiple", false) ? CollageType::Artwork : CollageType::Shape;
+    if (Checked(root, "RBFollow", false))
+        o.type = CollageType::Shape;
+    o.landscape = !Checked(root, "RBPort", false);
+    if (Checked(root, "RBLand", false))
+        o.landscape = true;
+    o.paperSize = ComboIndex(root, "CBPaperSize", o.paperSize);
+    o.amount = SliderValue(root, "NumberBar", o.amount);
+    o.enlargement = SliderValue(root, "SizeBar", o.enlargement);
+    o.maxRotation = SliderValue(root, "RotBar", o.maxRotation);
+    o.followShape = Checked(root, "CBFollowShape", o.followShape);
+    o.noBackground = Checked(root, "BackBox", o.noBackground);
+    if (const auto *colour = Find<QWidget>(root, "BackColShape"))
+        if (const QVariant v = colour->property(kSelectedColour); v.isValid())
+            o.backColour = v.value<QColor>();
+    o.frame = ComboIndex(root, "FrameComboBox", o.frame);
+    o.rimThickness = SliderValue(root, "RimThickSlider", o.rimThickness);
+    o.shadeIntensity = SliderValue(root, "ShadeColorBar", o.shadeIntensity);
+    o.shadeDepth = SliderValue(root, "ShadeDepthBar", o.shadeDepth);
+    o.randomSelection = Checked(root, "CBRandBox", o.randomSelection);
+    o.resizeFilter = SliderValue(root, "ResizeSlider", o.resizeFilter);
+    if (Checked(root, "RBFull", false))
+        o.fill = BackgroundFill::Full;
+    else if (Checked(root, "RBStretch", false))
+        o.fill = BackgroundFill::Stretch;
+    else
+        o.fill = BackgroundFill::Tiles;
+    o.effect = ComboIndex(root, "ColorBox", o.effect);
+    o.hue = SliderValue(root, "HueBar", o.hue);
+    o.saturation = SliderValue(root, "SatBar", o.saturation);
+    o.blur = SliderValue(root, "BlurBar", o.blur);
+    o.sharpness = SliderValue(root, "SharpBar", o.sharpness);
+    o.contrast = SliderValue(root, "ContrastBar", o.contrast);
+    o.varyHue = Checked(root, "CBHueVary", o.varyHue);
+    o.useVideo = Checked(root, "CBUseVideo", o.useVideo);
+    o.defaultZoom = SliderValue(root, "DefaultZoomBar", o.defaultZoom);
+    return o;
+}
+
+// Everything one creation works on, shared by the window's thread (which fills
+// it) and the worker (which runs the engine on it).
+struct CollageController::Run {
+    CollageType type = CollageType::Shape;
+    ShapeCollageInput input;
+    ShapeCollagePlan plan;
+    ArtworkCollageInput artwork;
+    std::unique_ptr<LayoutCompositor> layers;
+    FilePhotoSource photos;
+    VideoFrameGrabber video;
+    CollageControl control;
+};
+
+template <typename T> T *CollageController::find(const char *name) const { return Find<T>(root_, name); }
+
+CollageController::CollageController(QWidget *root, PageState &page, LibraryState &library,
+                                     CreationState &creation, LayoutController *layout, QObject *parent)
+    : QObject(parent), root_(root), page_(page), library_(library), creation_(creation), layout_(layout)
+{
+    setObjectName(QStringLiteral("CollageController"));
+    worker_.setMaxThreadCount(1);
+
+    createBtn_ = find<QAbstractButton>("CreateBtn");
+    if (createBtn_)
+        connect(createBtn_, &QAbstractButton::clicked, this, &CollageController::CreateCollage);
+    for (const char *name : {"NumberBar", "SizeBar", "RotBar", "ShadeDepthBar", "RimThickSlider"})
+        if (auto *s = find<QAbstractSlider>(name))
+            connect(s, &QAbstractSlider::valueChanged, this, &CollageController::SettingsChange);
+    if (auto *shade = find<QAbstractSlider>("ShadeColorBar"))
+        connect(shade, &QAbstractSlider::valueChanged, this, &CollageController::SetShadeColor);
+    // Set from code (a project, a shape drop) the box runs its handler as a click would.
+    if (auto *back = find<QAbstractButton>("BackBox"))
+        connect(back, &QAbstractButton::toggled, this, &CollageController::BackColorChange);
+    if (auto *colour = find<QAbstractButton>("BackColShape"))
+        connect(colour, &QAbstractButton::clicked, this, &CollageController::PickBackColour);
+}
+
+CollageController::~CollageController()
+{
+    cancel_.store(true);
+    worker_.waitForDone();
+}
+
+// ---- option handlers ----
+
+void CollageController::SettingsChange()
+{
+    const int amount = SliderValue(root_, "NumberBar", 0);
+    library_.UseCount = amount;
+    auto set = [this](const char *name, const QString &text) {
+        if (auto *l = find<QLabel>(name))
+            l->setText(text);
+    };
+    set("Label10", QStringLiteral("%1 / %2").arg(amount).arg(library_.AvailableCount));
+    set("Label16", QStringLiteral("%1°").arg(SliderValue(root_, "RotBar", 0)));
+    set("Label15", QStringLiteral("%1%").arg(SliderValue(root_, "SizeBar", 0)));
+    set("Label37", QString::number(SliderValue(root_, "ShadeDepthBar", 0)));
+    set("Label35", QString::number(SliderValue(root_, "RimThickSlider", 0)));
+}
+
+void CollageController::SetShadeColor()
+{
+    auto *swatch = find<QWidget>("ShadeShape");
+    if (!swatch)
+        return;
+    const int g = Round((100 - SliderValue(root_, "ShadeColorBar", 0)) * 2.55);
+    QPalette p = swatch->palette();
+    p.setColor(QPalette::Window, QColor(g, g, g));
+    swatch->setPalette(p);
+    swatch->setAutoFillBackground(true);
+}
+
+QColor CollageController::backColour() const
+{
+    const auto *button = find<QWidget>("BackColShape");
+    const QVariant v = button ? button->property(kSelectedColour) : QVariant();
+    return v.isValid() ? v.value<QColor>() : QColor(Qt::white);
+}
+
+void CollageController::setBackColour(const QColor &colour)
+{
+    auto *button = find<QWidget>("BackColShape");
+    if (!button)
+        return;
+    button->setProperty(kSelectedColour, colour);
+    button->setStyleSheet(
+        QStringLiteral("background-color: %1; border: 1px solid #808080;").arg(colour.name(QColor::HexRgb)));
+}
+
+void CollageController::PickBackColour()
+{
+    const std::optional<QColor> chosen = UserPrompts::instance().pickColour(backColour());
+    if (!chosen || !chosen->isValid())
+        return;
+    setBackColour(*chosen);
+    BackColShapeChange();
+}
+
+void CollageController::BackColorChange()
+{
+    if (!layout_)
+        return;
+    for (LayerCanvas *view : {layout_->collageView(), layout_->layoutView()})
+        if (view)
+            view->setCurrentLayer(0);
+    if (Checked(root_, "BackBox", false))
+        layout_->FillBackgroundLayer(backColour());
+    else
+        layout_->RestoreBackgroundLayer();
+}
+
+void CollageController::BackColShapeChange()
+{
+    if (layout_ && Checked(root_, "BackBox", false))
+        layout_->FillBackgroundLayer(backColour());
+}
+
+// ---- the shape mask ----
+
+void CollageController::BuildShapeMask()
+{
+    if (layout_) {
+        const LayerStack &s = layout_->layers();
+        const int k = ShapeLayerIndex(s);
+        if (s.isValid(k) && page_.LayoutWidth > 0 && page_.LayoutHeight > 0) {
+            const Layer &shape = s.layer(k);
+            shapeMask_ = mtv::BuildShapeMask(shape.picture, QPoint(shape.PosX, shape.PosY),
+                                             QSize(shape.Width, shape.Height),
+                                             QSize(page_.LayoutWidth, page_.LayoutHeight));
+        }
+    }
+    emit resultViewerPrepare(QSize(page_.CollageWidth, page_.CollageHeight));
+}
+
+// ---- creation ----
+
+void CollageController::SetButtonRunning(bool running)
+{
+    if (!createBtn_)
+        return;
+    disconnect(createBtn_, &QAbstractButton::clicked, this, nullptr);
+    if (running) {
+        createBtn_->setText(iact(14));
+        connect(createBtn_, &QAbstractButton::clicked, this, &CollageController::CancelCollage);
+    } else {
+        createBtn_->setText(iact(15));
+        connect(createBtn_, &QAbstractButton::clicked, this, &CollageController::CreateCollage);
+    }
+}
+
+void CollageController::CreateCollage()
+{
+    const auto *libraryView = find<ThumbnailList>("MultiLibrary");
+    const bool noPictures = libraryView ? libraryView->count() == 0 : library_.LibraryFileList.isEmpty();
+    if (noPictures) {
+        UserPrompts::instance().warning(JoinLines({iact(12), iact(13)}));
+        return;
+    }
+    if (!layout_ || layout_->layers().count() == 1) {
+        UserPrompts::instance().warning(JoinLines({iact(151), iact(152)}));
+        return;
+    }
+    if (creation_.CreationBusy)
+        return;
+
+    creation_.CreationRunning = true;
+    creation_.CreationBusy = true;
+    cancel_.store(false);
+    SetButtonRunning(true);
+    if (auto *gauge = find<QWidget>("GaugePanel"))
+        gauge->show();
+    if (auto *busy = find<QWidget>("BusyLbl"))
+        busy->show();
+
+    savedSize_ = QSize(page_.CollageWidth, page_.CollageHeight);
+    const TCollageOptions options = ReadCollageOptions(root_);
+    if (!options.landscape)
+        std::swap(page_.CollageWidth, page_.CollageHeight);
+    runSize_ = QSize(page_.CollageWidth, page_.CollageHeight);
+
+    try {
+        auto run = std::make_shared<Run>();
+        run->type = options.type;
+
+        LayoutSnapshot snapshot;
+        snapshot.stack = layout_->layers();
+        snapshot.options = options;
+        snapshot.collageWidth = page_.CollageWidth;
+        snapshot.collageHeight = page_.CollageHeight;
+        snapshot.layoutWidth = page_.LayoutWidth;
+        snapshot.layoutHeight = page_.LayoutHeight;
+
+        if (libraryView) {
+            QStringList files;
+            files.reserve(libraryView->count());
+            for (int i = 0; i < libraryView->count(); ++i)
+                files.append(libraryView->fileName(i));
+            library_.LibraryFileList = files;
+        }
+        lastSeed_ = QRandomGenerator::global()->bounded(1u << 30);
+
+        run->control.cancelFlag = &cancel_;
+        // The engine's thread hands progress and log lines to this thread, in order.
+        run->control.onProgress = [this](int value, int maximum) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, value, maximum] {
+                    if (auto *bar = find<QProgressBar>("ProgBar")) {
+                        bar->setRange(0, std::max(1, maximum));
+                        bar->setValue(std::clamp(value, 0, std::max(1, maximum)));
+                    }
+                },
+                Qt::QueuedConnection);
+        };
+        run->control.log = [this](const QString &line) {
+            QMetaObject::invokeMethod(this, [line] { LogActivity(line); }, Qt::QueuedConnection);
+        };
+
+        if (run->type == CollageType::Shape) {
+            run->input = MakeShapeCollageInput(snapshot, library_.LibraryFileList, lastSeed_);
+            run->plan = PlanShapeCollage(run->input, run->photos);
+            shapeMask_ = run->plan.shape;
+            emit resultViewerPrepare(runSize_);
+            if (!run->plan.ok) {
+                CollageResult none;
+                none.outcome = CollageOutcome::NoPlacement;
+                FinishCreation(none, QString());
+                return;
+            }
+            CellWidth = run->plan.placement.cellWidth;
+            CellHeight = run->plan.placement.cellHeight;
+            if (!run->plan.fits && !AskCroppingQuestion()) {
+                CollageResult declined;
+                declined.outcome = CollageOutcome::Declined;
+                FinishCreation(declined, QString());
+                return;
+            }
+            if (options.useVideo && library_.VideoUsable)
+                run->video =
+                    MakeVideoFrameSource(library_.VideoPath, library_.VideoDuration, run->control.log);
+            run->layers = std::make_unique<LayoutCompositor>(snapshot);
+        } else {
+            run->artwork = ArtworkCollageInput{snapshot, QSize()};
+        }
+        StartRun(std::move(run));
+    } catch (const std::exception &e) {
+        CollageResult failed;
+        failed.outcome = CollageOutcome::Failed;
+        FinishCreation(failed, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void CollageController::StartRun(std::shared_ptr<Run> run)
+{
+    worker_.start([this, run] {
+        CollageResult result;
+        QString error;
+        try {
+            if (run->type == CollageType::Shape)
+                result = RenderShapeCollage(run->plan, run->input, *run->layers, run->photos, run->control,
+                                            run->video);
+            else
+                result = CreateArtworkCollage(run->artwork, run->control);
+        } catch (const std::exception &e) {
+            result = CollageResult();
+            result.outcome = CollageOutcome::Failed;
+            error = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            result = CollageResult();
+            result.outcome = CollageOutcome::Failed;
+            error = QStringLiteral("unknown error");
+        }
+        // Posted after every progress and log call of the run, so it is handled after them.
+        QMetaObject::invokeMethod(
+            this, [this, result, error] { FinishCreation(result, error); }, Qt::QueuedConnection);
+    });
+}
+
+void CollageController::CancelCollage()
+{
+    creation_.CreationRunning = false;
+    cancel_.store(true);
+}
+
+void CollageController::FinishCreation(const CollageResult &result, const QString &error)
+{
+    lastOutcome_ = result.outcome;
+    if (!result.image.isNull())
+        emit collageReady(result.image);
+    if (layout_ && layout_->collageView())
+        layout_->collageView()->update();
+
+    // The layout may have recomputed the sizes meanwhile (another paper size):
+    // those stand; otherwise the creation's exchange is undone.
+    if (page_.CollageWidth == runSize_.width() && page_.CollageHeight == runSize_.height()) {
+        page_.CollageWidth = savedSize_.width();
+        page_.CollageHeight = savedSize_.height();
+    }
+    if (layout_ && layout_->layoutView()) {
+        layout_->layoutView()->setCurrentLayer(0);
+        layout_->layoutView()->update();
+    }
+    creation_.CollageCreated = true;
+    if (auto *bar = find<QProgressBar>("ProgBar"))
+        bar->setValue(0);
+    emit savePageWanted();
+    SetButtonRunning(false);
+    const int layers = layout_ ? layout_->layers().count() : 0;
+    LogActivity(QStringLiteral("%1 %2 %3 %4 %5")
+                    .arg(iact(16))
+                    .arg(SliderValue(root_, "NumberBar", 0))
+                    .arg(iact(17))
+                    .arg(layers)
+                    .arg(iact(18)));
+    if (auto *gauge = find<QWidget>("GaugePanel"))
+        gauge->hide();
+    if (auto *busy = find<QWidget>("BusyLbl"))
+        busy->hide();
+    creation_.CreationRunning = false;
+    creation_.CreationBusy = false;
+    if (!error.isEmpty()) {
+        qCWarning(lcCollage) << "collage creation stopped:" << error;
+        LogActivity(iact(130) + QStringLiteral(" (") + error + QLatin1Char(')'));
+    }
+    emit creationFinished();
+}
+
+} // namespace mtv

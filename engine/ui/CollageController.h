@@ -1,0 +1,112 @@
+#pragma once
+// The behaviour of the Collage page: the option handlers and the creation
+// driver behind CreateBtn.
+//
+// A creation takes a snapshot when it starts (every option, the layout's layer
+// stack, the sizes, the library list, a fresh seed) and runs the engine on a
+// worker thread, so the window stays responsive: progress reaches ProgBar and
+// log lines reach the activity log through queued calls, in order, and the
+// Cancel click sets a flag the engine polls. A shape collage is planned on the
+// window's thread first (mask and placement at layout size are cheap), so the
+// cropping question can be asked there before the heavy part starts.
+//
+// The main window builds it once the pages exist and connects:
+//   collageReady(image)         -> the Save page's viewer (then its fit zoom)
+//   resultViewerPrepare(size)   -> the Save page's blank result of that size
+//   savePageWanted()            -> the switch to the Save page
+// BuildShapeMask() is the first activation's step that prepares the mask and
+// the result viewer.
+
+#include "engine/CollageOptions.h"
+#include "engine/ShapeCollage.h"
+#include "engine/ShapePlacement.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
+
+class QAbstractButton;
+class QWidget;
+
+namespace mtv {
+
+class LayoutController;
+struct LibraryState;
+struct PageState;
+
+// The collage options as the controls under root hold them now (controls that
+// are missing keep the defaults of TCollageOptions).
+TCollageOptions ReadCollageOptions(const QWidget *root);
+
+class CollageController : public QObject {
+    Q_OBJECT
+public:
+    CollageController(QWidget *root, PageState &page, LibraryState &library, CreationState &creation,
+                      LayoutController *layout, QObject *parent = nullptr);
+    // Cancels a running creation and waits for its worker to stop.
+    ~CollageController() override;
+
+    // The shape mask of the layout as it is, and the result viewer prepared
+    // (blank, CollageWidth x CollageHeight) through resultViewerPrepare.
+    void BuildShapeMask();
+    const ShapeMaskImages &shapeMask() const { return shapeMask_; }
+
+    // Cell size of the last shape-collage placement in collage pixels; 0 until the first.
+    int cellWidth() const { return CellWidth; }
+    int cellHeight() const { return CellHeight; }
+    // How the last creation ended, and the seed it drew its random choices from.
+    CollageOutcome lastOutcome() const { return lastOutcome_; }
+    quint64 lastSeed() const { return lastSeed_; }
+    bool isBusy() const { return creation_.CreationBusy; }
+
+    // The colour of BackColShape (white until one is chosen).
+    QColor backColour() const;
+    void setBackColour(const QColor &colour);
+
+public slots:
+    void CreateCollage();
+    void CancelCollage();
+    void SettingsChange();
+    void SetShadeColor();
+    void BackColorChange();
+    void BackColShapeChange();
+
+signals:
+    void collageReady(const QImage &image);
+    void resultViewerPrepare(QSize size);
+    void savePageWanted();
+    // A creation went through its finish step (also after a cancel, an error or a No).
+    void creationFinished();
+
+private:
+    struct Run;
+    template <typename T> T *find(const char *name) const;
+    void PickBackColour();
+    void StartRun(std::shared_ptr<Run> run);
+    void FinishCreation(const CollageResult &result, const QString &error);
+    void SetButtonRunning(bool running);
+
+    QWidget *root_;
+    PageState &page_;
+    LibraryState &library_;
+    CreationState &creation_;
+    QPointer<LayoutController> layout_;
+
+    ShapeMaskImages shapeMask_;
+    int CellWidth = 0, CellHeight = 0;
+    CollageOutcome lastOutcome_ = CollageOutcome::Completed;
+    quint64 lastSeed_ = 0;
+    // Sizes before the creation, and as the creation set them (portrait exchanges them).
+    QSize savedSize_, runSize_;
+    std::atomic<bool> cancel_{false};
+    QPointer<QAbstractButton> createBtn_;
+    // One creation at a time; destroyed (and so waited for) before the members it uses.
+    QThreadPool worker_;
+};
+
+} // namespace mtv

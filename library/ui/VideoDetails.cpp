@@ -1,0 +1,123 @@
+#include "library/ui/VideoDetails.h"
+
+#include "common/Functions.h"
+#include "library/LibraryState.h"
+#include "library/VideoFile.h"
+#include "settings/LanguageIO.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QLabel>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace mtv {
+
+VideoDetails::VideoDetails(QWidget *root, LibraryState &state, std::function<int()> libraryCount,
+                           QObject *parent)
+    : QObject(parent), root_(root), state_(state), libraryCount_(std::move(libraryCount))
+{
+    // One analysis at a time; one the user has already moved past is not started at all.
+    pool_.setMaxThreadCount(1);
+    // Ticking the box from code runs the handler as a click does.
+    if (auto *box = find<QAbstractButton>("CBUseVideo"))
+        connect(box, &QAbstractButton::toggled, this, &VideoDetails::SetFramesAsImages);
+}
+
+VideoDetails::~VideoDetails()
+{
+    ++ticket_;
+    // The analysis under way posts its answer to this object; it must be done before we go.
+    pool_.waitForDone();
+}
+
+template <typename T> T *VideoDetails::find(const char *name) const
+{
+    return root_ ? root_->findChild<T *>(QString::fromLatin1(name)) : nullptr;
+}
+
+void VideoDetails::setLabel(const char *name, const QString &text) const
+{
+    if (auto *l = find<QLabel>(name))
+        l->setText(text);
+}
+
+void VideoDetails::ShowVideo(const QString &path)
+{
+    const quint64 ticket = ++ticket_;
+    // Until the answer comes nothing may take frames from the video selected before.
+    state_.VideoUsable = false;
+    state_.VideoPath = path;
+    state_.VideoDuration = 0;
+    state_.VideoFrameCount = 0;
+    pool_.start([this, ticket, path] {
+        if (ticket != ticket_.load())
+            return;
+        // The activity log belongs to the user-interface thread: its lines travel with the answer.
+        QStringList lines;
+        VideoDecoder decoder;
+        const VideoInfo info = ReadVideoInfo(decoder, path, [&lines](const QString &line) { lines << line; });
+        QMetaObject::invokeMethod(
+            this, [this, ticket, path, info, lines] { Apply(ticket, path, info, lines); }, Qt::QueuedConnection);
+    });
+}
+
+void VideoDetails::Apply(quint64 ticket, const QString &path, const VideoInfo &info, const QStringList &logLines)
+{
+    if (ticket != ticket_.load())
+        return;
+    for (const QString &line : logLines)
+        LogActivity(line);
+    state_.VideoPath = path;
+    state_.VideoDuration = info.durationUs;
+    state_.VideoFrameCount = info.frameCount;
+    state_.VideoUsable = info.usable;
+    // The lines come from the streams even when the video turns out unusable.
+    if (!info.durationLine.isEmpty())
+        setLabel("Label18", info.durationLine);
+    if (!info.sizeLine.isEmpty())
+        setLabel("Label3", info.sizeLine);
+    if (info.usable) {
+        for (const char *name : {"Label18", "Label38", "CBUseVideo"})
+            if (auto *w = find<QWidget>(name))
+                w->show();
+        setLabel("ReflectLbl3", intf(89));
+        const QString frames = QStringLiteral("%1: %2").arg(iact(149)).arg(info.frameCount);
+        setLabel("Label38", frames);
+        emit statusText(frames);
+        SetFramesAsImages();
+    }
+    emit analysed(path, info.usable);
+}
+
+void VideoDetails::ClearVideo()
+{
+    ++ticket_;
+    state_.VideoUsable = false;
+    if (auto *box = find<QAbstractButton>("CBUseVideo"))
+        box->setChecked(false);
+}
+
+void VideoDetails::SetFramesAsImages()
+{
+    auto *box = find<QAbstractButton>("CBUseVideo");
+    int available = 0, value = 0;
+    if (box && box->isChecked()) {
+        available = state_.VideoFrameCount;
+        value = std::max(1, available / 20);
+    } else {
+        available = libraryCount_ ? libraryCount_() : 0;
+        value = available;
+    }
+    state_.AvailableCount = available;
+    emit amountLabelChanged(QStringLiteral("%1/%2").arg(available).arg(available));
+    emit amountChanged(available, value);
+    // What the bar made of it: its minimum is 1, and a maximum never goes below that.
+    if (auto *bar = find<QAbstractSlider>("NumberBar"))
+        state_.UseCount = bar->value();
+    else
+        state_.UseCount = std::clamp(value, 1, std::max(1, available));
+}
+
+} // namespace mtv

@@ -1,0 +1,272 @@
+#include "output/ui/SaveController.h"
+
+#include "common/Folders.h"
+#include "common/Functions.h"
+#include "common/UserPrompts.h"
+#include "common/ui/ZoomImageView.h"
+#include "output/OutputFormats.h"
+#include "settings/LanguageIO.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QBoxLayout>
+#include <QFileDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSpinBox>
+
+namespace mtv {
+
+namespace {
+
+// "Text (*.a;*.b)|*.a;*.b|..." -> "Text (*.a *.b);;..." as QFileDialog lists them.
+QStringList QtNameFilters(const QString &filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const qsizetype paren = parts[i].indexOf(QLatin1Char('('));
+        const QString name = (paren < 0 ? parts[i] : parts[i].left(paren)).trimmed();
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << QStringLiteral("%1 (%2)").arg(name, patterns);
+    }
+    return out;
+}
+
+class QtOutputDialogs final : public OutputDialogs {
+public:
+    QString chooseSaveFile(QWidget *parent, const QString &title, const QString &folder,
+                           const QString &filter, int *filterIndex) override
+    {
+        QFileDialog dialog(parent, title, folder);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        const QStringList filters = QtNameFilters(filter);
+        dialog.setNameFilters(filters);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        if (filterIndex)
+            *filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+        return dialog.selectedFiles().constFirst();
+    }
+
+    bool setUpPrinter(QWidget *parent, QPrinter *printer) override
+    {
+        QPrintDialog dialog(printer, parent);
+        return dialog.exec() == QDialog::Accepted;
+    }
+};
+
+} // namespace
+
+SaveController::SaveController(QWidget *root, const Folders &folders, QObject *parent)
+    : QObject(parent), root_(root), folders_(folders), dialogs_(std::make_unique<QtOutputDialogs>())
+{
+    setObjectName(QStringLiteral("SaveController"));
+
+    // The page holds a framed panel named Viewer32; the zoomable view fills it.
+    if (auto *frame = root->findChild<QWidget *>(QStringLiteral("Viewer32"))) {
+        viewer_ = new ZoomImageView(frame);
+        viewer_->setObjectName(QStringLiteral("Viewer32View"));
+        viewer_->setSmooth(true);
+        delete frame->layout();
+        auto *l = new QVBoxLayout(frame);
+        l->setContentsMargins(2, 2, 2, 2);
+        l->addWidget(viewer_);
+        connect(viewer_, &ZoomImageView::mousePressed, this, &SaveController::Viewer32MouseDown);
+        connect(viewer_, &ZoomImageView::mouseMoved, this, &SaveController::Viewer32MouseMove);
+        connect(viewer_, &ZoomImageView::mouseReleased, this, &SaveController::Viewer32MouseUp);
+    }
+
+    zoomBar_ = root->findChild<QAbstractSlider *>(QStringLiteral("ZoomBar"));
+    if (zoomBar_) {
+        connect(zoomBar_, &QAbstractSlider::valueChanged, this, &SaveController::ZoomBarChange);
+        if (viewer_)
+            viewer_->setScale(zoomBar_->value() / 100.0);
+    }
+    for (const char *name : {"ZoomFitBtn", "Zoom100Btn"})
+        if (auto *b = root->findChild<QAbstractButton *>(QString::fromLatin1(name)))
+            connect(b, &QAbstractButton::clicked, this, &SaveController::ZoomBarChange);
+    if (auto *b = root->findChild<QAbstractButton *>(QStringLiteral("SaveBtn")))
+        connect(b, &QAbstractButton::clicked, this, &SaveController::SaveCollage);
+    if (auto *b = root->findChild<QAbstractButton *>(QStringLiteral("PrintBtn")))
+        connect(b, &QAbstractButton::clicked, this, &SaveController::PrintCollage);
+}
+
+SaveController::~SaveController() = default;
+
+void SaveController::setDialogs(std::unique_ptr<OutputDialogs> dialogs)
+{
+    if (dialogs)
+        dialogs_ = std::move(dialogs);
+}
+
+QImage SaveController::resultBitmap() const
+{
+    if (!viewer_)
+        return {};
+    if (!viewer_->image().isNull() || viewer_->contentSize().isEmpty())
+        return viewer_->image();
+    QImage blank(viewer_->contentSize(), QImage::Format_RGB888);
+    blank.fill(Qt::white);
+    return blank;
+}
+
+void SaveController::SetCollage(const QImage &image)
+{
+    if (viewer_)
+        viewer_->setImage(image.convertToFormat(QImage::Format_RGB888));
+}
+
+void SaveController::ShowLayoutPreview(const QImage &preview)
+{
+    SetCollage(preview);
+    FitCollageZoom();
+}
+
+void SaveController::PrepareResultViewer(QSize size)
+{
+    // Only the size is kept until a picture arrives: a blank print-size bitmap
+    // would cost tens of megabytes for nothing.
+    if (viewer_)
+        viewer_->setCanvasSize(size);
+}
+
+void SaveController::FitCollageZoom()
+{
+    if (!viewer_ || !zoomBar_)
+        return;
+    const QSize result = viewer_->contentSize();
+    // The view's room without scroll bars: whether they show depends on the old zoom.
+    const QSize view = viewer_->maximumViewportSize();
+    if (result.isEmpty() || view.isEmpty())
+        return;
+    const double fit = qMin(double(view.width()) / result.width(), double(view.height()) / result.height());
+    // A fit above 100 % (collage smaller than the view) is capped: Fit and 100% then both show it 1:1.
+    const int minimum = qBound(1, Round(fit * 98), zoomBar_->maximum()); // 0 would hide the collage
+    zoomBar_->setMinimum(minimum);
+    viewer_->setScale(minimum / 100.0);
+    const auto *defaultZoom = root_->findChild<QAbstractSlider *>(QStringLiteral("DefaultZoomBar"));
+    const int steps = defaultZoom ? defaultZoom->value() : 1;
+    zoomBar_->setValue(Round((zoomBar_->maximum() - minimum) * steps / 10.0 + minimum));
+    // The bar may already have stood at that position (same collage size
+    // again): the view must still follow it, not stay at the fit zoom.
+    viewer_->setScale(zoomBar_->value() / 100.0);
+}
+
+void SaveController::ZoomBarChange()
+{
+    if (!zoomBar_)
+        return;
+    const QString who = sender() ? sender()->objectName() : QString();
+    if (who == QLatin1String("Zoom100Btn"))
+        zoomBar_->setValue(100);
+    else if (who == QLatin1String("ZoomFitBtn"))
+        zoomBar_->setValue(zoomBar_->minimum());
+    if (viewer_)
+        viewer_->setScale(zoomBar_->value() / 100.0);
+}
+
+int SaveController::outputDpi() const
+{
+    const auto *quality = root_->findChild<QAbstractSlider *>(QStringLiteral("QualitySlider"));
+    return DpiForQuality(quality ? quality->value() : 3);
+}
+
+void SaveController::SaveCollage()
+{
+    const auto *saveBtn = root_->findChild<QAbstractButton *>(QStringLiteral("SaveBtn"));
+    const QString title = saveBtn ? saveBtn->text().trimmed() : QString();
+    int filterIndex = 1;
+    const QString chosen =
+        dialogs_->chooseSaveFile(root_, title, folders_.PictureFolder, SaveDialogFilter(), &filterIndex);
+    if (chosen.isEmpty())
+        return;
+
+    const auto *qualityEdit = root_->findChild<QSpinBox *>(QStringLiteral("QualityEdit"));
+    const int jpegQuality = Round((qualityEdit ? qualityEdit->value() : 8) * 10.0);
+    const QString base = WithoutExtension(chosen);
+    QString error;
+    if (!SaveCollageImage(resultBitmap(), OutputFileName(chosen, filterIndex),
+                          FormatForFilterIndex(filterIndex), jpegQuality, outputDpi(), &error)) {
+        UserPrompts::instance().warning(error);
+        return;
+    }
+    LogActivity(iact(57) + QStringLiteral(" \"") + base + QLatin1Char('"'));
+}
+
+void SaveController::PrintCollage()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!dialogs_->setUpPrinter(root_, &printer))
+        return;
+
+    const int dpi = outputDpi();
+    const QImage copy = OutputCopy(resultBitmap(), dpi);
+    if (copy.isNull())
+        return; // nothing was ever shown: there is nothing to print
+    const QSizeF inches(copy.width() / double(dpi), copy.height() / double(dpi));
+
+    printer.setDocName(iact(58));
+    printer.setFullPage(true);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    // A file has no paper of its own: its page is the collage's natural size.
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        printer.setPageOrientation(QPageLayout::Portrait);
+        printer.setPageSize(QPageSize(inches, QPageSize::Inch, QString(), QPageSize::ExactMatch));
+    }
+
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        UserPrompts::instance().warning(
+            QStringLiteral("Cannot start printing on \"%1\"").arg(printer.printerName()));
+        return;
+    }
+    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+    const QSizeF size(inches.width() * printer.resolution(), inches.height() * printer.resolution());
+    const QRectF target(paper.left() + (paper.width() - size.width()) / 2,
+                        paper.top() + (paper.height() - size.height()) / 2, size.width(), size.height());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(target, copy);
+    if (!painter.end()) {
+        UserPrompts::instance().warning(
+            QStringLiteral("Printing on \"%1\" failed").arg(printer.printerName()));
+        return;
+    }
+    LogActivity(iact(59) + QStringLiteral(" \"") + QPrinterInfo::availablePrinterNames().value(0) +
+                QLatin1Char('"'));
+}
+
+void SaveController::Viewer32MouseDown(const QPoint &position, Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton)
+        return;
+    OldMousePos = position;
+    mousedragging = true;
+    if (viewer_)
+        viewer_->viewport()->setCursor(Qt::SizeAllCursor);
+}
+
+void SaveController::Viewer32MouseMove(const QPoint &position)
+{
+    if (!mousedragging || !viewer_)
+        return;
+    viewer_->scrollBy(OldMousePos - position);
+    OldMousePos = position;
+    viewer_->viewport()->update();
+}
+
+void SaveController::Viewer32MouseUp(const QPoint &, Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton)
+        return;
+    mousedragging = false;
+    if (viewer_)
+        viewer_->viewport()->unsetCursor();
+}
+
+} // namespace mtv

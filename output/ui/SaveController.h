@@ -1,0 +1,84 @@
+#pragma once
+// The behaviour of the Save page: the result viewer Viewer32 with its zoom bar
+// and panning, saving the collage to a picture file and printing it.
+//
+// Constructed by the main window once the pages exist; finds its controls by
+// object name under root and reads the output settings (QualitySlider,
+// QualityEdit, DefaultZoomBar) when it needs them. The collage engine hands its
+// result to SetCollage and then calls FitCollageZoom; the layout's flattened
+// preview arrives through SetCollage too.
+
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QSize>
+
+#include <memory>
+
+class QAbstractSlider;
+class QPrinter;
+class QWidget;
+
+namespace mtv {
+
+class ZoomImageView;
+struct Folders;
+
+// The two dialogs of the Save page. The program uses Qt's file and print
+// dialogs; tests put in answers of their own (a file name, a PDF printer).
+class OutputDialogs {
+public:
+    virtual ~OutputDialogs() = default;
+    // Save dialog opening in folder with the "Text|patterns|..." filter list.
+    // Returns the name as typed (empty: cancelled) and sets filterIndex to the
+    // chosen entry, counted from 1.
+    virtual QString chooseSaveFile(QWidget *parent, const QString &title, const QString &folder,
+                                   const QString &filter, int *filterIndex) = 0;
+    // Print dialog for printer; false when cancelled.
+    virtual bool setUpPrinter(QWidget *parent, QPrinter *printer) = 0;
+};
+
+class SaveController : public QObject {
+    Q_OBJECT
+public:
+    SaveController(QWidget *root, const Folders &folders, QObject *parent = nullptr);
+    ~SaveController() override;
+
+    ZoomImageView *viewer() const { return viewer_; }
+    // The result bitmap: the collage, the flattened layout, or a blank canvas
+    // of the prepared size.
+    QImage resultBitmap() const;
+    void setDialogs(std::unique_ptr<OutputDialogs> dialogs);
+
+public slots:
+    // The collage (or layout preview) becomes the viewer's bitmap, as a 24-bit copy.
+    void SetCollage(const QImage &image);
+    // The flattened layout shown until a collage exists: set and zoomed to fit,
+    // as it is screen-sized rather than print-sized.
+    void ShowLayoutPreview(const QImage &preview);
+    // Start-up: an empty result bitmap of the collage's size.
+    void PrepareResultViewer(QSize size);
+    // ZoomBar's minimum becomes the fit zoom, its position follows DefaultZoomBar.
+    void FitCollageZoom();
+    void SaveCollage();
+    void PrintCollage();
+    // ZoomBar changed, or ZoomFitBtn / Zoom100Btn clicked (told apart by sender).
+    void ZoomBarChange();
+
+    void Viewer32MouseDown(const QPoint &position, Qt::MouseButton button);
+    void Viewer32MouseMove(const QPoint &position);
+    void Viewer32MouseUp(const QPoint &position, Qt::MouseButton button);
+
+private:
+    int outputDpi() const;
+
+    QWidget *root_;
+    const Folders &folders_;
+    ZoomImageView *viewer_ = nullptr;
+    QAbstractSlider *zoomBar_ = nullptr;
+    std::unique_ptr<OutputDialogs> dialogs_;
+    bool mousedragging = false;
+    QPoint OldMousePos;
+};
+
+} // namespace mtv

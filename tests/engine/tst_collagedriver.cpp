@@ -1,0 +1,421 @@
+// The Collage page in the whole window: refusals, a real creation on a small
+// page, cancelling, portrait, the responsiveness of the window while the
+// engine works, and the option handlers.
+
+#include "../support/FakePrompts.h"
+
+#include "app/MainProgram.h"
+#include "app/Skins.h"
+#include "common/ActivityLog.h"
+#include "common/Functions.h"
+#include "common/ui/ThumbnailList.h"
+#include "engine/ui/CollageController.h"
+#include "layout/ui/LayerCanvas.h"
+#include "layout/ui/LayoutController.h"
+#include "library/LibraryState.h"
+#include "library/ui/LibraryController.h"
+#include "settings/LanguageIO.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace mtv;
+using mtv::test::FakePrompts;
+
+namespace {
+
+constexpr int kPhotos = 6;
+// Paper 0 (150 x 100 mm) at print quality 1.
+const QSize kLandscape(567, 378);
+
+} // namespace
+
+class TestCollageDriver : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> root_;
+    FakePrompts *prompts_ = nullptr;
+
+    QString program() const { return root_->filePath(QStringLiteral("program/")); }
+    QString photoFolder() const { return root_->filePath(QStringLiteral("photos")); }
+
+    // A program folder with the language files and one shipped shape: a black disc.
+    void shipProgram()
+    {
+        const QString languages = QCoreApplication::applicationDirPath() + QStringLiteral("/Languages/");
+        QDir().mkpath(program() + QStringLiteral("Languages"));
+        for (const QString &f : QDir(languages).entryList(QDir::Files))
+            QFile::copy(languages + f, program() + QStringLiteral("Languages/") + f);
+        QDir().mkpath(program() + QStringLiteral("Data/Shapes"));
+        QImage disc(300, 300, QImage::Format_RGB32);
+        disc.fill(Qt::white);
+        QPainter p(&disc);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawEllipse(QRect(10, 10, 280, 280));
+        p.end();
+        QVERIFY(disc.save(program() + QStringLiteral("Data/Shapes/zz_disc.png")));
+    }
+
+    void makePhotos(int count)
+    {
+        QDir().mkpath(photoFolder());
+        for (int i = 0; i < count; ++i) {
+            QImage img(120, 90, QImage::Format_RGB32);
+            img.fill(QColor::fromHsv(i * 50 % 360, 200, 220));
+            QVERIFY(img.save(photoFolder() + QStringLiteral("/photo%1.jpg").arg(i), "JPEG"));
+        }
+    }
+
+    template <typename T> static T *find(TForm1 *w, const char *name)
+    {
+        return w->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    static QStringList logTexts()
+    {
+        QStringList out;
+        for (const QString &l : ActivityLog::instance().lines())
+            out << l.mid(11); // drop "hh:nn:ss - "
+        return out;
+    }
+
+    static QString summary(int images, int layers)
+    {
+        return QStringLiteral("%1 %2 %3 %4 %5")
+            .arg(iact(16))
+            .arg(images)
+            .arg(iact(17))
+            .arg(layers)
+            .arg(iact(18));
+    }
+
+    // The window after its first activation, on the smallest page, with the
+    // disc of the Shape gallery as shape layer and (optionally) a library.
+    std::unique_ptr<TForm1> start(bool withLibrary)
+    {
+        StartupEnvironment env;
+        env.programFolder = program();
+        auto w = std::make_unique<TForm1>(nullptr, env);
+        w->show();
+        if (!QTest::qWaitFor([&] { return w->startupDone(); }, 20000))
+            return nullptr;
+        find<QSlider>(w.get(), "QualitySlider")->setValue(1);
+        find<QComboBox>(w.get(), "CBPaperSize")->setCurrentIndex(0);
+
+        LayoutController *layout = w->layoutController();
+        ThumbnailList *shapes = layout->gallery(FromMultiShape);
+        if (!shapes || shapes->count() == 0)
+            return nullptr;
+        layout->state().DragSource = FromMultiShape;
+        layout->state().SelectedItem = shapes->count() - 1; // saved shapes follow the system shapes
+        layout->LayOutViewDragDrop();
+
+        if (withLibrary) {
+            w->libraryController()->DropFiles({QUrl::fromLocalFile(photoFolder())});
+            find<QSlider>(w.get(), "NumberBar")->setValue(kPhotos);
+        }
+        prompts_->asked.clear();
+        // Photos may run past the page's edges: go on when asked.
+        prompts_->answers = QList<Answer>(8, Answer::Yes);
+        return w;
+    }
+
+    static bool waitIdle(TForm1 *w)
+    {
+        return QTest::qWaitFor([w] { return !w->collageController()->isBusy(); }, 20000);
+    }
+
+private slots:
+    void init()
+    {
+        root_ = std::make_unique<QTemporaryDir>();
+        for (const char *dir : {"data", "config", "tmp", "home"})
+            QDir().mkpath(root_->filePath(QString::fromLatin1(dir)));
+        qputenv("XDG_DATA_HOME", root_->filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", root_->filePath(QStringLiteral("config")).toUtf8());
+        qputenv("TMPDIR", root_->filePath(QStringLiteral("tmp")).toUtf8());
+        qputenv("HOME", root_->filePath(QStringLiteral("home")).toUtf8());
+        ActivityLog::instance().clear();
+        prompts_ = FakePrompts::install();
+        ActivateSkin(DefaultSkin);
+        shipProgram();
+        makePhotos(kPhotos);
+    }
+
+    void cleanup() { root_.reset(); }
+
+    void refusalsChangeNothing_data()
+    {
+        QTest::addColumn<bool>("withLibrary");
+        QTest::addColumn<bool>("backgroundOnly");
+        QTest::addColumn<bool>("artwork");
+        QTest::addColumn<QStringList>("message");
+        const QStringList noLibrary{iact(12), iact(13)};
+        const QStringList emptyLayout{iact(151), iact(152)};
+        QTest::newRow("no library, shape collage") << false << false << false << noLibrary;
+        QTest::newRow("no library, background only") << false << true << true << noLibrary;
+        QTest::newRow("background only, shape collage") << true << true << false << emptyLayout;
+        QTest::newRow("background only, artwork collage") << true << true << true << emptyLayout;
+    }
+    void refusalsChangeNothing()
+    {
+        QFETCH(bool, withLibrary);
+        QFETCH(bool, backgroundOnly);
+        QFETCH(bool, artwork);
+        QFETCH(QStringList, message);
+        auto w = start(withLibrary);
+        QVERIFY(w);
+        LayoutController *layout = w->layoutController();
+        if (backgroundOnly) {
+            while (layout->layers().count() > 1)
+                layout->layers().removeLayer(layout->layers().count() - 1);
+            layout->SyncLayoutMirrors();
+        }
+        if (artwork)
+            find<QRadioButton>(w.get(), "RBMultiple")->click();
+        const QStringList logBefore = logTexts();
+        const int pageBefore = w->currentSideTab();
+        const QSize sizeBefore(w->pageState().CollageWidth, w->pageState().CollageHeight);
+        CollageController *c = w->collageController();
+        QSignalSpy ready(c, &CollageController::collageReady);
+        QSignalSpy finished(c, &CollageController::creationFinished);
+
+        find<QPushButton>(w.get(), "CreateBtn")->click();
+        QTest::qWait(50);
+
+        QCOMPARE(prompts_->asked.size(), 1);
+        QCOMPARE(prompts_->asked[0].kind, QStringLiteral("warning"));
+        QCOMPARE(prompts_->asked[0].text, JoinLines(message));
+        QCOMPARE(logTexts(), logBefore);
+        QVERIFY(!c->isBusy());
+        QCOMPARE(w->currentSideTab(), pageBefore);
+        QCOMPARE(QSize(w->pageState().CollageWidth, w->pageState().CollageHeight), sizeBefore);
+        QCOMPARE(find<QPushButton>(w.get(), "CreateBtn")->text(), iact(15));
+        QVERIFY(find<QWidget>(w.get(), "GaugePanel")->isHidden());
+        QCOMPARE(ready.size(), 0);
+        QCOMPARE(finished.size(), 0);
+    }
+
+    void creationCompletesAndShowsTheSavePage_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::addColumn<bool>("artwork");
+        QTest::newRow("shape, landscape") << false << false;
+        QTest::newRow("shape, portrait") << true << false;
+        QTest::newRow("artwork, portrait") << true << true;
+    }
+    void creationCompletesAndShowsTheSavePage()
+    {
+        QFETCH(bool, portrait);
+        QFETCH(bool, artwork);
+        auto w = start(true);
+        QVERIFY(w);
+        if (portrait)
+            find<QRadioButton>(w.get(), "RBPort")->click();
+        if (artwork)
+            find<QRadioButton>(w.get(), "RBMultiple")->click();
+        QCOMPARE(QSize(w->pageState().CollageWidth, w->pageState().CollageHeight), kLandscape);
+        QCOMPARE(find<QSlider>(w.get(), "NumberBar")->value(), kPhotos);
+        CollageController *c = w->collageController();
+        QSignalSpy ready(c, &CollageController::collageReady);
+        QSignalSpy prepared(c, &CollageController::resultViewerPrepare);
+        const int layers = w->layoutController()->layers().count();
+
+        auto *create = find<QPushButton>(w.get(), "CreateBtn");
+        create->click();
+        // Running: the button cancels, the progress panel and the busy line show.
+        QVERIFY(c->isBusy());
+        QCOMPARE(create->text(), iact(14));
+        QVERIFY(find<QWidget>(w.get(), "GaugePanel")->isVisible());
+        QVERIFY(!find<QWidget>(w.get(), "BusyLbl")->isHidden());
+        QVERIFY(waitIdle(w.get()));
+
+        QCOMPARE(c->lastOutcome(), CollageOutcome::Completed);
+        const QSize expected = portrait ? kLandscape.transposed() : kLandscape;
+        QCOMPARE(ready.size(), 1);
+        const QImage image = ready[0][0].value<QImage>();
+        QCOMPARE(image.size(), expected);
+        QVERIFY(!image.hasAlphaChannel());
+        if (!artwork) {
+            QCOMPARE(prepared.size(), 1);
+            QCOMPARE(prepared[0][0].toSize(), expected);
+            // Photos landed on the white page of the plain start-up background.
+            int coloured = 0;
+            for (int y = 0; y < image.height(); y += 7)
+                for (int x = 0; x < image.width(); x += 7)
+                    coloured += QColor(image.pixel(x, y)).saturation() > 100;
+            QVERIFY2(coloured > 50, qPrintable(QString::number(coloured)));
+        }
+
+        QCOMPARE(w->pageState().CollageWidth, kLandscape.width());
+        QCOMPARE(w->pageState().CollageHeight, kLandscape.height());
+        QCOMPARE(w->currentSideTab(), int(TForm1::SavePage));
+        QCOMPARE(create->text(), iact(15));
+        QVERIFY(find<QWidget>(w.get(), "GaugePanel")->isHidden());
+        QVERIFY(find<QWidget>(w.get(), "BusyLbl")->isHidden());
+        QCOMPARE(find<QProgressBar>(w.get(), "ProgBar")->value(), 0);
+        QCOMPARE(logTexts().last(), summary(kPhotos, layers));
+        QVERIFY(!logTexts().join(QLatin1Char('\n')).contains(QStringLiteral("Warning")));
+        if (!artwork) {
+            QVERIFY(c->cellWidth() > 0);
+            QVERIFY(logTexts().join(QLatin1Char('\n')).contains(iact(131)));
+        }
+        // The design itself is left as it was.
+        QCOMPARE(w->layoutController()->layers().count(), layers);
+    }
+
+    void cancelFinishesLikeACompletedRun_data()
+    {
+        QTest::addColumn<bool>("secondClick");
+        QTest::newRow("CancelCollage") << false;
+        QTest::newRow("second click on the button") << true;
+    }
+    void cancelFinishesLikeACompletedRun()
+    {
+        QFETCH(bool, secondClick);
+        auto w = start(true);
+        QVERIFY(w);
+        find<QRadioButton>(w.get(), "RBPort")->click();
+        CollageController *c = w->collageController();
+        QSignalSpy finished(c, &CollageController::creationFinished);
+        auto *create = find<QPushButton>(w.get(), "CreateBtn");
+
+        create->click();
+        QVERIFY(c->isBusy());
+        // Portrait exchanges the sizes for the run only.
+        QCOMPARE(QSize(w->pageState().CollageWidth, w->pageState().CollageHeight), kLandscape.transposed());
+        if (secondClick)
+            create->click();
+        else
+            c->CancelCollage();
+        QVERIFY(waitIdle(w.get()));
+
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(c->lastOutcome(), CollageOutcome::Cancelled);
+        QCOMPARE(QSize(w->pageState().CollageWidth, w->pageState().CollageHeight), kLandscape);
+        QCOMPARE(create->text(), iact(15));
+        QCOMPARE(logTexts().last(), summary(kPhotos, w->layoutController()->layers().count()));
+        QCOMPARE(w->currentSideTab(), int(TForm1::SavePage));
+        QVERIFY(find<QWidget>(w.get(), "GaugePanel")->isHidden());
+
+        // The button starts a creation again.
+        QSignalSpy ready(c, &CollageController::collageReady);
+        create->click();
+        QVERIFY(waitIdle(w.get()));
+        QCOMPARE(c->lastOutcome(), CollageOutcome::Completed);
+        QCOMPARE(ready.size(), 1);
+    }
+
+    void windowStaysResponsiveWhileTheEngineWorks()
+    {
+        auto w = start(true);
+        QVERIFY(w);
+        // Repeats of the six photos make the run long enough to watch.
+        find<QSlider>(w.get(), "NumberBar")->setMaximum(120);
+        find<QSlider>(w.get(), "NumberBar")->setValue(120);
+        CollageController *c = w->collageController();
+        int ticksWhileBusy = 0;
+        QTimer ticker;
+        ticker.setInterval(0);
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (c->isBusy())
+                ++ticksWhileBusy;
+        });
+        ticker.start();
+        find<QPushButton>(w.get(), "CreateBtn")->click();
+        // A page switch while running is handled at once.
+        w->SelectPage(TForm1::LayoutPage);
+        QCOMPARE(w->currentSideTab(), int(TForm1::LayoutPage));
+        QVERIFY(waitIdle(w.get()));
+        ticker.stop();
+        QVERIFY2(ticksWhileBusy > 0, "no timer event ran during the creation");
+        QCOMPARE(c->lastOutcome(), CollageOutcome::Completed);
+        QCOMPARE(w->currentSideTab(), int(TForm1::SavePage));
+    }
+
+    void shadeSwatchShowsTheIntensity_data()
+    {
+        QTest::addColumn<int>("intensity");
+        QTest::addColumn<int>("grey");
+        QTest::newRow("0 white") << 0 << 255;
+        QTest::newRow("10 just below 229.5") << 10 << 229;
+        QTest::newRow("100 black") << 100 << 0;
+    }
+    void shadeSwatchShowsTheIntensity()
+    {
+        QFETCH(int, intensity);
+        QFETCH(int, grey);
+        StartupEnvironment env;
+        env.programFolder = program();
+        TForm1 w(nullptr, env);
+        find<QSlider>(&w, "ShadeColorBar")->setValue(intensity);
+        QCOMPARE(find<QFrame>(&w, "ShadeShape")->palette().color(QPalette::Window), QColor(grey, grey, grey));
+    }
+
+    void optionLabelsFollowTheirBars()
+    {
+        StartupEnvironment env;
+        env.programFolder = program();
+        TForm1 w(nullptr, env);
+        find<QSlider>(&w, "RotBar")->setValue(30);
+        find<QSlider>(&w, "SizeBar")->setValue(150);
+        find<QSlider>(&w, "ShadeDepthBar")->setValue(7);
+        find<QSlider>(&w, "RimThickSlider")->setValue(9);
+        find<QSlider>(&w, "NumberBar")->setMaximum(100);
+        find<QSlider>(&w, "NumberBar")->setValue(40);
+        QCOMPARE(find<QLabel>(&w, "Label16")->text(), QStringLiteral("30°"));
+        QCOMPARE(find<QLabel>(&w, "Label15")->text(), QStringLiteral("150%"));
+        QCOMPARE(find<QLabel>(&w, "Label37")->text(), QStringLiteral("7"));
+        QCOMPARE(find<QLabel>(&w, "Label35")->text(), QStringLiteral("9"));
+        QCOMPARE(find<QLabel>(&w, "Label10")->text(), QStringLiteral("40 / 0"));
+    }
+
+    void noBackgroundPaintsAndRestoresLayerZero()
+    {
+        auto w = start(false);
+        QVERIFY(w);
+        LayoutController *layout = w->layoutController();
+        CollageController *c = w->collageController();
+        // A background picture of its own, so that restoring it shows.
+        const QSize page(w->pageState().LayoutWidth, w->pageState().LayoutHeight);
+        QImage back(page, QImage::Format_ARGB32_Premultiplied);
+        back.fill(QColor(10, 200, 30));
+        layout->state().BackgroundCopy = back;
+        layout->RestoreBackgroundLayer();
+
+        c->setBackColour(QColor(200, 0, 0));
+        find<QAbstractButton>(w.get(), "BackBox")->click();
+        for (const LayerStack *s : {&layout->layers(), &layout->collageView()->stack()})
+            QCOMPARE(s->layer(0).picture.pixelColor(3, 3), QColor(200, 0, 0));
+        QCOMPARE(layout->layoutView()->currentLayer(), 0);
+
+        c->setBackColour(QColor(0, 0, 220));
+        c->BackColShapeChange();
+        QCOMPARE(layout->collageView()->stack().layer(0).picture.pixelColor(3, 3), QColor(0, 0, 220));
+
+        find<QAbstractButton>(w.get(), "BackBox")->click();
+        for (const LayerStack *s : {&layout->layers(), &layout->collageView()->stack()})
+            QCOMPARE(s->layer(0).picture.pixelColor(3, 3), QColor(10, 200, 30));
+        // With the box off a new colour leaves the background alone.
+        c->setBackColour(QColor(0, 0, 0));
+        c->BackColShapeChange();
+        QCOMPARE(layout->layers().layer(0).picture.pixelColor(3, 3), QColor(10, 200, 30));
+    }
+};
+
+QTEST_MAIN(TestCollageDriver)
+#include "tst_collagedriver.moc"

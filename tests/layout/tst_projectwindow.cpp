@@ -1,0 +1,604 @@
+// Projects in the whole window: a design saved and reopened through the
+// Projects gallery, the name rule, refused and half-readable projects, saving
+// over an existing pair, deleting and refreshing.
+
+#include "../support/FakePrompts.h"
+
+#include "app/MainProgram.h"
+#include "common/ActivityLog.h"
+#include "common/ui/ThumbnailList.h"
+#include "layout/Placement.h"
+#include "layout/ProjectFile.h"
+#include "layout/PsdFile.h"
+#include "layout/ui/LayerCanvas.h"
+#include "layout/ui/LayoutController.h"
+#include "layout/ui/ProjectController.h"
+#include "settings/LanguageIO.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QComboBox>
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+using namespace mtv;
+using mtv::test::FakePrompts;
+
+namespace {
+
+QImage Pattern(int w, int h, int hue, bool holed = false)
+{
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool hole = holed && x > w / 4 && x < 3 * w / 4 && y > h / 4 && y < 3 * h / 4;
+            if (!hole)
+                img.setPixelColor(x, y,
+                                  QColor::fromHsv((hue + x * 3) % 360, 150 + y % 100, 120 + (x + y) % 130));
+        }
+    return img;
+}
+
+QStringList LogTexts()
+{
+    QStringList texts;
+    for (const QString &l : ActivityLog::instance().lines())
+        texts << l.mid(11); // after "hh:nn:ss - "
+    return texts;
+}
+
+// The text of the 22 option elements a document stores for o, in order.
+QStringList OptionTexts(const ProjectOptions &o)
+{
+    QXmlStreamReader r(WriteProjectXmlBytes(QStringLiteral("x"), o, LayerStack()));
+    QStringList texts;
+    int depth = 0;
+    while (!r.atEnd()) {
+        const auto t = r.readNext();
+        if (t == QXmlStreamReader::StartElement && ++depth == 2 && r.name() != QLatin1String("name") &&
+            r.name() != QLatin1String("layers")) {
+            texts << r.readElementText();
+            --depth;
+        } else if (t == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    return texts;
+}
+
+QImage Comparable(const QImage &img)
+{
+    return img.isNull() ? img : img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace
+
+class TestProjectWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> root_;
+    FakePrompts *prompts_ = nullptr;
+    std::unique_ptr<TForm1> w_;
+
+    QString program() const { return root_->filePath(QStringLiteral("program/")); }
+    QString art(const QString &name) const { return root_->filePath(QStringLiteral("art/") + name); }
+    QString projects() const { return w_->folders().ProjectsFolder; }
+    LayoutController *layout() const { return w_->layoutController(); }
+    ProjectController *projectsUi() const { return w_->projectController(); }
+    ThumbnailList *gallery(int source) const { return layout()->gallery(source); }
+    template <typename T> T *control(const char *name) const
+    {
+        return w_->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    void ship()
+    {
+        const QString languages = QCoreApplication::applicationDirPath() + QStringLiteral("/Languages/");
+        QDir().mkpath(program() + QStringLiteral("Languages"));
+        for (const QString &f : QDir(languages).entryList(QDir::Files))
+            QFile::copy(languages + f, program() + QStringLiteral("Languages/") + f);
+        QDir().mkpath(program() + QStringLiteral("Data/Backgrounds"));
+        QVERIFY(Pattern(40, 30, 200).save(program() + QStringLiteral("Data/Backgrounds/back0.png")));
+        QImage disc(200, 160, QImage::Format_RGB32);
+        disc.fill(Qt::white);
+        QPainter p(&disc);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawEllipse(40, 20, 120, 110);
+        p.end();
+        QDir().mkpath(program() + QStringLiteral("Data/Shapes"));
+        QVERIFY(disc.save(program() + QStringLiteral("Data/Shapes/disc.png")));
+        QDir().mkpath(root_->filePath(QStringLiteral("art")));
+        QVERIFY(Pattern(90, 60, 10).save(art(QStringLiteral("back.png"))));
+        QVERIFY(Pattern(70, 50, 90, true).save(art(QStringLiteral("frame.png"))));
+        QVERIFY(Pattern(30, 20, 150).save(art(QStringLiteral("art.png"))));
+        QVERIFY(Pattern(64, 40, 250).save(art(QStringLiteral("photo1.png"))));
+        QVERIFY(Pattern(36, 52, 300).save(art(QStringLiteral("photo2.png"))));
+    }
+
+    bool start()
+    {
+        StartupEnvironment env;
+        env.programFolder = program();
+        w_ = std::make_unique<TForm1>(nullptr, env);
+        w_->show();
+        return QTest::qWaitFor([&] { return w_->startupDone(); }, 20000);
+    }
+
+    // A drop of file from the gallery of source, as a double click does it.
+    int drop(int source, const QString &file)
+    {
+        ThumbnailList *g = gallery(source);
+        const int item = g->appendFile(file, QFileInfo(file).fileName());
+        layout()->ArtworkDblClick(source, item);
+        return layout()->layers().count() - 1;
+    }
+
+    void click(const char *name) { control<QAbstractButton>(name)->click(); }
+
+    bool save(const QString &typed)
+    {
+        prompts_->texts << typed;
+        projectsUi()->SaveProject();
+        return prompts_->texts.isEmpty();
+    }
+
+    void open(const QString &base)
+    {
+        ThumbnailList *g = gallery(FromMultiProj);
+        for (int i = 0; i < g->count(); ++i)
+            if (g->fileName(i) == base + QStringLiteral(".psd")) {
+                layout()->ArtworkDblClick(FromMultiProj, i);
+                return;
+            }
+        QFAIL(qPrintable(QStringLiteral("%1.psd is not in the Projects gallery").arg(base)));
+    }
+
+    // Everything the document stores, as the window shows it now.
+    QByteArray designText() const
+    {
+        return WriteProjectXmlBytes(QStringLiteral("d"), projectsUi()->currentOptions(), layout()->layers());
+    }
+
+    // A document beside existing artwork: background, the disc shape, artwork.
+    QString writeProject(const QString &name, const ProjectOptions &o, int shapeIndex = 1)
+    {
+        LayerStack s;
+        s.addLayer(QImage(), QPoint(0, 0));
+        s.layer(0).Width = 300;
+        s.layer(0).Height = 200;
+        s.addLayer(QImage(), QPoint(20, 10));
+        s.addLayer(QImage(), QPoint(-7, 30));
+        s.layer(1).Width = s.layer(2).Width = 40;
+        s.layer(1).Height = s.layer(2).Height = 30;
+        const int disc = discItem();
+        s.records.resize(3);
+        s.records.setRecord(0, {KindBackground, art(QStringLiteral("back.png")), 0, 0, false, false});
+        const LayerRecord shape{KindShape, QString::number(shapeIndex), 0, disc, false, false};
+        const LayerRecord artwork{KindArtwork, art(QStringLiteral("art.png")), 0, 0, true, false};
+        s.records.setRecord(1, shapeIndex == 1 ? shape : artwork);
+        s.records.setRecord(2, shapeIndex == 1 ? artwork : shape);
+        const QString base = projects() + name;
+        if (!WriteProjectXml(base, o, s))
+            return QString();
+        QFile::copy(program() + QStringLiteral("Data/Backgrounds/back0.png"), base + QStringLiteral(".psd"));
+        projectsUi()->RefreshProjectList();
+        return base;
+    }
+
+    int discItem() const
+    {
+        ThumbnailList *shapes = gallery(FromMultiShape);
+        for (int i = 0; i < shapes->count(); ++i)
+            if (shapes->fileName(i).endsWith(QStringLiteral("disc.png")))
+                return i;
+        return -1;
+    }
+
+private slots:
+    void init()
+    {
+        root_ = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_DATA_HOME", root_->filePath(QStringLiteral("data")).toUtf8());
+        QDir().mkpath(root_->filePath(QStringLiteral("tmp")));
+        qputenv("TMPDIR", root_->filePath(QStringLiteral("tmp")).toUtf8());
+        ActivityLog::instance().clear();
+        prompts_ = FakePrompts::install();
+        ship();
+        QVERIFY(start());
+        QVERIFY(projectsUi());
+        QVERIFY(discItem() >= 0);
+    }
+
+    void cleanup()
+    {
+        w_.reset();
+        root_.reset();
+    }
+
+    void designSurvivesSaveAndReopen_data()
+    {
+        QTest::addColumn<bool>("drawnShape");
+        QTest::addColumn<QString>("backgroundMode");
+        QTest::addColumn<bool>("crop");
+        QTest::newRow("gallery shape, fill, cropped") << false << "RBFull" << true;
+        QTest::newRow("drawn shape, stretch, not cropped") << true << "RBStretch" << false;
+    }
+    void designSurvivesSaveAndReopen()
+    {
+        QFETCH(bool, drawnShape);
+        QFETCH(QString, backgroundMode);
+        QFETCH(bool, crop);
+
+        // Options first: the page size and the background mode shape what the drops make.
+        control<QComboBox>("CBPaperSize")->setCurrentIndex(4);
+        click("RBPort");
+        click(backgroundMode.toLatin1().constData());
+        control<QComboBox>("FrameComboBox")->setCurrentIndex(2);
+        control<QComboBox>("ColorBox")->setCurrentIndex(3);
+        control<QAbstractSlider>("SizeBar")->setValue(150);
+        control<QAbstractSlider>("HueBar")->setValue(-40);
+        control<QAbstractSlider>("ShadeDepthBar")->setValue(7);
+        control<QAbstractButton>("BackColShape")->setProperty("selectedColour", QColor(10, 200, 30));
+        control<QAbstractButton>("CBCrop")->setChecked(crop);
+
+        drop(FromMultiBack, art(QStringLiteral("back.png")));
+        if (drawnShape) {
+            const QSize page(w_->pageState().LayoutWidth, w_->pageState().LayoutHeight);
+            QImage drawing(page, QImage::Format_RGB32);
+            drawing.fill(Qt::white);
+            QPainter p(&drawing);
+            p.fillRect(page.width() / 4, page.height() / 3, page.width() / 3, page.height() / 4, Qt::black);
+            p.end();
+            QCOMPARE(PutDrawnShape(layout()->layers(), drawing, layout()->ShapeLayerIndex()), 1);
+            layout()->SyncLayoutMirrors();
+            click("RBMultiple"); // an artwork collage hides the shape
+        } else {
+            layout()->ArtworkDblClick(FromMultiShape, discItem());
+        }
+        drop(FromMultiFrame, art(QStringLiteral("frame.png")));
+        drop(FromMultiArtwork, art(QStringLiteral("art.png")));
+        drop(FromMultiPhoto, art(QStringLiteral("photo1.png")));
+        click("RotLeftBtn");
+        click("FlipHorBtn");
+        click("FlipVerBtn");
+        const int photo2 = drop(FromMultiPhoto, art(QStringLiteral("photo2.png")));
+        click("RotRightBtn");
+        click("FlipHorBtn");
+        // Partly off the page, to the left and above.
+        layout()->layers().layer(photo2).PosX = -15;
+        layout()->layers().layer(photo2).PosY = -9;
+        layout()->SyncLayoutMirrors();
+
+        const LayerStack before = layout()->layers();
+        QCOMPARE(before.count(), 6);
+        QCOMPARE(before.records.record(1).type, quint32(drawnShape ? KindDrawnShape : KindShape));
+        QCOMPARE(before.records.record(4),
+                 LayerRecord({KindPhoto, art(QStringLiteral("photo1.png")), 90, 1, true, true}));
+        const QByteArray text = designText();
+        const QSize page(w_->pageState().LayoutWidth, w_->pageState().LayoutHeight);
+
+        QVERIFY(save(projects() + QStringLiteral("Summer")));
+        const QString base = projects() + QStringLiteral("Summer");
+        QVERIFY(LogTexts().contains(iact(60) + QStringLiteral(" \"Summer\" ") + iact(61)));
+
+        // The layered image: one layer per layout layer at its place, the page as composite.
+        PsdDocument psd;
+        QString error;
+        QVERIFY2(LoadPsd(base + QStringLiteral(".psd"), &psd, &error), qPrintable(error));
+        QCOMPARE(psd.size, page);
+        QCOMPARE(psd.layers.size(), before.count());
+        for (int i = 0; i < before.count(); ++i) {
+            const QRect box = before.layer(i).box();
+            const QRect stored = crop ? box & QRect(QPoint(0, 0), page) : box;
+            QCOMPARE(QRect(psd.layers[i].position, psd.layers[i].image.size()), stored);
+        }
+        QCOMPARE(psd.composite.convertToFormat(QImage::Format_RGB32),
+                 before.flatten(page).convertToFormat(QImage::Format_RGB32));
+        // scripts/check-psd-viewers.sh opens these pairs with other programs.
+        if (qEnvironmentVariableIsSet("MTV_PSD_SAMPLE_DIR")) {
+            const QString out = qEnvironmentVariable("MTV_PSD_SAMPLE_DIR") + QLatin1Char('/') +
+                                QString::fromLatin1(QTest::currentDataTag())
+                                    .section(QLatin1Char(','), 0, 0)
+                                    .replace(QLatin1Char(' '), QLatin1Char('-'));
+            for (const QString &ext : {QStringLiteral(".psd"), QStringLiteral(".xml")}) {
+                QFile::remove(out + ext);
+                QVERIFY(QFile::copy(base + ext, out + ext));
+            }
+        }
+
+        // Another design and other options in between.
+        click("DelAllBtn");
+        drop(FromMultiBack, art(QStringLiteral("frame.png")));
+        control<QComboBox>("CBPaperSize")->setCurrentIndex(1);
+        click("RBLand");
+        click("RBTiles");
+        click("RBFollow");
+        control<QAbstractSlider>("SizeBar")->setValue(20);
+        control<QAbstractButton>("BackColShape")->setProperty("selectedColour", QColor(Qt::black));
+        QVERIFY(designText() != text);
+
+        ActivityLog::instance().clear();
+        const qsizetype asked = prompts_->asked.size();
+        open(base);
+        QCOMPARE(prompts_->asked.size(), asked);
+        for (const QString &line : LogTexts())
+            QVERIFY2(!line.contains(QStringLiteral("error"), Qt::CaseInsensitive), qPrintable(line));
+
+        // Records, positions, sizes and options as saved, on a page of the same size.
+        QCOMPARE(QSize(w_->pageState().LayoutWidth, w_->pageState().LayoutHeight), page);
+        QCOMPARE(designText(), text);
+        // The pictures as they were: the 90 degree turns and the mirrors are exact.
+        const LayerStack &after = layout()->layers();
+        QCOMPARE(after.count(), before.count());
+        for (int i = 0; i < before.count(); ++i) {
+            QCOMPARE(after.layer(i).Visible, before.layer(i).Visible);
+            QVERIFY2(Comparable(after.layer(i).picture) == Comparable(before.layer(i).picture),
+                     qPrintable(QStringLiteral("layer %1").arg(i)));
+        }
+        QCOMPARE(layout()->collageView()->stack().count(), before.count());
+
+        // A later page change refits this design's background, not the one shown before it.
+        control<QComboBox>("CBPaperSize")->setCurrentIndex(0);
+        const int W = w_->pageState().LayoutWidth, H = w_->pageState().LayoutHeight;
+        QVERIFY(QSize(W, H) != page);
+        const QImage source = LoadLayerPicture(art(QStringLiteral("back.png")));
+        const QImage expected = backgroundMode == QLatin1String("RBFull")
+                                    ? FillPictureToPage(source, W, H)
+                                    : ResamplePicture(source, QSize(W, H), LayoutFilter::Bicubic);
+        QCOMPARE(Comparable(layout()->layers().layer(0).picture), Comparable(expected));
+    }
+
+    void nameRule_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("base");
+        QTest::newRow("no extension") << "Summer"
+                                      << "Summer";
+        QTest::newRow(".xml") << "Summer.xml"
+                              << "Summer";
+        QTest::newRow(".XML is part of the name") << "Summer.XML"
+                                                  << "Summer.XML";
+        QTest::newRow(".xml inside the name") << "Summer.xml.old"
+                                              << "Summer.xml.old";
+    }
+    void nameRule()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, base);
+        QVERIFY(save(projects() + typed));
+        QCOMPARE(QDir(projects()).entryList(QDir::Files, QDir::Name),
+                 QStringList({base + QStringLiteral(".psd"), base + QStringLiteral(".xml")}));
+        const mtv::test::Asked &asked = prompts_->asked.last();
+        QCOMPARE(asked.kind, QStringLiteral("save"));
+        QCOMPARE(asked.text, QStringLiteral("Save file"));
+        QVERIFY(
+            LogTexts().contains(iact(60) + QStringLiteral(" \"") + base + QStringLiteral("\" ") + iact(61)));
+
+        // After a save the captions lose the extension; a refresh shows it again.
+        ThumbnailList *g = gallery(FromMultiProj);
+        QCOMPARE(g->count(), 1);
+        QCOMPARE(g->caption(0), base);
+        projectsUi()->RefreshProjectList();
+        QCOMPARE(g->count(), 1);
+        QCOMPARE(g->caption(0), base + QStringLiteral(".psd"));
+    }
+
+    void cancelledSaveWritesNothing()
+    {
+        projectsUi()->SaveProject(); // no answer planned: the dialog is cancelled
+        QVERIFY(QDir(projects()).entryList(QDir::Files).isEmpty());
+        QVERIFY(LogTexts().filter(iact(61)).isEmpty());
+    }
+
+    void missingArtworkRefusesTheProject_data()
+    {
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<int>("shapeIndex");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("all there, shape file \"1\"") << QString() << 1 << false;
+        QTest::newRow("background moved away") << "back.png" << 1 << true;
+        QTest::newRow("artwork moved away") << "art.png" << 1 << true;
+        QTest::newRow("shape at index 2 names file \"2\"") << QString() << 2 << true;
+    }
+    void missingArtworkRefusesTheProject()
+    {
+        QFETCH(QString, removed);
+        QFETCH(int, shapeIndex);
+        QFETCH(bool, refused);
+        const QString base = writeProject(QStringLiteral("Trip"), ProjectOptions(), shapeIndex);
+        QVERIFY(!base.isEmpty());
+        if (!removed.isEmpty())
+            QVERIFY(QFile::remove(art(removed)));
+        const QByteArray text = designText();
+        const QImage page0 = layout()->layers().layer(0).picture;
+        prompts_->asked.clear();
+
+        open(base);
+        if (refused) {
+            QCOMPARE(prompts_->asked.size(), 1);
+            QCOMPARE(prompts_->asked[0].kind, QStringLiteral("warning"));
+            QCOMPARE(prompts_->asked[0].text, iact(111) + QLatin1Char('\r') + iact(112));
+            QCOMPARE(designText(), text);
+            QCOMPARE(layout()->layers().layer(0).picture, page0);
+        } else {
+            QVERIFY(prompts_->asked.isEmpty());
+            QCOMPARE(layout()->layers().count(), 3);
+            QCOMPARE(layout()->layers().records.record(0).file, art(QStringLiteral("back.png")));
+            QCOMPARE(layout()->layers().records.record(1).type, quint32(KindShape));
+            QVERIFY(!layout()->layers().layer(1).picture.isNull());
+            // Opening a project with a shape layer selects the shape's gallery item.
+            QCOMPARE(layout()->state().SelectedItem, discItem());
+        }
+    }
+
+    void optionsStopAtTheFirstBadOne_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<int>("applied"); // options read into their controls, in document order
+        QTest::newRow("all good, colour 16777215") << QByteArray() << QByteArray() << 22;
+        QTest::newRow("follow is maybe") << QByteArray("<follow>False") << QByteArray("<follow>maybe") << 8;
+        QTest::newRow("enlarge not a number")
+            << QByteArray("<enlarge>150") << QByteArray("<enlarge>1x0") << 4;
+        QTest::newRow("paper size not an item") << QByteArray("<size>4") << QByteArray("<size>42") << 0;
+        QTest::newRow("hue missing") << QByteArray("<hue>-30</hue>") << QByteArray() << 17;
+    }
+    void optionsStopAtTheFirstBadOne()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(int, applied);
+        // Every option away from what the window shows now.
+        ProjectOptions o;
+        o.size = 4;
+        o.frame = 2;
+        o.intensity = 55;
+        o.depth = 7;
+        o.enlarge = 150;
+        o.maxrot = 30;
+        o.back = true;
+        o.colour = 16777215;
+        o.follow = false;
+        o.resize = 6;
+        o.rimthick = 8;
+        o.orientation = false;
+        o.type = false;
+        o.tiles = false;
+        o.fill = true;
+        o.effect = 2;
+        o.hue = -30;
+        o.saturation = 40;
+        o.blur = 3;
+        o.sharpness = 5;
+        o.contrast = -20;
+        control<QAbstractButton>("BackColShape")->setProperty("selectedColour", QColor(Qt::red));
+        const ProjectOptions window = projectsUi()->currentOptions();
+        const QStringList was = OptionTexts(window);
+        const QStringList stored = OptionTexts(o);
+        QVERIFY(stored[qMax(0, applied - 1)] != was[qMax(0, applied - 1)]);
+        if (applied < 22)
+            QVERIFY(stored[applied] != was[applied]);
+
+        const QString base = writeProject(QStringLiteral("Opts"), o);
+        QFile f(base + QStringLiteral(".xml"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray doc = f.readAll();
+        f.close();
+        if (!from.isEmpty()) {
+            QVERIFY(doc.contains(from));
+            doc.replace(from, to);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(doc);
+            f.close();
+        }
+        ActivityLog::instance().clear();
+        open(base);
+
+        const QStringList now = OptionTexts(projectsUi()->currentOptions());
+        for (int k = 0; k < 22; ++k)
+            QVERIFY2(now[k] == (k < applied ? stored[k] : was[k]),
+                     qPrintable(QStringLiteral("%1: %2").arg(ProjectOptionNames()[k], now[k])));
+        const bool logged = !LogTexts().filter(iact(113) + QStringLiteral(" (")).isEmpty();
+        QCOMPARE(logged, applied < 22);
+        // The layers load whatever happened to the options.
+        QCOMPARE(layout()->layers().count(), 3);
+        QCOMPARE(layout()->layers().records.record(2).file, art(QStringLiteral("art.png")));
+        if (applied == 22) {
+            QCOMPARE(control<QAbstractButton>("BackColShape")->property("selectedColour").value<QColor>(),
+                     QColor(Qt::white));
+            // "No background": the page shows the colour, the picture is kept for later.
+            const QImage page0 = layout()->layers().layer(0).picture;
+            QImage white(page0.size(), page0.format());
+            white.fill(Qt::white);
+            QCOMPARE(page0, white);
+            QVERIFY(layout()->state().BackgroundCopy != white);
+            // The page follows the project's paper size and orientation.
+            QVERIFY(w_->pageState().LayoutHeight > w_->pageState().LayoutWidth);
+            QVERIFY(control<QAbstractButton>("RBPortrait")->isChecked());
+        }
+    }
+
+    void savingOverAProjectKeepsTheOldPairUntilTheNewIsComplete()
+    {
+        const QString base = projects() + QStringLiteral("Summer");
+        QVERIFY(save(base));
+        drop(FromMultiArtwork, art(QStringLiteral("art.png")));
+        QFile xml(base + QStringLiteral(".xml"));
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        const QByteArray first = xml.readAll();
+        xml.close();
+
+        // Over the old pair: both replaced, no backup left.
+        QVERIFY(save(base));
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        const QByteArray second = xml.readAll();
+        xml.close();
+        QVERIFY(second != first);
+        QCOMPARE(QDir(projects()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+                 QStringList({QStringLiteral("Summer.psd"), QStringLiteral("Summer.xml")}));
+
+        // The layered image cannot be written: the document is the previous one again.
+        QVERIFY(QFile::remove(base + QStringLiteral(".psd")));
+        QVERIFY(QDir().mkdir(base + QStringLiteral(".psd")));
+        drop(FromMultiArtwork, art(QStringLiteral("art.png")));
+        ActivityLog::instance().clear();
+        prompts_->asked.clear();
+        QVERIFY(save(base));
+        QCOMPARE(prompts_->asked.last().kind, QStringLiteral("warning"));
+        QVERIFY(prompts_->asked.last().text.contains(QStringLiteral("Summer.psd")));
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        QCOMPARE(xml.readAll(), second);
+        xml.close();
+        QVERIFY(!LogTexts().contains(iact(60) + QStringLiteral(" \"Summer\" ") + iact(61)));
+        QCOMPARE(QDir(projects()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+                 QStringList({QStringLiteral("Summer.psd"), QStringLiteral("Summer.xml")}));
+
+        // The document cannot be written: logged, the layered image is still written.
+        QVERIFY(QDir().rmdir(base + QStringLiteral(".psd")));
+        QVERIFY(QFile::remove(base + QStringLiteral(".xml")));
+        QVERIFY(QDir().mkdir(base + QStringLiteral(".xml")));
+        ActivityLog::instance().clear();
+        QVERIFY(save(base));
+        QCOMPARE(LogTexts().filter(iact(109) + QStringLiteral(" (")).size(), 1);
+        QVERIFY(!LogTexts().contains(iact(60) + QStringLiteral(" \"Summer\" ") + iact(61)));
+        QVERIFY(QFileInfo(base + QStringLiteral(".psd")).isFile());
+    }
+
+    void deleteProject_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void deleteProject()
+    {
+        QFETCH(bool, yes);
+        const QString base = projects() + QStringLiteral("Summer");
+        QVERIFY(save(projects() + QStringLiteral("Autumn")));
+        QVERIFY(save(base));
+        ThumbnailList *g = gallery(FromMultiProj);
+        QCOMPARE(g->count(), 2);
+        const int item = g->fileName(0).endsWith(QStringLiteral("Summer.psd")) ? 0 : 1;
+        layout()->state().SelectedItem = item;
+        prompts_->answers << (yes ? Answer::Yes : Answer::No);
+        ActivityLog::instance().clear();
+
+        projectsUi()->DeleteProject();
+        QCOMPARE(prompts_->asked.last().text, iact(32) + QStringLiteral("\r \"Summer\" ") + iact(33));
+        QCOMPARE(QFileInfo::exists(base + QStringLiteral(".xml")), !yes);
+        QCOMPARE(QFileInfo::exists(base + QStringLiteral(".psd")), !yes);
+        QVERIFY(QFileInfo::exists(projects() + QStringLiteral("Autumn.xml")));
+        QCOMPARE(g->count(), yes ? 1 : 2);
+        QCOMPARE(
+            LogTexts().contains(iact(34) + QStringLiteral(" \"") + base + QStringLiteral("\" ") + iact(35)),
+            yes);
+    }
+};
+
+QTEST_MAIN(TestProjectWindow)
+#include "tst_projectwindow.moc"

@@ -1,0 +1,207 @@
+// Writing the finished collage: the file name the chosen type gives, the JPEG
+// quality, the resolution stored in each format, and failed writes that must
+// leave the old file as it was.
+
+#include "output/OutputFormats.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace mtv;
+
+Q_DECLARE_METATYPE(mtv::CollageFormat)
+
+namespace {
+
+// Colour and fine detail everywhere, so compression has something to lose.
+QImage Busy(int w, int h)
+{
+    QImage img(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgba((x * 7 + y * 3) % 256, (x * y) % 256, ((x ^ y) * 5) % 256, 128));
+    return img;
+}
+
+// Mean absolute difference of the green channel.
+double MeanError(const QImage &a, const QImage &b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            sum += qAbs(qGreen(a.pixel(x, y)) - qGreen(b.pixel(x, y)));
+    return sum / (a.width() * a.height());
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Lowers the largest file this process may write until destroyed. Writes past
+// it fail with "File too large", even for root, who ignores folder permissions.
+struct FileSizeLimit {
+    rlimit old{};
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit lower = old;
+        lower.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old); }
+};
+
+} // namespace
+
+class TestSave : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+
+private slots:
+    void fileNameFollowsChosenType_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<int>("filterIndex");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("jpeg name, PNG entry") << "/p/collage.jpeg" << 2 << "/p/collage.png";
+        QTest::newRow("last dot counts") << "/p/my.photo" << 1 << "/p/my.jpg";
+        QTest::newRow("two dots") << "/p/archive.tar.gz" << 3 << "/p/archive.tar.bmp";
+        QTest::newRow("no extension") << "/p/summer" << 4 << "/p/summer.tiff";
+        QTest::newRow("dot in folder only") << "/p/v1.2/summer" << 2 << "/p/v1.2/summer.png";
+        QTest::newRow("GIF entry writes JPEG") << "/p/anim.gif" << 5 << "/p/anim.jpg";
+        QTest::newRow("icon entry writes JPEG") << "/p/icon.ico" << 6 << "/p/icon.jpg";
+    }
+    void fileNameFollowsChosenType()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(int, filterIndex);
+        QFETCH(QString, written);
+        QCOMPARE(OutputFileName(chosen, filterIndex), written);
+    }
+
+    void dialogListsSixTypesInOrder()
+    {
+        const QStringList entries = SaveFilterEntries();
+        QCOMPARE(entries.size(), 6);
+        QCOMPARE(entries.first(), QStringLiteral("JPEG Image (*.jpg;*.jpeg)|*.jpg;*.jpeg"));
+        QCOMPARE(entries.last(), QStringLiteral("Windows Icon (*.ico)|*.ico"));
+        QCOMPARE(SaveDialogFilter().split(QLatin1Char('|')).size(), 12);
+    }
+
+    void jpegQualityEndsBothDecode()
+    {
+        const QImage collage = Busy(240, 160);
+        const QString low = dir_.filePath("q0.jpg"), high = dir_.filePath("q100.jpg");
+        QString error;
+        QVERIFY2(SaveCollageImage(collage, low, CollageFormat::Jpeg, 0, 96, &error), qPrintable(error));
+        QVERIFY2(SaveCollageImage(collage, high, CollageFormat::Jpeg, 100, 96, &error), qPrintable(error));
+        QVERIFY(QFileInfo(low).size() * 3 < QFileInfo(high).size());
+        for (const QString &path : {low, high}) {
+            const QImage back(path);
+            QCOMPARE(back.size(), collage.size());
+        }
+        // The quality really reaches the encoder: 100 stays much closer to the picture.
+        QVERIFY(MeanError(QImage(high), collage) * 2 < MeanError(QImage(low), collage));
+    }
+
+    void resolutionStoredInEveryFormat_data()
+    {
+        QTest::addColumn<CollageFormat>("format");
+        QTest::addColumn<int>("dpi");
+        const QList<std::pair<const char *, CollageFormat>> formats = {{"jpeg", CollageFormat::Jpeg},
+                                                                       {"png", CollageFormat::Png},
+                                                                       {"bmp", CollageFormat::Bmp},
+                                                                       {"tiff", CollageFormat::Tiff}};
+        for (const auto &[name, format] : formats)
+            for (int dpi : {96, 288, 480})
+                QTest::addRow("%s %d", name, dpi) << format << dpi;
+    }
+    void resolutionStoredInEveryFormat()
+    {
+        QFETCH(CollageFormat, format);
+        QFETCH(int, dpi);
+        const QString path = dir_.filePath(QStringLiteral("dpi%1%2").arg(dpi).arg(ExtensionFor(format)));
+        QString error;
+        QVERIFY2(SaveCollageImage(Busy(64, 48), path, format, 80, dpi, &error), qPrintable(error));
+        const QImage back(path);
+        QVERIFY(!back.isNull());
+        QCOMPARE(back.size(), QSize(64, 48));
+        QVERIFY(!back.hasAlphaChannel());
+        QCOMPARE(DpiForDotsPerMeter(back.dotsPerMeterX()), dpi);
+        QCOMPARE(DpiForDotsPerMeter(back.dotsPerMeterY()), dpi);
+    }
+
+    void failedWriteKeepsOldFile_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("missing folder") << "missing/deeper"
+                                        << "missing";
+        QTest::newRow("file too large") << "full"
+                                        << "too large";
+        QTest::newRow("read-only folder") << "locked"
+                                          << "read-only";
+    }
+    void failedWriteKeepsOldFile()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, situation);
+        const QString base = dir_.filePath(QStringLiteral("fail-") + QTest::currentDataTag());
+        const QString target = base + QLatin1Char('/') + folder + QStringLiteral("/collage.bmp");
+        QByteArray old;
+        if (situation != QLatin1String("missing")) {
+            QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+            QString error;
+            QVERIFY(SaveCollageImage(Busy(8, 8), target, CollageFormat::Bmp, 80, 96, &error));
+            old = ReadAll(target);
+            QVERIFY(!old.isEmpty());
+        }
+        const QStringList before = QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden);
+
+        QString error;
+        bool ok = true;
+        if (situation == QLatin1String("read-only")) {
+            const QString locked = QFileInfo(target).path();
+            QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+            QFile probe(locked + QStringLiteral("/probe"));
+            if (probe.open(QIODevice::WriteOnly)) { // root writes anyway
+                probe.remove();
+                QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                QSKIP("folder permissions do not apply to this user");
+            }
+            ok = SaveCollageImage(Busy(400, 300), target, CollageFormat::Bmp, 80, 96, &error);
+            QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        } else if (situation == QLatin1String("too large")) {
+            const FileSizeLimit limit(16 * 1024); // the 400 x 300 bitmap needs 360 KB
+            ok = SaveCollageImage(Busy(400, 300), target, CollageFormat::Bmp, 80, 96, &error);
+        } else {
+            ok = SaveCollageImage(Busy(400, 300), target, CollageFormat::Bmp, 80, 96, &error);
+        }
+
+        QVERIFY(!ok);
+        QVERIFY2(error.contains(target), qPrintable(error));
+        QVERIFY2(!error.contains(QStringLiteral("Unknown error"), Qt::CaseInsensitive), qPrintable(error));
+        QVERIFY2(error.size() > target.size() + 4, qPrintable(error));
+        if (situation == QLatin1String("missing")) {
+            QVERIFY(!QFileInfo::exists(QFileInfo(target).path()));
+        } else {
+            QCOMPARE(ReadAll(target), old);
+            // No half-written copy or temporary file stays behind.
+            QCOMPARE(QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden), before);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSave)
+#include "tst_save.moc"
