@@ -30,12 +30,10 @@
 #include "output/OutputFormats.h"
 #include "settings/LanguageIO.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -142,35 +140,14 @@ QString VariantPath(const QString &out, int variant, int variants)
            (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
 }
 
-bool SaveCollage(QImage image, const QString &path, int dpi, int jpegQuality, QString *error)
+bool SaveCollage(const QImage &image, const QString &path, int dpi, int jpegQuality, QString *error)
 {
-    const int dpm = Round(dpi / 0.0254);
-    image.setDotsPerMeterX(dpm);
-    image.setDotsPerMeterY(dpm);
-    QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
-    if (format.isEmpty() || format == "jpeg")
-        format = "jpg";
-    if (!QImageWriter::supportedImageFormats().contains(format)) {
-        *error = QStringLiteral("%1: no writer for the format \"%2\"").arg(path, QString::fromLatin1(format));
+    CollageFormat format = CollageFormat::Jpeg;
+    if (!FormatForFileName(path, &format)) {
+        *error = QStringLiteral("%1: no writer for the format \"%2\"").arg(path, QFileInfo(path).suffix());
         return false;
     }
-    // Encoded in memory, then written through a save file: a failing disk
-    // reports its own reason, not the picture writer's "Unknown error".
-    QBuffer encoded;
-    encoded.open(QIODevice::WriteOnly);
-    QImageWriter writer(&encoded, format);
-    if (format == "jpg")
-        writer.setQuality(jpegQuality * 10);
-    if (!writer.write(image)) {
-        *error = QStringLiteral("%1: %2").arg(path, writer.errorString());
-        return false;
-    }
-    QString why;
-    if (!WriteTextBytes(path, encoded.data(), &why)) {
-        *error = QStringLiteral("%1: %2").arg(path, why);
-        return false;
-    }
-    return true;
+    return SaveCollageImage(image, path, format, jpegQuality * 10, dpi, error);
 }
 
 class ProgressLine {
@@ -204,6 +181,10 @@ int Create(const QStringList &args)
         std::fputs(Usage, stderr);
         return Fail(wrong, ExitUsage);
     }
+    CollageFormat outFormat;
+    if (!FormatForFileName(a.out, &outFormat))
+        return Fail(QStringLiteral("%1: no writer for the format \"%2\"").arg(a.out, QFileInfo(a.out).suffix()),
+                    ExitUsage);
 
     ProjectDocument doc;
     QString error;
@@ -310,7 +291,11 @@ int Create(const QStringList &args)
         }
         if (result.image.isNull())
             return Fail(QStringLiteral("the collage has no image"));
-        if (!SaveCollage(result.image.convertToFormat(QImage::Format_RGB32), out, DpiForQuality(quality),
+        // The decoded photos are of no more use after the last variant; the
+        // memory they hold is better given to the file's 24-bit copy.
+        if (v == a.variants)
+            DecodedPhotoCache::shared().clear();
+        if (!SaveCollage(result.image, out, DpiForQuality(quality),
                          a.jpegQuality, &error))
             return Fail(error);
     }

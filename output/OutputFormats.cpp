@@ -77,6 +77,22 @@ int DpiForDotsPerMeter(int dotsPerMeter)
     return Round(dotsPerMeter * 0.0254);
 }
 
+bool FormatForFileName(const QString &path, CollageFormat *format)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix.isEmpty() || suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        *format = CollageFormat::Jpeg;
+    else if (suffix == QLatin1String("png"))
+        *format = CollageFormat::Png;
+    else if (suffix == QLatin1String("bmp"))
+        *format = CollageFormat::Bmp;
+    else if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff"))
+        *format = CollageFormat::Tiff;
+    else
+        return false;
+    return true;
+}
+
 QImage OutputCopy(const QImage &image, int dpi)
 {
     QImage copy = image.convertToFormat(QImage::Format_RGB888);

@@ -26,6 +26,9 @@ QString SaveDialogFilter();
 // The writer of dialog entry index (1-based). GIF, Windows Icon and anything
 // unknown fall back to JPEG.
 CollageFormat FormatForFilterIndex(int index);
+// The writer a file name asks for by its extension (none, .jpg, .jpeg, .png,
+// .bmp, .tif, .tiff; letter case ignored); false for any other extension.
+bool FormatForFileName(const QString &path, CollageFormat *format);
 // ".jpg", ".png", ".bmp" or ".tiff".
 QString ExtensionFor(CollageFormat format);
 
