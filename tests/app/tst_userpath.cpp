@@ -5,6 +5,7 @@
 // Collage, Effects and Save pages are written there as PNG files.
 
 #include "../support/FakePrompts.h"
+#include "../support/TestFiles.h"
 
 #include "app/MainProgram.h"
 #include "common/ActivityLog.h"
@@ -87,10 +88,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(root_.isValid());
-        qputenv("XDG_DATA_HOME", root_.filePath(QStringLiteral("data")).toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", root_.filePath(QStringLiteral("config")).toLocal8Bit());
-        qputenv("TMPDIR", root_.filePath(QStringLiteral("tmp")).toLocal8Bit());
-        QDir().mkpath(root_.filePath(QStringLiteral("tmp")));
+        mtv::test::IsolateUserFolders(root_.path());
         // The program as shipped: languages and the drawn content beside the executable.
         const QString bin = QCoreApplication::applicationDirPath();
         for (const char *sub : {"Languages", "Data"}) {

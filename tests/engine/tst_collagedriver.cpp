@@ -3,6 +3,7 @@
 // engine works, and the option handlers.
 
 #include "../support/FakePrompts.h"
+#include "../support/TestFiles.h"
 
 #include "app/MainProgram.h"
 #include "app/Skins.h"
@@ -143,12 +144,7 @@ private slots:
     void init()
     {
         root_ = std::make_unique<QTemporaryDir>();
-        for (const char *dir : {"data", "config", "tmp", "home"})
-            QDir().mkpath(root_->filePath(QString::fromLatin1(dir)));
-        qputenv("XDG_DATA_HOME", root_->filePath(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", root_->filePath(QStringLiteral("config")).toUtf8());
-        qputenv("TMPDIR", root_->filePath(QStringLiteral("tmp")).toUtf8());
-        qputenv("HOME", root_->filePath(QStringLiteral("home")).toUtf8());
+        mtv::test::IsolateUserFolders(root_->path());
         ActivityLog::instance().clear();
         prompts_ = FakePrompts::install();
         ActivateSkin(DefaultSkin);

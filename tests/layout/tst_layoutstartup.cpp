@@ -3,6 +3,7 @@
 // activation's background and shape.
 
 #include "../support/FakePrompts.h"
+#include "../support/TestFiles.h"
 
 #include "app/MainProgram.h"
 #include "common/ActivityLog.h"
@@ -63,9 +64,7 @@ private slots:
     void init()
     {
         root_ = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_DATA_HOME", root_->filePath(QStringLiteral("data")).toUtf8());
-        QDir().mkpath(root_->filePath(QStringLiteral("tmp")));
-        qputenv("TMPDIR", root_->filePath(QStringLiteral("tmp")).toUtf8());
+        mtv::test::IsolateUserFolders(root_->path());
         ActivityLog::instance().clear();
         prompts_ = FakePrompts::install();
     }

@@ -99,12 +99,9 @@ private slots:
     {
         root_ = new QTemporaryDir(systemTemp_ + QStringLiteral("/tst_videowindow-XXXXXX"));
         QVERIFY(root_->isValid());
-        for (const char *dir : {"data", "tmp", "home/Desktop", "pictures"})
+        for (const char *dir : {"home/Desktop", "pictures"})
             QDir().mkpath(root_->filePath(QString::fromLatin1(dir)));
-        qputenv("XDG_DATA_HOME", root_->filePath(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", root_->filePath(QStringLiteral("config")).toUtf8());
-        qputenv("TMPDIR", root_->filePath(QStringLiteral("tmp")).toUtf8());
-        qputenv("HOME", root_->filePath(QStringLiteral("home")).toUtf8());
+        mtv::test::IsolateUserFolders(root_->path());
         ActivityLog::instance().clear();
         FakePrompts::install();
 

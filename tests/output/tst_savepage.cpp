@@ -2,6 +2,7 @@
 // the result, saving through the dialog and printing at the collage's natural size.
 
 #include "../support/FakePrompts.h"
+#include "../support/TestFiles.h"
 
 #include "app/MainProgram.h"
 #include "common/ActivityLog.h"
@@ -108,9 +109,7 @@ private slots:
     void initTestCase()
     {
         root_ = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_DATA_HOME", root_->filePath(QStringLiteral("data")).toUtf8());
-        QDir().mkpath(root_->filePath(QStringLiteral("tmp")));
-        qputenv("TMPDIR", root_->filePath(QStringLiteral("tmp")).toUtf8());
+        mtv::test::IsolateUserFolders(root_->path());
         prompts_ = FakePrompts::install();
 
         StartupEnvironment env;
