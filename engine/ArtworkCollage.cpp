@@ -1,6 +1,7 @@
 #include "engine/ArtworkCollage.h"
 
 #include "common/Functions.h"
+#include "engine/CanvasImage.h"
 #include "engine/PhotoFrame.h"
 #include "engine/Rotation.h"
 #include "engine/SoftShadow.h"
@@ -331,7 +332,7 @@ CollageResult CreateArtworkCollage(const ArtworkCollageInput &rawInput, CollageC
         result.outcome = CollageOutcome::Failed;
         return result;
     }
-    QImage canvas(page.collageWidth, page.collageHeight, QImage::Format_RGB32);
+    QImage canvas = NewCanvas(page.collageWidth, page.collageHeight);
     if (canvas.isNull()) {
         control.write(iact(137) +
                       InBrackets(QStringLiteral("the collage of %1 x %2 pixels does not fit in memory")

@@ -1,6 +1,7 @@
 #include "engine/ShapeCollage.h"
 
 #include "common/UserPrompts.h"
+#include "engine/CanvasImage.h"
 #include "engine/PhotoFrame.h"
 #include "engine/Rotation.h"
 #include "engine/SoftShadow.h"
@@ -240,7 +241,68 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
         result.outcome = CollageOutcome::Cancelled;
         return result;
     }
-    QImage canvas(input.collageWidth, input.collageHeight, QImage::Format_RGB32);
+
+    const PhotoTreatment treatment = plan.treatment;
+    const bool drawHue = treatment.effect == 4 && treatment.effectParams.varyHue;
+    QThreadPool pool;
+    pool.setMaxThreadCount(control.threads > 0 ? control.threads : std::max(1, QThread::idealThreadCount()));
+    const int inFlight = pool.maxThreadCount() * 2;
+    std::deque<QFuture<PreparedPhoto>> pending;
+    std::deque<std::pair<int, QString>> pendingPaths; // drawing number k and file of each pending photo
+    QImage lastFrame;
+    std::map<int, BadPhoto> bad; // by drawing number, so the summary is the same for any thread count
+    int gone = 0;
+    bool stopped = false;
+
+    // Hands photo k to the pool; false when no photo can follow.
+    auto submit = [&](int k) {
+        PhotoJob job;
+        job.position = placement.order[k - 1];
+        if (videoMode) {
+            QImage frame = video(double(k) / double(N + 1));
+            if (!frame.isNull())
+                lastFrame = frame;
+            if (lastFrame.isNull()) {
+                ++result.missing;
+                return true;
+            }
+            job.frame = lastFrame;
+        } else {
+            if (L == 0)
+                return false;
+            const int t = k <= U ? plan.selection[k - 1] : 1 + plan.rng.next(U - 1);
+            const QString file = input.libraryFiles[t - 1];
+            if (LibraryState::IsVideoFile(file)) {
+                ++result.missing;
+                return true;
+            }
+            if (!QFileInfo::exists(file)) {
+                ++result.missing;
+                ++gone;
+                bad[k] = {file, QStringLiteral("file not found")};
+                return true;
+            }
+            job.path = file;
+        }
+        if (drawHue)
+            job.hueDraw = plan.rng.next(360);
+        pending.push_back(QtConcurrent::run(&pool, Prepare, job, treatment, std::cref(placement),
+                                            std::ref(photos), control.cancelFlag));
+        pendingPaths.emplace_back(k, job.path);
+        return true;
+    };
+
+    // The first photos decode while the canvas is cleared and the layers below are drawn: clearing
+    // a poster-sized canvas touches every page of it and would otherwise keep the pool idle.
+    int k = 1;
+    for (; k <= N && int(pending.size()) < inFlight; ++k) {
+        if (!submit(k)) {
+            k = N + 1;
+            break;
+        }
+    }
+
+    QImage canvas = NewCanvas(input.collageWidth, input.collageHeight);
     if (canvas.isNull()) {
         control.write(iact(130) + QStringLiteral(" (the collage of %1 x %2 pixels does not fit in memory)")
                                       .arg(input.collageWidth)
@@ -260,23 +322,11 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
         return result;
     }
 
-    const PhotoTreatment treatment = plan.treatment;
-    const bool drawHue = treatment.effect == 4 && treatment.effectParams.varyHue;
-    QThreadPool pool;
-    pool.setMaxThreadCount(control.threads > 0 ? control.threads : std::max(1, QThread::idealThreadCount()));
-    const int inFlight = pool.maxThreadCount() * 2;
-    std::deque<QFuture<PreparedPhoto>> pending;
-    std::deque<std::pair<int, QString>> pendingPaths; // drawing number k and file of each pending photo
-    QImage lastFrame;
-    std::map<int, BadPhoto> bad; // by drawing number, so the summary is the same for any thread count
-    int gone = 0;
-    bool stopped = false;
-
     QPainter painter(&canvas);
     auto mergeNext = [&]() {
         PreparedPhoto prepared = pending.front().result();
         pending.pop_front();
-        const auto [k, path] = pendingPaths.front();
+        const auto [drawn, path] = pendingPaths.front();
         pendingPaths.pop_front();
         if (stopped || control.cancelled())
             return;
@@ -290,7 +340,7 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
         }
         if (prepared.unreadable) {
             ++result.unreadable;
-            bad[k] = {path, prepared.readError};
+            bad[drawn] = {path, prepared.readError};
             return;
         }
         if (prepared.image.isNull())
@@ -302,42 +352,13 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
         control.advance();
     };
 
-    for (int k = 1; k <= N && !stopped; ++k) {
+    while (int(pending.size()) >= inFlight)
+        mergeNext();
+    for (; k <= N && !stopped; ++k) {
         if (control.cancelled())
             break;
-        PhotoJob job;
-        job.position = placement.order[k - 1];
-        if (videoMode) {
-            QImage frame = video(double(k) / double(N + 1));
-            if (!frame.isNull())
-                lastFrame = frame;
-            if (lastFrame.isNull()) {
-                ++result.missing;
-                continue;
-            }
-            job.frame = lastFrame;
-        } else {
-            if (L == 0)
-                break;
-            const int t = k <= U ? plan.selection[k - 1] : 1 + plan.rng.next(U - 1);
-            const QString file = input.libraryFiles[t - 1];
-            if (LibraryState::IsVideoFile(file)) {
-                ++result.missing;
-                continue;
-            }
-            if (!QFileInfo::exists(file)) {
-                ++result.missing;
-                ++gone;
-                bad[k] = {file, QStringLiteral("file not found")};
-                continue;
-            }
-            job.path = file;
-        }
-        if (drawHue)
-            job.hueDraw = plan.rng.next(360);
-        pending.push_back(QtConcurrent::run(&pool, Prepare, job, treatment, std::cref(placement),
-                                            std::ref(photos), control.cancelFlag));
-        pendingPaths.emplace_back(k, job.path);
+        if (!submit(k))
+            break;
         while (int(pending.size()) >= inFlight)
             mergeNext();
     }

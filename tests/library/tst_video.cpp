@@ -170,6 +170,28 @@ private slots:
             QStringLiteral("Warning: the Video file could not be read: ")));
     }
 
+    // The duration is held in 32-bit microseconds: 35 minutes still fit, 90 do not.
+    void longVideosAreUnusable_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("35 minutes") << 35 * 60 << true;
+        QTest::newRow("90 minutes") << 90 * 60 << false;
+    }
+    void longVideosAreUnusable()
+    {
+        QFETCH(int, seconds);
+        QFETCH(bool, usable);
+        // One tiny frame a second keeps a feature-length video small and quick to make.
+        const QString path = dir_.filePath(QStringLiteral("long%1.mp4").arg(seconds));
+        QVERIFY(test::MakeVideo(path, seconds, 1, 16, 16));
+        VideoDecoder decoder;
+        const VideoInfo info = ReadVideoInfo(decoder, path);
+        QCOMPARE(info.usable, usable);
+        if (usable)
+            QCOMPARE(info.frameCount, seconds);
+    }
+
     void truncatedVideoNeverHangs()
     {
         const QString path = made("cut.mp4", 100, 25);
