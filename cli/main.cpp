@@ -155,6 +155,8 @@ public:
     explicit ProgressLine(QString label) : label_(std::move(label)) {}
     void show(int value, int maximum)
     {
+        // The engine's steps can run past its estimate (layers above the photos); a bar stops full.
+        value = std::clamp(value, 0, std::max(maximum, 0));
         const QString text = QStringLiteral("\r%1: %2 / %3").arg(label_).arg(value).arg(maximum);
         std::fputs(qPrintable(text), stderr);
         std::fflush(stderr);

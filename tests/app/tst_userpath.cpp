@@ -153,7 +153,7 @@ private slots:
         watch.start(5);
         QTest::mouseClick(create, Qt::LeftButton);
         QCOMPARE(create->text(), iact(14));
-        shoot(&w, QStringLiteral("page-collage-running.png"));
+        // At once, while the engine still plans: a small collage may otherwise be done first.
         QTest::mouseClick(create, Qt::LeftButton); // "Cancel"
         QVERIFY(QTest::qWaitFor([&] { return !w.collageController()->isBusy(); }, 30000));
         QCOMPARE(create->text(), iact(15));
@@ -161,7 +161,10 @@ private slots:
 
         // Create again, to the end.
         highest = 0;
+        w.SelectPage(TForm1::CollagePage); // the cancelled run ended on the Save page
         QTest::mouseClick(create, Qt::LeftButton);
+        // The window cannot take the finished collage before this returns: the page shows the run.
+        shoot(&w, QStringLiteral("page-collage-running.png"));
         QVERIFY(QTest::qWaitFor([&] { return !w.collageController()->isBusy(); }, 60000));
         QCOMPARE(w.collageController()->lastOutcome(), CollageOutcome::Completed);
         QVERIFY2(highest > 0, "the progress bar never moved");
