@@ -121,7 +121,7 @@ void AddSoftShadow(QImage &image, int radius, int offset, int intensity)
     // Three box passes come close to a Gaussian; they reach about 2.5 x radius,
     // the half of the growth that the radius adds.
     const int k = std::max(1, (5 * radius + 3) / 6);
-    std::vector<uint8_t> spare(shade.size());
+    std::vector<uint8_t> spare(shade.size()); // every pass writes all of it
     for (int pass = 0; pass < 3; ++pass) {
         BoxRows(shade, spare, W, H, k);
         BoxColumns(spare, shade, W, H, k);
@@ -135,16 +135,25 @@ void AddSoftShadow(QImage &image, int radius, int offset, int intensity)
     for (int v = 0; v < 256; ++v)
         shadeAlpha[v] = uint8_t(v * 100 / divisor);
     const int srcWidth = image.width();
+    // Each row in three runs: shadow alone left of the picture, the picture over its shadow,
+    // shadow alone right of it (a transparent pixel over the shadow takes the shadow's alpha).
+    const int pictureEnd = std::min(W, margin + srcWidth);
     for (int y = 0; y < H; ++y) {
         QRgb *dst = reinterpret_cast<QRgb *>(out.scanLine(y));
         const uint8_t *s = &shade[size_t(y) * size_t(W)];
         const int iy = y - margin;
-        const QRgb *src = (iy >= 0 && iy < image.height())
-                              ? reinterpret_cast<const QRgb *>(image.constScanLine(iy))
-                              : nullptr;
-        for (int x = 0; x < W; ++x) {
-            const int ix = x - margin;
-            const QRgb p = (src && ix >= 0 && ix < srcWidth) ? src[ix] : 0u;
+        auto shadowOnly = [&](int from, int to) {
+            for (int x = from; x < to; ++x)
+                dst[x] = quint32(shadeAlpha[s[x]]) << 24;
+        };
+        if (iy < 0 || iy >= image.height()) {
+            shadowOnly(0, W);
+            continue;
+        }
+        const QRgb *src = reinterpret_cast<const QRgb *>(image.constScanLine(iy));
+        shadowOnly(0, margin);
+        for (int x = margin; x < pictureEnd; ++x) {
+            const QRgb p = src[x - margin];
             const int a = qAlpha(p);
             if (a == 255) {
                 dst[x] = p;
@@ -155,6 +164,7 @@ void AddSoftShadow(QImage &image, int radius, int offset, int intensity)
             const int alpha = a + (sa * (255 - a) + 127) / 255;
             dst[x] = (p & 0x00ffffffu) | (quint32(alpha) << 24);
         }
+        shadowOnly(pictureEnd, W);
     }
     out.setDotsPerMeterX(image.dotsPerMeterX());
     out.setDotsPerMeterY(image.dotsPerMeterY());
