@@ -6,12 +6,14 @@
 #include "app/Splash.h"
 #include "common/Folders.h"
 #include "common/Functions.h"
+#include "common/MemoryTuning.h"
 #include "common/ui/QtUserPrompts.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    mtv::KeepPictureBuffersForReuse();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Montavigo"));
     QApplication::setApplicationDisplayName(mtv::MainCaption);

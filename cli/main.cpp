@@ -17,6 +17,7 @@
 #include "common/Folders.h"
 #include "common/ImportPolicy.h"
 #include "common/Functions.h"
+#include "common/MemoryTuning.h"
 #include "common/TextFile.h"
 #include "engine/ArtworkCollage.h"
 #include "engine/CollageInput.h"
@@ -375,6 +376,7 @@ int Info(const QStringList &args)
 
 int main(int argc, char *argv[])
 {
+    mtv::KeepPictureBuffersForReuse();
     // Shapes are drawn from fonts, which needs a GUI application but no screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
