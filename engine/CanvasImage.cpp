@@ -1,4 +1,4 @@
-#include "CanvasImage.h"
+#include "engine/CanvasImage.h"
 
 #include <QImageReader>
 
