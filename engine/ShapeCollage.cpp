@@ -352,8 +352,6 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
         control.advance();
     };
 
-    while (int(pending.size()) >= inFlight)
-        mergeNext();
     for (; k <= N && !stopped; ++k) {
         if (control.cancelled())
             break;

@@ -121,7 +121,7 @@ void AddSoftShadow(QImage &image, int radius, int offset, int intensity)
     // Three box passes come close to a Gaussian; they reach about 2.5 x radius,
     // the half of the growth that the radius adds.
     const int k = std::max(1, (5 * radius + 3) / 6);
-    std::vector<uint8_t> spare(shade.size()); // every pass writes all of it
+    std::vector<uint8_t> spare(shade.size());
     for (int pass = 0; pass < 3; ++pass) {
         BoxRows(shade, spare, W, H, k);
         BoxColumns(spare, shade, W, H, k);
