@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -514,7 +515,10 @@ bool ReadLayers(ByteReader &section, const QSize &docSize, QList<PsdLayer> *out,
                 return false;
             }
         }
-        if (pixels > 0) {
+        // A layer without colour or alpha data has no picture: its box alone must not make us
+        // build one (a few bytes could otherwise claim hundreds of megapixels).
+        const bool hasData = std::any_of(std::begin(planes), std::end(planes), [](const auto &p) { return !p.empty(); });
+        if (pixels > 0 && hasData) {
             layer.image = QImage(w, h, QImage::Format_ARGB32);
             if (layer.image.isNull()) {
                 *why = QStringLiteral("out of memory for a layer");

@@ -155,6 +155,46 @@ private slots:
         }
     }
 
+    void layerWithoutChannelsBuildsNoPicture()
+    {
+        // A 20000 x 10000 layer record with no channel data: a few bytes must not become 200
+        // megapixels (found by fuzzing as a reader that ran for seconds).
+        auto be = [](QByteArray &b, quint32 v, int bytes) {
+            for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+                b.append(char(v >> shift));
+        };
+        QByteArray record;
+        for (quint32 v : {0u, 0u, 10000u, 20000u}) // top, left, bottom, right
+            be(record, v, 4);
+        be(record, 0, 2); // no channels
+        record.append("8BIMnorm\xff\x00\x00\x00", 12);
+        be(record, 12, 4); // extra data: empty mask, empty blending ranges, empty name
+        record.append(QByteArray(12, '\0'));
+        QByteArray info;
+        be(info, 1, 2);
+        info.append(record);
+        QByteArray section;
+        be(section, quint32(info.size()), 4);
+        section.append(info);
+        QByteArray psd("8BPS\x00\x01\x00\x00\x00\x00\x00\x00\x00\x03", 14);
+        be(psd, 4, 4); // height
+        be(psd, 4, 4); // width
+        psd.append("\x00\x08\x00\x03", 4);
+        be(psd, 0, 4); // colour mode data
+        be(psd, 0, 4); // resources
+        be(psd, quint32(section.size()), 4);
+        psd.append(section);
+        be(psd, 0, 2); // raw composite
+        psd.append(QByteArray(3 * 16, '\x40'));
+
+        PsdDocument back;
+        QString error;
+        QVERIFY2(ReadPsd(psd, &back, &error), qPrintable(error));
+        QCOMPARE(back.layers.size(), 1);
+        QVERIFY(back.layers[0].image.isNull());
+        QCOMPARE(back.composite.size(), QSize(4, 4));
+    }
+
     void refusesWhatIsNotAFile()
     {
         QTemporaryDir dir;
