@@ -286,6 +286,9 @@ const SlotText kInteractionTexts[] = {
     {157, "Information: Copy frame to image failed"},
     {158, "Video frame decoding reached of of file or skipped a frame"},
     {159, "Information: Video frame-seek failed"},
+    {185, "already exists. Do you want to replace it?"},
+    {186, "The project cannot be opened: its page size is not usable."},
+    {187, "The project cannot be opened: its layered image (.psd) does not match the project."},
 };
 
 const SlotText kInformationTexts[] = {
@@ -349,6 +352,8 @@ const SlotText kInformationTexts[] = {
     {58, "Select the interface language you prefer"},
     {60, "This will check if a new version has become available from our website"},
     {61, "Type any character here and drag it to the left to apply as shape"},
+    {185, "Undo the last change of the design (Ctrl+Z)"},
+    {186, "Redo the change you undid (Ctrl+Shift+Z)"},
 };
 
 struct SlotControls {
@@ -547,6 +552,8 @@ const SlotControls kInformationTips[] = {
     {58, "LanguageCombo"},
     {60, "CheckBtn"},
     {61, "CharEdit"},
+    {185, "LayoutUndoBtn"},
+    {186, "LayoutRedoBtn"},
 };
 
 // clang-format on

@@ -45,6 +45,8 @@ public:
         QFileDialog dialog(parent, title, folder);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
+        // The written name may get an extension: SaveCollage asks about that one.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
         const QStringList filters = QtNameFilters(filter);
         dialog.setNameFilters(filters);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -190,8 +192,11 @@ void SaveController::SaveCollage()
     const auto *qualityEdit = root_->findChild<QSpinBox *>(QStringLiteral("QualityEdit"));
     const int jpegQuality = Round((qualityEdit ? qualityEdit->value() : 8) * 10.0);
     const QString base = WithoutExtension(chosen);
+    const QString target = OutputFileName(chosen, filterIndex);
+    if (!MayOverwrite({target}, iact(185)))
+        return;
     QString error;
-    if (!SaveCollageImage(resultBitmap(), OutputFileName(chosen, filterIndex),
+    if (!SaveCollageImage(resultBitmap(), target,
                           FormatForFilterIndex(filterIndex), jpegQuality, outputDpi(), &error)) {
         UserPrompts::instance().warning(error);
         return;
