@@ -246,7 +246,7 @@ private slots:
         // A new change ends the redo steps.
         click("LayoutUndoBtn");
         QVERIFY(control<QAbstractButton>("LayoutRedoBtn")->isEnabled());
-        click("RBLand");
+        click("FlipVerBtn");
         QVERIFY(!control<QAbstractButton>("LayoutRedoBtn")->isEnabled());
     }
 };

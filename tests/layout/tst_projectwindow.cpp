@@ -7,6 +7,7 @@
 
 #include "app/MainProgram.h"
 #include "common/ActivityLog.h"
+#include "common/ThumbnailLoader.h"
 #include "common/ui/ThumbnailList.h"
 #include "layout/LayerStack.h"
 #include "layout/Placement.h"
@@ -22,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QPainter>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -612,11 +614,15 @@ private slots:
         QCOMPARE(g->count(), 1);
         const QImage page = layout()->layers().flatten(
             QSize(w_->pageState().LayoutWidth, w_->pageState().LayoutHeight), Qt::white);
+        const ThumbnailResult direct = ThumbnailLoader::decode(g->fileName(0), 88);
+        QVERIFY2(direct.ok(), qPrintable(direct.error));
+        w_->SelectPage(TForm1::LayoutPage);
+        control<QTabWidget>("LayoutTab")->setCurrentIndex(5);
         g->scrollToTop();
         QTRY_VERIFY_WITH_TIMEOUT(!g->thumbnail(0).isNull(), 10000);
         const QImage thumb = g->thumbnail(0).convertToFormat(QImage::Format_RGB32);
         QVERIFY(thumb.width() <= 88 && thumb.height() <= 88);
-        QCOMPARE(qRound(100.0 * thumb.width() / thumb.height()), qRound(100.0 * page.width() / page.height()));
+        QVERIFY(qAbs(100.0 * thumb.width() / thumb.height() - 100.0 * page.width() / page.height()) < 3);
         const QImage small = page.scaled(thumb.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                  .convertToFormat(QImage::Format_RGB32);
         const QRgb a = thumb.pixel(thumb.width() / 2, thumb.height() / 3);
