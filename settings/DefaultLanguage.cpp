@@ -286,6 +286,13 @@ const SlotText kInteractionTexts[] = {
     {157, "Information: Copy frame to image failed"},
     {158, "Video frame decoding reached of of file or skipped a frame"},
     {159, "Information: Video frame-seek failed"},
+    {180, "The collage was cancelled before its first photo; the previous collage stays."},
+    {181, "photos were left out:"},
+    {182, "No collage has been made yet. Please first create a collage on the Collage page."},
+    {183, "photos print below 150 dpi:"},
+    {184, "New variant"},
+    {185, "Collage variant with seed"},
+    {186, "Output size"},
 };
 
 const SlotText kInformationTexts[] = {

@@ -236,6 +236,7 @@ void LayoutController::SetImageSize()
     page_.PixelsPerMm = PixelsPerMmForQuality(quality ? quality->value() : 3);
     auto *paper = root_->findChild<QComboBox *>(QStringLiteral("CBPaperSize"));
     const QSize collage = CollageSizeFor(paper ? paper->currentIndex() : DefaultPaperSize, page_.PixelsPerMm);
+    const double tileScale = PageScale(page_);
     if (collage.isValid()) {
         page_.CollageWidth = collage.width();
         page_.CollageHeight = collage.height();
@@ -254,6 +255,9 @@ void LayoutController::SetImageSize()
             l.Height = qMax(l.picture.isNull() ? 0 : 1, Round(double(float(l.Height) * scale)));
         }
         // The background covers exactly the page, whatever the new proportions.
+        refitBackground();
+    } else if (PageScale(page_) != tileScale) {
+        // Another print quality: the page shows the tiles at the size they will print.
         refitBackground();
     }
     emit imageSizeSet(scale);

@@ -226,6 +226,8 @@ void ProjectController::SaveProject()
     // The success line names both files, so it is not written when the document failed.
     if (out.xmlError.isEmpty())
         LogActivity(iact(60) + QStringLiteral(" \"") + name + QStringLiteral("\" ") + iact(61));
+    // The Save page proposes the project's name for the collage file.
+    root_->setProperty("projectName", name);
 }
 
 // ---- open ----
@@ -236,6 +238,7 @@ void ProjectController::ReadProjectXml(const QString &base)
     ProjectDocument doc;
     if (!ReadProjectFile(base + QStringLiteral(".xml"), &doc))
         return;
+    root_->setProperty("projectName", QFileInfo(base).fileName());
     if (!MissingProjectArtwork(doc).isEmpty()) {
         UserPrompts::instance().warning(JoinLines({iact(111), iact(112)}));
         return;
@@ -259,6 +262,7 @@ void ProjectController::ReadProjectXml(const QString &base)
     ProjectLayerSources sources;
     sources.page = QSize(page.LayoutWidth, page.LayoutHeight);
     sources.backgroundMode = checked("RBFull") ? 1 : checked("RBStretch") ? 2 : 0;
+    sources.tileScale = PageScale(page);
     sources.shapeVisible = checked("RBFollow");
     QHash<QString, QImage> loaded; // the pictures as read, before they were fitted to the page
     sources.loadPicture = [&loaded](const QString &file, QString *error) {
