@@ -180,7 +180,7 @@ void TForm2::StartDownload()
     if (chosen.isEmpty())
         return;
     if (!MayOverwrite({QFileInfo(chosen).absolutePath() + QLatin1Char('/') + updater_->ClientFileName()},
-                      iact(185)))
+                      iact(190)))
         return;
     // Only the folder is taken from the dialog; the file keeps the page's name.
     updater_->uoRunUpdate = false;

@@ -244,6 +244,7 @@ int Create(const QStringList &args)
         return Fail(QStringLiteral("the project's paper size %1 is unknown").arg(page.options.paperSize));
     page.collageWidth = page.options.landscape ? paper.width() : paper.height();
     page.collageHeight = page.options.landscape ? paper.height() : paper.width();
+    page.dpi = DpiForQuality(quality);
     // The window sets the amount to the library's size when a library is opened, and to one frame
     // in twenty when "Use this video file" is ticked.
     const int defaultAmount = video.usable ? std::max(1, video.frameCount / 20) : int(library.size());
@@ -274,9 +275,11 @@ int Create(const QStringList &args)
             result = CreateArtworkCollage({page, QSize()}, control);
         }
         progress.end();
+        if (!result.lowDpiFiles.isEmpty())
+            Err(LowDpiLine(result.lowDpiFiles));
         Err(QStringLiteral("%1 %2 %3 %4 %5")
                 .arg(iact(16))
-                .arg(page.options.amount)
+                .arg(result.photos)
                 .arg(iact(17))
                 .arg(page.stack.count())
                 .arg(iact(18)));

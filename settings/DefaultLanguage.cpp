@@ -286,9 +286,16 @@ const SlotText kInteractionTexts[] = {
     {157, "Information: Copy frame to image failed"},
     {158, "Video frame decoding reached of of file or skipped a frame"},
     {159, "Information: Video frame-seek failed"},
-    {185, "already exists. Do you want to replace it?"},
-    {186, "The project cannot be opened: its page size is not usable."},
-    {187, "The project cannot be opened: its layered image (.psd) does not match the project."},
+    {180, "The collage was cancelled before its first photo; the previous collage stays."},
+    {181, "photos were left out:"},
+    {182, "No collage has been made yet. Please first create a collage on the Collage page."},
+    {183, "photos print below 150 dpi:"},
+    {184, "New variant"},
+    {185, "Collage variant with seed"},
+    {186, "Output size"},
+    {190, "already exists. Do you want to replace it?"},
+    {191, "The project cannot be opened: its page size is not usable."},
+    {192, "The project cannot be opened: its layered image (.psd) does not match the project."},
 };
 
 const SlotText kInformationTexts[] = {
