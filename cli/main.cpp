@@ -339,7 +339,7 @@ int Info(const QStringList &args)
         const int stream = decoder.isOpen() ? decoder.firstVideoStream() : -1;
         if (stream >= 0) {
             const VideoStreamInfo s = decoder.stream(stream);
-            size = QSize(s.width, s.height);
+            size = QSize(s.shownWidth(), s.shownHeight());
         } else {
             damaged = true;
         }
