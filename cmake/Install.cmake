@@ -57,4 +57,4 @@ add_custom_target(mtv_packaging_files ALL DEPENDS ${_compressed})
 install(FILES ${CMAKE_BINARY_DIR}/packaging/montavigo.1.gz ${CMAKE_BINARY_DIR}/packaging/montavigo-cli.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${_pkg}/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/montavigo)

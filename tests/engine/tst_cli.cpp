@@ -485,9 +485,12 @@ private slots:
         const QImage img = reader.read();
         QCOMPARE(img.size(), size);
         QCOMPARE(qRound(img.dotsPerMeterX() * 0.0254), dpi);
-        // Photos cover the heart's middle; the page's corner stays white.
-        const QRgb centre = img.pixel(img.width() / 2, img.height() / 2);
-        QVERIFY(qRed(centre) < 245 || qGreen(centre) < 245 || qBlue(centre) < 245);
+        // The photos lie in the page's middle third, around the heart's centre; the corner stays white.
+        int inMiddle = 0;
+        for (int y = img.height() / 3; y < img.height() * 2 / 3; y += 2)
+            for (int x = img.width() / 3; x < img.width() * 2 / 3; x += 2)
+                inMiddle += (img.pixel(x, y) | 0x0F0F0F) != qRgb(255, 255, 255) ? 1 : 0;
+        QVERIFY2(inMiddle > img.width() * img.height() / 200, qPrintable(QString::number(inMiddle)));
         QCOMPARE(img.pixel(2, 2) | 0x0F0F0F, qRgb(255, 255, 255));
     }
 
