@@ -17,6 +17,10 @@ struct PageState {
     float PixelsPerMm = 0;       // print quality x 96 dpi, in pixels per millimetre
 };
 
+// Layout pixels per collage pixel (long side to long side): the scale at which
+// the page shows what prints at the collage's own pixels. 1 without a page.
+double PageScale(const PageState &page);
+
 // Quality x 96 / 25.4, computed in double precision and then rounded to single.
 float PixelsPerMmForQuality(int quality);
 

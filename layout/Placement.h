@@ -33,8 +33,11 @@ QSize CoverSize(QSize picture, int W, int H);
 QImage FillPictureToPage(const QImage &picture, int W, int H);
 QImage FitShapeToPage(const QImage &picture, int W, int H);
 
-// The picture repeated at its own size from the top-left corner over W x H.
-QImage TilePictureOnPage(const QImage &picture, int W, int H);
+// The picture repeated from the top-left corner over W x H, each copy at its
+// own size times scale. The page shows a print-sized tiling with scale =
+// LayoutWidth / CollageWidth: the collage lays the tiles at the picture's own
+// pixels, and the page shows the same pattern, smaller.
+QImage TilePictureOnPage(const QImage &picture, int W, int H, double scale = 1.0);
 
 // A dropped photo spans three quarters of the page's shorter side.
 QSize PhotoLayoutSize(QSize picture, int W, int H);

@@ -16,7 +16,7 @@ QImage Premultiplied(const QImage &image)
     return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-QImage FitBackground(const QImage &source, QSize page, int mode)
+QImage FitBackground(const QImage &source, QSize page, int mode, double tileScale)
 {
     switch (mode) {
     case 1:
@@ -24,7 +24,7 @@ QImage FitBackground(const QImage &source, QSize page, int mode)
     case 2:
         return ResamplePicture(source, page, LayoutFilter::Bicubic);
     default:
-        return TilePictureOnPage(source, page.width(), page.height());
+        return TilePictureOnPage(source, page.width(), page.height(), tileScale);
     }
 }
 
@@ -50,7 +50,7 @@ bool RestoreProjectLayer(LayerStack &stack, int i, const ProjectLayerSources &sr
         if (picture.isNull())
             break;
         if (r.type == KindBackground)
-            picture = FitBackground(picture, src.page, src.backgroundMode);
+            picture = FitBackground(picture, src.page, src.backgroundMode, src.tileScale);
         else if (r.type == KindPhoto)
             picture = ScalePhotoForLayout(picture, W, H);
         stack.setPicture(i, Premultiplied(picture));

@@ -283,6 +283,7 @@ void LayoutController::SetImageSize()
     auto *quality = root_->findChild<QAbstractSlider *>(QStringLiteral("QualitySlider"));
     page_.PixelsPerMm = PixelsPerMmForQuality(quality ? quality->value() : 3);
     const QSize collage = CollageSizeFor(paper, page_.PixelsPerMm);
+    const double tileScale = PageScale(page_);
     if (collage.isValid()) {
         page_.CollageWidth = collage.width();
         page_.CollageHeight = collage.height();
@@ -299,6 +300,9 @@ void LayoutController::SetImageSize()
         // going back and forth between paper sizes loses nothing.
         ScaleLayers(state_.Layers, scale, scale);
         // The background covers exactly the page, whatever the new proportions.
+        refitBackground();
+    } else if (PageScale(page_) != tileScale) {
+        // Another print quality: the page shows the tiles at the size they will print.
         refitBackground();
     }
     emit imageSizeSet(scale);

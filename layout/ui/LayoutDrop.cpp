@@ -238,7 +238,7 @@ QImage LayoutController::fitBackground(const QImage &source, bool dropping) cons
         return ResamplePicture(source, QSize(W, H),
                                dropping ? LayoutFilter::Bicubic : LayoutFilter::Triangle);
     default:
-        return TilePictureOnPage(source, W, H);
+        return TilePictureOnPage(source, W, H, PageScale(page_));
     }
 }
 

@@ -70,7 +70,7 @@ LayoutPage::LayoutPage(QWidget *parent) : QWidget(parent)
                                      QStringLiteral("Photo 20 x 25 cm"), QStringLiteral("Photo 30 x 40 cm"),
                                      QStringLiteral("Photo 50 x 70 cm"), QStringLiteral("A4 (210 x 297 mm)"),
                                      QStringLiteral("A3 (297 x 420 mm)"), QStringLiteral("A2 (420 x 594 mm)"),
-                                     QStringLiteral("A1 (594 x 840 cm)")},
+                                     QStringLiteral("A1 (594 x 840 mm)")},
                                     this);
     paper->setCurrentIndex(2);
     paperLabel->setBuddy(paper);

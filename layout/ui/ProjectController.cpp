@@ -202,7 +202,7 @@ void ProjectController::SaveProject()
     if (chosen.isEmpty())
         return;
     const QString base = ProjectBaseName(chosen);
-    if (!MayOverwrite({base + QStringLiteral(".xml"), base + QStringLiteral(".psd")}, iact(185)))
+    if (!MayOverwrite({base + QStringLiteral(".xml"), base + QStringLiteral(".psd")}, iact(190)))
         return;
     const QString name = QFileInfo(base).fileName();
     const LayerStack design = layout_->layers(); // the copy both files are made from
@@ -229,6 +229,8 @@ void ProjectController::SaveProject()
     // The success line names both files, so it is not written when the document failed.
     if (out.xmlError.isEmpty())
         LogActivity(iact(60) + QStringLiteral(" \"") + name + QStringLiteral("\" ") + iact(61));
+    // The Save page proposes the project's name for the collage file.
+    root_->setProperty("projectName", name);
 }
 
 // ---- open ----
@@ -239,6 +241,7 @@ void ProjectController::ReadProjectXml(const QString &base)
     ProjectDocument doc;
     if (!ReadProjectFile(base + QStringLiteral(".xml"), &doc))
         return;
+    root_->setProperty("projectName", QFileInfo(base).fileName());
     const QStringList missing = MissingProjectArtwork(doc);
     if (!missing.isEmpty()) {
         // Name every missing file, so the user knows what to bring back.
@@ -252,8 +255,8 @@ void ProjectController::ReadProjectXml(const QString &base)
     // The page and the layered image are checked before anything changes.
     QString problem = ProjectPageProblem(doc);
     if (!problem.isEmpty()) {
-        LogActivity(iact(186) + InParentheses(base + QStringLiteral(".xml: ") + problem));
-        UserPrompts::instance().warning(iact(186));
+        LogActivity(iact(191) + InParentheses(base + QStringLiteral(".xml: ") + problem));
+        UserPrompts::instance().warning(iact(191));
         return;
     }
     std::optional<PsdDocument> layered;
@@ -264,8 +267,8 @@ void ProjectController::ReadProjectXml(const QString &base)
         else
             problem = LayeredImageProblem(doc, *layered);
         if (!problem.isEmpty()) {
-            LogActivity(iact(187) + InParentheses(problem));
-            UserPrompts::instance().warning(iact(187));
+            LogActivity(iact(192) + InParentheses(problem));
+            UserPrompts::instance().warning(iact(192));
             return;
         }
     }
@@ -290,6 +293,7 @@ void ProjectController::ReadProjectXml(const QString &base)
     ProjectLayerSources sources;
     sources.page = QSize(page.LayoutWidth, page.LayoutHeight);
     sources.backgroundMode = checked("RBFull") ? 1 : checked("RBStretch") ? 2 : 0;
+    sources.tileScale = PageScale(page);
     sources.shapeVisible = checked("RBFollow");
     QHash<QString, QImage> loaded; // the pictures as read, before they were fitted to the page
     sources.loadPicture = [&loaded](const QString &file, QString *error) {

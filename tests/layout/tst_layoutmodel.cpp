@@ -214,6 +214,16 @@ private slots:
         const QImage dots = TilePictureOnPage(Filled(1, 1, Qt::green), 3000, 2000);
         QVERIFY(t.elapsed() < 2000);
         QCOMPARE(dots.pixelColor(2999, 1999), QColor(Qt::green));
+
+        // The page shows a print-sized tiling scaled down: a 16-pixel tile at a quarter repeats every 4.
+        QImage halves(16, 16, QImage::Format_ARGB32_Premultiplied);
+        halves.fill(Qt::white);
+        QPainter(&halves).fillRect(0, 0, 8, 16, Qt::black);
+        const QImage small = TilePictureOnPage(halves, 20, 4, 0.25);
+        for (int x = 0; x < 20; ++x)
+            QCOMPARE(qGray(small.pixel(x, 2)) < 128, x % 4 < 2);
+        // A tile never shrinks below one page pixel.
+        QCOMPARE(TilePictureOnPage(Filled(2, 2, Qt::red), 5, 5, 0.01).pixelColor(4, 4), QColor(Qt::red));
     }
 
     void shapePictureKeepsTheDarkPart()

@@ -591,7 +591,7 @@ private slots:
         QVERIFY(save(base)); // typed without ".xml": the same pair
         QCOMPARE(prompts_->asked.size(), 2);
         QCOMPARE(prompts_->asked[1].kind, QStringLiteral("question"));
-        QCOMPARE(prompts_->asked[1].text, QStringLiteral("\"%1.xml\", \"%1.psd\"\r").arg(base) + iact(185));
+        QCOMPARE(prompts_->asked[1].text, QStringLiteral("\"%1.xml\", \"%1.psd\"\r").arg(base) + iact(190));
         QCOMPARE(mtv::test::ReadBytes(base + QStringLiteral(".xml")), xml);
         QCOMPARE(mtv::test::ReadBytes(base + QStringLiteral(".psd")), psd);
 
@@ -637,15 +637,15 @@ private slots:
         QTest::addColumn<QByteArray>("from");
         QTest::addColumn<QByteArray>("to");
         QTest::addColumn<int>("message");
-        QTest::newRow("page of width 0") << QByteArray("<width>WIDTH</width>") << QByteArray("<width>0</width>") << 186;
-        QTest::newRow("absurd page") << QByteArray("<width>WIDTH</width>") << QByteArray("<width>900000</width>") << 186;
+        QTest::newRow("page of width 0") << QByteArray("<width>WIDTH</width>") << QByteArray("<width>0</width>") << 191;
+        QTest::newRow("absurd page") << QByteArray("<width>WIDTH</width>") << QByteArray("<width>900000</width>") << 191;
         QTest::newRow("layer count disagrees") << QByteArray("</layers>")
                                                << QByteArray("<layer nr=\"9\"><type>4</type><xpos>0</xpos><ypos>0</ypos>"
                                                              "<width>5</width><height>5</height><rotation>0</rotation>"
                                                              "<vflip>False</vflip><hflip>False</hflip><picture>0</picture>"
                                                              "<file>ART</file></layer></layers>")
-                                               << 187;
-        QTest::newRow("drawn shape missing from the image") << QByteArray("PSD") << QByteArray("gone") << 187;
+                                               << 192;
+        QTest::newRow("drawn shape missing from the image") << QByteArray("PSD") << QByteArray("gone") << 192;
     }
     void unusableProjectsLeaveTheDesign()
     {
