@@ -129,15 +129,15 @@ LayoutController::LayoutController(QWidget *root, PageState &page, LayoutState &
     if (redoBtn_)
         connect(redoBtn_, &QAbstractButton::clicked, this, &LayoutController::RedoLayout);
     // On the Design page only: the shape editor has an undo of its own.
-    if (QWidget *designPage = view_ ? view_->window() : nullptr) {
-        QWidget *page = view_;
-        while (page->parentWidget() && !qobject_cast<QStackedWidget *>(page->parentWidget()))
-            page = page->parentWidget();
-        if (page != designPage) {
-            auto *undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), page);
+    if (QWidget *window = view_ ? view_->window() : nullptr) {
+        QWidget *designPage = view_;
+        while (designPage->parentWidget() && !qobject_cast<QStackedWidget *>(designPage->parentWidget()))
+            designPage = designPage->parentWidget();
+        if (designPage != window) {
+            auto *undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), designPage);
             undo->setContext(Qt::WidgetWithChildrenShortcut);
             connect(undo, &QShortcut::activated, this, &LayoutController::UndoLayout);
-            auto *redo = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), page);
+            auto *redo = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), designPage);
             redo->setContext(Qt::WidgetWithChildrenShortcut);
             connect(redo, &QShortcut::activated, this, &LayoutController::RedoLayout);
         }

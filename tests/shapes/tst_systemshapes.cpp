@@ -133,6 +133,38 @@ private slots:
         QVERIFY(qAbs(ink.center().y() - 200) < 60);
     }
 
+    // On a tall page a glyph is limited by the width: drawn at the size the
+    // fitting chose, none of its ink may fall outside the page.
+    void glyphsAreNotCutOnATallPage()
+    {
+        const QStringList fonts = AvailableSymbolFonts();
+        const QList<SystemShapeEntry> entries = SystemShapeEntries(fonts);
+        QStringList cut;
+        for (int k = 0; k < entries.size(); ++k) {
+            const GlyphFace face = SymbolGlyphFace(entries[k].fontNumber, SystemShapeGlyphs(entries[k].fontNumber)
+                                                                              .at(entries[k].glyphNumber - 1)
+                                                                              .unicode());
+            if (!face.drawable)
+                continue;
+            const QSize page(150, 220);
+            int points = 0;
+            const QImage fitted = RenderFittedText(face.text, face.font, page, qMin(page.width(), page.height()), 2, &points);
+            // The same size on a page with room to spare shows the whole glyph.
+            const QImage roomy = RenderFittedText(face.text, face.font, page * 3, points, 2);
+            auto ink = [](const QImage &img) {
+                int n = 0;
+                for (int y = 0; y < img.height(); ++y)
+                    for (int x = 0; x < img.width(); ++x)
+                        n += qGray(img.pixel(x, y)) < 128;
+                return n;
+            };
+            const int whole = ink(roomy), shown = ink(fitted);
+            if (whole > 0 && shown < whole * 98 / 100)
+                cut << QStringLiteral("%1%2 (%3 of %4)").arg(entries[k].fontNumber).arg(entries[k].glyphNumber).arg(shown).arg(whole);
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+    }
+
     void fittedTextSteps()
     {
         QFont font;
