@@ -170,7 +170,7 @@ void LayoutCompositor::AddLayoutLayers(QImage &canvas, bool above, CollageContro
         if (!above && control.cancelled())
             break;
         const Layer &layer = stack.layer(i);
-        const LayerRecord record = stack.records.record(i);
+        const LayerRecord record = TurnStillToApply(stack, i, false);
         QRect box = CollageBox(layer, page_);
         QString error;
         const QImage source = LayerSource(stack, i, NeededSide(box, page_), &error);
@@ -283,7 +283,7 @@ PreparedLayer PrepareArtworkLayer(const ArtworkCollageInput &input, int i)
     const LayerStack &stack = page.stack;
     const LogFn log = [&out](const QString &line) { out.log.append(line); };
     const Layer &layer = stack.layer(i);
-    const LayerRecord record = stack.records.record(i);
+    const LayerRecord record = TurnStillToApply(stack, i, true);
     QRect box = CollageBox(layer, page);
     QImage image = LayerSource(stack, i, NeededSide(box, page), &out.error);
     if (image.isNull()) {

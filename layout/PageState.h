@@ -13,6 +13,7 @@ struct PageState {
     int LayoutWidth = 0;   // layout (screen) pixels; the unit of every layer position
     int LayoutHeight = 0;
     int PreviousLayoutWidth = 0; // LayoutWidth before the last change (0: no page yet)
+    int PreviousLayoutHeight = 0; // LayoutHeight before the last change
     float PixelsPerMm = 0;       // print quality x 96 dpi, in pixels per millimetre
 };
 

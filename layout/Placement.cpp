@@ -142,8 +142,9 @@ bool SnapLayerToGrid(Layer &layer, int grid)
     const float r = float(layer.Height) / float(layer.Width);
     layer.PosX = (layer.PosX / g) * g;
     layer.PosY = (layer.PosY / g) * g;
-    layer.Width = (layer.Width / g) * g;
-    layer.Height = Round(double(r * float(layer.Width)));
+    // A layer narrower than one step keeps one step, so it stays on the page to be picked.
+    layer.Width = qMax(g, (layer.Width / g) * g);
+    layer.Height = qMax(1, Round(double(r * float(layer.Width))));
     return true;
 }
 

@@ -49,8 +49,9 @@ QImage ScalePhotoForLayout(const QImage &picture, int W, int H);
 bool ArtworkPlace(QSize picture, int W, int H, QPoint *place);
 
 // Snaps a layer to a grid of step g: position and width down to multiples of
-// g (toward zero), height from the width by the layer's proportions. A step of
-// 0 leaves the layer unchanged and returns false.
+// g (toward zero), height from the width by the layer's proportions. The width
+// keeps at least one step and the height one pixel. A step of 0 leaves the
+// layer unchanged and returns false.
 bool SnapLayerToGrid(Layer &layer, int g);
 
 // The shape layer's picture from a Shape gallery picture (black on white):

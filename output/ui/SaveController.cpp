@@ -53,6 +53,8 @@ public:
         if (!proposed.isDir())
             dialog.selectFile(proposed.fileName());
         dialog.setFileMode(QFileDialog::AnyFile);
+        // The written name may get an extension: SaveCollage asks about that one.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
         const QStringList filters = QtNameFilters(filter);
         dialog.setNameFilters(filters);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -228,6 +230,8 @@ void SaveController::SaveCollage()
     const auto *qualityEdit = root_->findChild<QSpinBox *>(QStringLiteral("QualityEdit"));
     const int jpegQuality = Round((qualityEdit ? qualityEdit->value() : 8) * 10.0);
     const SaveTarget target = SaveTargetFor(chosen, filterIndex);
+    if (!MayOverwrite({target.path}, iact(190)))
+        return;
     QString error;
     if (!SaveCollageImage(resultBitmap(), target.path, target.format, jpegQuality, collageDpi_, &error)) {
         UserPrompts::instance().warning(error);
