@@ -163,7 +163,7 @@ int FirstCentre(double origin, int w)
     return std::clamp(int(std::floor(first)), 0, w - 1);
 }
 
-// Shape pixels of the w x w cell centred on (cx, cy), and the part of the cell inside the page.
+// Shape pixels of the w x w cell centred on (cx, cy), and the pixels of the cell inside the page.
 std::pair<qint64, qint64> CellCover(const QImage &mask, int cx, int cy, int w)
 {
     const QRect cell = QRect(cx - w / 2, cy - w / 2, w, w).intersected(mask.rect());
@@ -173,7 +173,7 @@ std::pair<qint64, qint64> CellCover(const QImage &mask, int cx, int cy, int w)
         for (int c = cell.left(); c <= cell.right(); ++c)
             shape += IsShapePixel(line[c]);
     }
-    return {shape, qint64(w) * w};
+    return {shape, cell.isEmpty() ? 0 : qint64(cell.width()) * cell.height()};
 }
 
 // The outline's direction inside a cell, in degrees counter-clockwise from

@@ -60,11 +60,6 @@ QString WithoutExtension(const QString &path)
     return dot > separator ? path.left(dot) : path;
 }
 
-QString OutputFileName(const QString &chosen, int filterIndex)
-{
-    return WithoutExtension(chosen) + ExtensionFor(FormatForFilterIndex(filterIndex));
-}
-
 int DotsPerMeterForDpi(int dpi)
 {
     return Round(dpi / 0.0254);

@@ -34,10 +34,6 @@ QString ExtensionFor(CollageFormat format);
 // The chosen name without its extension: the last dot of the file name and
 // what follows it go; dots in folder names stay.
 QString WithoutExtension(const QString &path);
-// The name the collage is written to: chosen name, its extension replaced by
-// the one of the chosen entry ("my.photo" with JPEG -> "my.jpg").
-QString OutputFileName(const QString &chosen, int filterIndex);
-
 // Where and how the save dialog's answer is written. A typed extension of a
 // format we write decides the format and the name stays as typed
 // ("collage1.png" with the JPEG entry is a PNG); any other name gets the

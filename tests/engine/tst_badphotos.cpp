@@ -127,7 +127,8 @@ private slots:
         QCOMPARE(QSet<QString>(r.badFiles.cbegin(), r.badFiles.cend()),
                  QSet<QString>(bad.cbegin(), bad.cend()));
 
-        const QStringList lines = log.filter(iact(130));
+        QVERIFY(log.filter(iact(130)).isEmpty());
+        const QStringList lines = log.filter(iact(181));
         QCOMPARE(lines.size(), 1);
         qInfo().noquote() << lines[0];
         for (const QString &path : bad)

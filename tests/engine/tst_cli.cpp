@@ -21,6 +21,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,6 +61,15 @@ class TestCli : public QObject {
     QString colourProject_, video_, videoLibrary_, fakeVideo_;
 
     QString Path(const QString &name) const { return dir_.filePath(name); }
+
+    // The photo count of the summary line ("Collage created with N images and ...").
+    static int DrawnCount(const QString &err)
+    {
+        const QRegularExpression line(QRegularExpression::escape(iact(16)) + QStringLiteral(" (\\d+) ") +
+                                      QRegularExpression::escape(iact(17)));
+        const QRegularExpressionMatch m = line.match(err);
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
 
     Run Cli(const QStringList &args)
     {
@@ -192,7 +202,9 @@ private slots:
         const QString out = Path(QStringLiteral("shape.jpg"));
         const Run r = Cli(Create(project_, out, {"--seed", "7", "--progress"}));
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-        QVERIFY(r.err.contains(iact(16) + QStringLiteral(" 6 ") + iact(17) + QStringLiteral(" 2 ")));
+        // The summary counts the photos drawn: each of the six at least once.
+        QVERIFY2(DrawnCount(r.err) >= 6, qPrintable(r.err));
+        QVERIFY(r.err.contains(iact(17) + QStringLiteral(" 2 ")));
         QImageReader reader(out);
         const QImage img = reader.read();
         QCOMPARE(img.size(), CollageSizeFor(0, PixelsPerMmForQuality(1)));
@@ -255,7 +267,7 @@ private slots:
                                       "--seed", "3", "--progress"} +
                           source);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-        QVERIFY2(r.err.contains(iact(16) + QStringLiteral(" %1 ").arg(amount) + iact(17)), qPrintable(r.err));
+        QVERIFY2(DrawnCount(r.err) >= amount, qPrintable(r.err));
         const QImage img(out);
         QVERIFY(!img.isNull());
         QList<int> counts(kVideoColours.size(), 0);

@@ -163,7 +163,8 @@ private slots:
         QTest::addColumn<QSize>("picture");
         QTest::addColumn<bool>("fits");
         // Cell 100, frame width Round(6 x 3 / 3) = 6, margin C + D = 15 + 4:
-        // a 400 x 300 picture needs 145 x 112 plus 2 x 19.
+        // a 400 x 300 picture needs 145 x 112 plus 2 x 19. The points are where
+        // the framed photo's top left lands (it is centred on its cell).
         QTest::newRow("inside") << QPoint(100, 100) << QSize(400, 300) << true;
         QTest::newRow("left margin exactly") << QPoint(19, 19) << QSize(400, 300) << true;
         QTest::newRow("one pixel too far left") << QPoint(18, 19) << QSize(400, 300) << false;
@@ -178,6 +179,8 @@ private slots:
         QFETCH(QPoint, corner);
         QFETCH(QSize, picture);
         QFETCH(bool, fits);
+        const QSize framed = picture.width() > picture.height() ? QSize(145, 112) : QSize(112, 145);
+        corner -= QPoint((100 - framed.width()) / 2, (100 - framed.height()) / 2);
         ShapePlacement placement;
         placement.cellWidth = placement.cellHeight = 100;
         placement.x = {corner.x(), -500};
@@ -259,9 +262,11 @@ private slots:
         for (const QString &f : r.loaded)
             QVERIFY(f == photos_[0] || f == photos_[1]);
         // One summary line for the pictures that could not be read.
-        const QStringList failures = log.filter(iact(130));
-        QCOMPARE(failures.size(), 1);
-        QVERIFY(failures[0].startsWith(iact(130) + QStringLiteral(" (%1 of the pictures").arg(r.unreadable)));
+        QVERIFY(log.filter(iact(130)).isEmpty()); // not a failure: the collage went on without them
+        const QStringList leftOut = log.filter(iact(181));
+        QCOMPARE(leftOut.size(), 1);
+        QVERIFY(leftOut[0].startsWith(QStringLiteral("%1 %2 ").arg(r.badFiles.size()).arg(iact(181))));
+        QVERIFY(leftOut[0].contains(QStringLiteral("(%1 could not be read").arg(r.unreadable)));
         // Progress: maximum = layers (2) + U - 1, one step per photo drawn.
         QCOMPARE(progress.mid(0, 2), (QList<int>{0, 2 + 6 - 1}));
         QCOMPARE(progress[progress.size() - 2], r.placed);

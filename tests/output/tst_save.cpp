@@ -74,29 +74,38 @@ private slots:
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<int>("filterIndex");
         QTest::addColumn<QString>("written");
-        QTest::newRow("jpeg name, PNG entry") << "/p/collage.jpeg" << 2 << "/p/collage.png";
-        QTest::newRow("last dot counts") << "/p/my.photo" << 1 << "/p/my.jpg";
-        QTest::newRow("two dots") << "/p/archive.tar.gz" << 3 << "/p/archive.tar.bmp";
-        QTest::newRow("no extension") << "/p/summer" << 4 << "/p/summer.tiff";
-        QTest::newRow("dot in folder only") << "/p/v1.2/summer" << 2 << "/p/v1.2/summer.png";
-        QTest::newRow("GIF entry writes JPEG") << "/p/anim.gif" << 5 << "/p/anim.jpg";
-        QTest::newRow("icon entry writes JPEG") << "/p/icon.ico" << 6 << "/p/icon.jpg";
+        QTest::addColumn<int>("format");
+        // A typed extension we write wins over the entry.
+        QTest::newRow("jpeg name, PNG entry") << "/p/collage.jpeg" << 2 << "/p/collage.jpeg" << int(CollageFormat::Jpeg);
+        QTest::newRow("png name, JPEG entry") << "/p/collage1.png" << 1 << "/p/collage1.png" << int(CollageFormat::Png);
+        QTest::newRow("upper-case TIF") << "/p/SCAN.TIF" << 2 << "/p/SCAN.TIF" << int(CollageFormat::Tiff);
+        // Other names get the entry's format, the last dot counting as extension.
+        QTest::newRow("last dot counts") << "/p/my.photo" << 1 << "/p/my.jpg" << int(CollageFormat::Jpeg);
+        QTest::newRow("two dots") << "/p/archive.tar.gz" << 3 << "/p/archive.tar.bmp" << int(CollageFormat::Bmp);
+        QTest::newRow("no extension") << "/p/summer" << 4 << "/p/summer.tiff" << int(CollageFormat::Tiff);
+        QTest::newRow("dot in folder only") << "/p/v1.2/summer" << 2 << "/p/v1.2/summer.png" << int(CollageFormat::Png);
+        QTest::newRow("icon name") << "/p/icon.ico" << 2 << "/p/icon.png" << int(CollageFormat::Png);
+        QTest::newRow("unknown entry") << "/p/x" << 9 << "/p/x.jpg" << int(CollageFormat::Jpeg);
     }
     void fileNameFollowsChosenType()
     {
         QFETCH(QString, chosen);
         QFETCH(int, filterIndex);
         QFETCH(QString, written);
-        QCOMPARE(OutputFileName(chosen, filterIndex), written);
+        QFETCH(int, format);
+        const SaveTarget target = SaveTargetFor(chosen, filterIndex);
+        QCOMPARE(target.path, written);
+        QCOMPARE(int(target.format), format);
     }
 
-    void dialogListsSixTypesInOrder()
+    // Only the formats we really write are offered.
+    void dialogListsTheWrittenTypesInOrder()
     {
         const QStringList entries = SaveFilterEntries();
-        QCOMPARE(entries.size(), 6);
+        QCOMPARE(entries.size(), 4);
         QCOMPARE(entries.first(), QStringLiteral("JPEG Image (*.jpg;*.jpeg)|*.jpg;*.jpeg"));
-        QCOMPARE(entries.last(), QStringLiteral("Windows Icon (*.ico)|*.ico"));
-        QCOMPARE(SaveDialogFilter().split(QLatin1Char('|')).size(), 12);
+        QCOMPARE(entries.last(), QStringLiteral("TIFF Image (*.tiff;*.tif)|*.tiff;*.tif"));
+        QCOMPARE(SaveDialogFilter().split(QLatin1Char('|')).size(), 8);
     }
 
     void jpegQualityEndsBothDecode()

@@ -6,6 +6,7 @@
 
 #include "app/MainProgram.h"
 #include "common/ActivityLog.h"
+#include "common/Folders.h"
 #include "common/Functions.h"
 #include "common/ui/ZoomImageView.h"
 #include "layout/PageState.h"
@@ -15,6 +16,9 @@
 #include "settings/LanguageIO.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
+#include <QFrame>
+#include <QSlider>
 #include <QAbstractSlider>
 #include <QDir>
 #include <QImageReader>
@@ -374,6 +378,35 @@ private slots:
         QVERIFY(logTexts().isEmpty());
     }
 
+    // The first collage may arrive while its page was never shown (never laid
+    // out): the fit is done again once the viewer shows at its real size.
+    void fitWaitsForTheShownPage()
+    {
+        QWidget root;
+        auto *layout = new QVBoxLayout(&root);
+        auto *frame = new QFrame(&root);
+        frame->setObjectName(QStringLiteral("Viewer32"));
+        layout->addWidget(frame, 1);
+        auto *zoom = new QSlider(Qt::Horizontal, &root);
+        zoom->setObjectName(QStringLiteral("ZoomBar"));
+        zoom->setRange(10, 100);
+        layout->addWidget(zoom);
+        Folders folders;
+        SaveController save(&root, folders);
+        const QSize poster(4000, 3000);
+        save.SetCollage(Collage(poster.width(), poster.height()));
+        save.FitCollageZoom(); // hidden: whatever size the viewer has now is a guess
+        root.resize(900, 700);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        const QSize room = save.viewer()->maximumViewportSize();
+        QVERIFY(room.width() > 700);
+        const int expected =
+            Round(qMin(double(room.width()) / poster.width(), double(room.height()) / poster.height()) * 98);
+        QCOMPARE(zoom->minimum(), expected);
+        QCOMPARE(zoom->value(), Round((100 - expected) / 10.0 + expected)); // default zoom 1
+    }
+
     // Shows the window, so it runs last.
     void firstActivationFitsThePage()
     {
@@ -390,22 +423,6 @@ private slots:
         QVERIFY(!QFile::exists(dialogs_->saveAs));
         QCOMPARE(prompts_->asked.size(), 1);
         QCOMPARE(prompts_->asked[0].text, iact(182));
-
-        // The first collage arrives while the Save page was never shown: the
-        // fit waits for the page's real size instead of using a guess.
-        const QSize poster(4000, 3000);
-        save_->viewer()->setMinimumSize(0, 0);
-        save_->viewer()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        window_->SelectPage(TForm1::HomePage);
-        QVERIFY(!save_->viewer()->isVisible());
-        save_->SetCollage(Collage(poster.width(), poster.height()));
-        save_->FitCollageZoom();
-        window_->SelectPage(TForm1::SavePage);
-        QVERIFY(QTest::qWaitFor([&] { return save_->viewer()->isVisible(); }, 5000));
-        QCoreApplication::processEvents();
-        const QSize room = save_->viewer()->maximumViewportSize();
-        const int expected = Round(qMin(double(room.width()) / poster.width(), double(room.height()) / poster.height()) * 98);
-        QCOMPARE(slider("ZoomBar")->minimum(), expected);
     }
 };
 
