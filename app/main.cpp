@@ -7,9 +7,12 @@
 #include "common/Folders.h"
 #include "common/Functions.h"
 #include "common/MemoryTuning.h"
+#include "common/SystemInfo.h"
 #include "common/ui/QtUserPrompts.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -33,8 +36,17 @@ int main(int argc, char *argv[])
 
     form->show();
     if (qEnvironmentVariableIsSet("MONTAVIGO_STARTUP_PROBE")) {
-        // Benchmark hook: report when the main window is on screen, then leave.
-        QMetaObject::invokeMethod(&app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        // Benchmark hook: report when the main window is on screen, then leave; with the value
+        // "libraries", list the shared libraries mapped by then on stdout.
+        QMetaObject::invokeMethod(
+            &app,
+            [] {
+                if (qgetenv("MONTAVIGO_STARTUP_PROBE") == "libraries")
+                    std::fputs(qPrintable(mtv::MappedSharedLibraries().join(QLatin1Char('\n')) + QLatin1Char('\n')),
+                               stdout);
+                QCoreApplication::exit(0);
+            },
+            Qt::QueuedConnection);
     }
     const int rc = app.exec();
 

@@ -1,6 +1,7 @@
 #include "engine/ArtworkCollage.h"
 
 #include "common/Functions.h"
+#include "common/MemoryTuning.h"
 #include "engine/CanvasImage.h"
 #include "engine/PhotoFrame.h"
 #include "engine/Rotation.h"
@@ -132,28 +133,29 @@ void LayoutCompositor::BuildCollageBackground(QImage &canvas, CollageControl &co
         control.write(iact(133) + InBrackets(error));
         return;
     }
-    QImage fitted;
+    // The picture is resampled straight onto the canvas: a fitted or scaled
+    // copy of the page's size would double the memory a poster needs.
+    QImage source = picture;
+    QRect target(0, 0, W, H);
     switch (o.fill) {
     case BackgroundFill::Tiles:
-        fitted = TilePictureOnPage(picture, page_.layoutWidth, page_.layoutHeight);
+        source = TilePictureOnPage(picture, page_.layoutWidth, page_.layoutHeight);
         break;
-    case BackgroundFill::Full:
-        fitted = FillPictureToPage(picture, W, H);
-        break;
-    case BackgroundFill::Stretch:
-        fitted = picture;
+    case BackgroundFill::Full: {
+        // Scaled to cover the page and cut centred to it.
+        const QSize cover = CoverSize(picture.size(), W, H);
+        if (cover.isValid())
+            target = QRect(-Round((cover.width() - W) / 2.0), -Round((cover.height() - H) / 2.0), cover.width(),
+                           cover.height());
         break;
     }
-    const QImage scaled = Resample(fitted, W, H, FilterForSlider(o.resizeFilter));
-    if (scaled.isNull()) {
+    case BackgroundFill::Stretch:
+        break;
+    }
+    if (source.isNull() || !DrawResampled(canvas, source, target, FilterForSlider(o.resizeFilter), control.threads))
         control.write(
             iact(133) +
             InBrackets(QStringLiteral("the background of %1 x %2 pixels could not be made").arg(W).arg(H)));
-        return;
-    }
-    QPainter p(&canvas);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(0, 0, scaled);
 }
 
 void LayoutCompositor::AddLayoutLayers(QImage &canvas, bool above, CollageControl &control)
@@ -390,6 +392,7 @@ CollageResult CreateArtworkCollage(const ArtworkCollageInput &rawInput, CollageC
     while (!pending.empty())
         mergeNext();
     pool.waitForDone();
+    ReturnFreedMemory();
     if (failed) {
         painter.end();
         result.outcome = CollageOutcome::Failed;

@@ -28,6 +28,8 @@ struct VideoStreamInfo {
     int width = 0, height = 0;
 };
 
+struct VideoInfo;
+
 class VideoDecoder {
 public:
     VideoDecoder();
@@ -59,6 +61,8 @@ public:
     bool decodeUntil(qint64 targetUs, QImage *frame);
 
 private:
+    friend VideoInfo ReadVideoInfo(VideoDecoder &, const QString &, const VideoLog &);
+    friend bool GrabVideoFrame(VideoDecoder &, float, qint32, QImage *, const VideoLog &);
     struct Impl;
     std::unique_ptr<Impl> d;
 };
