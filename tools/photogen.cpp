@@ -16,8 +16,8 @@
 //   mtv_photogen save IN OUT [JPEG-QUALITY]
 //       reads IN as the collage canvas (RGB32) and writes it with the
 //       program's writer (format by OUT's extension, 480 dpi); prints the
-//       seconds the write took and how far it raised the peak memory (MB)
-//       beyond the canvas already held.
+//       wall and CPU seconds the write took and how far it raised the peak
+//       memory (MB) beyond the canvas already held.
 
 #include "engine/PhotoSource.h"
 #include "output/OutputFormats.h"
@@ -37,6 +37,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 
 namespace {
@@ -159,12 +160,14 @@ int Save(const QStringList &a)
     const qint64 before = PeakKB();
     QElapsedTimer clock;
     clock.start();
+    const std::clock_t cpu = std::clock();
     QString error;
     if (!mtv::SaveCollageImage(canvas, a[1], format, a.size() > 2 ? a[2].toInt() : 80, 480, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    std::printf("%.3f %.0f\n", clock.nsecsElapsed() / 1e9, (PeakKB() - before) / 1024.0);
+    std::printf("%.3f %.3f %.0f\n", clock.nsecsElapsed() / 1e9, double(std::clock() - cpu) / CLOCKS_PER_SEC,
+                (PeakKB() - before) / 1024.0);
     return 0;
 }
 

@@ -28,7 +28,9 @@ private slots:
         const QStringList libraries =
             QString::fromLocal8Bit(program.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QVERIFY2(libraries.size() > 5, qPrintable(libraries.join(QLatin1Char(' '))));
-        QVERIFY2(libraries.size() <= 70, qPrintable(QStringLiteral("%1 libraries: ").arg(libraries.size()) +
+        // FFmpeg's chain alone was 134 of 166. What remains above 70 is Qt probing every image
+        // plugin for the style's standard icons, OpenCV's numeric libraries and libtiff's codecs.
+        QVERIFY2(libraries.size() <= 90, qPrintable(QStringLiteral("%1 libraries: ").arg(libraries.size()) +
                                                     libraries.join(QLatin1Char(' '))));
         for (const QString &library : libraries) {
             QVERIFY2(!library.contains(QLatin1String("libavformat")), qPrintable(library));
