@@ -7,6 +7,7 @@
 #include "common/Folders.h"
 #include "common/Functions.h"
 #include "common/MemoryTuning.h"
+#include "common/SystemInfo.h"
 #include "common/ui/QtUserPrompts.h"
 
 #include "library/ui/LibraryController.h"
@@ -15,6 +16,8 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QUrl>
+
+#include <cstdio>
 
 #include <cstdio>
 
@@ -66,8 +69,17 @@ int main(int argc, char *argv[])
     if (!files.isEmpty())
         form->libraryController()->DropFiles(files);
     if (qEnvironmentVariableIsSet("MONTAVIGO_STARTUP_PROBE")) {
-        // Benchmark hook: report when the main window is on screen, then leave.
-        QMetaObject::invokeMethod(&app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        // Benchmark hook: report when the main window is on screen, then leave; with the value
+        // "libraries", list the shared libraries mapped by then on stdout.
+        QMetaObject::invokeMethod(
+            &app,
+            [] {
+                if (qgetenv("MONTAVIGO_STARTUP_PROBE") == "libraries")
+                    std::fputs(qPrintable(mtv::MappedSharedLibraries().join(QLatin1Char('\n')) + QLatin1Char('\n')),
+                               stdout);
+                QCoreApplication::exit(0);
+            },
+            Qt::QueuedConnection);
     }
     const int rc = app.exec();
 

@@ -13,7 +13,15 @@
 #   ref  Debian's photocollage package laying out and rendering the W1 photos
 #        at its best quality into the same size (skipped when not installed:
 #        apt-get install photocollage)
-#   W2   (MTV_BENCH_W2=1) 500 photos into A1 at quality 5 (15874 x 11225)
+#   P1   (MTV_BENCH_POSTER=1) the poster: 200 photos into A1 at quality 5
+#        (15874 x 11225), round frames, shadows, sepia, the first photo as the
+#        background picture, next to its own floor (the 200 photos at the 1/4
+#        scale the engine decodes them at for these cells, and one A1 encode)
+#   P4   (with P1) the P1 collage written by the program's JPEG, PNG and TIFF
+#        writers (mtv_photogen save) next to cjpeg (libjpeg-turbo-progs) on the
+#        same pixels, in CPU seconds; "beyond" is how far each write raised the
+#        peak memory above the canvas already held
+#   P2   (MTV_BENCH_W2=1, implies P1) the poster with 500 photos, next to its floor
 # Photos are kept in $MTV_BENCH_PHOTOS (default /tmp/mtv-bench-photos) between runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,7 +38,10 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
 
+poster=${MTV_BENCH_POSTER:-0}
+[ "${MTV_BENCH_W2:-0}" = 1 ] && poster=1
 wanted=100
+[ "$poster" = 1 ] && wanted=200
 [ "${MTV_BENCH_W2:-0}" = 1 ] && wanted=500
 if [ "$(ls "$photos"/photo*.jpg 2>/dev/null | wc -l)" -lt "$wanted" ]; then
   echo "generating $wanted photos in $photos ..." >&2
@@ -39,7 +50,7 @@ fi
 ls "$photos"/photo*.jpg | head -100 > "$work/lib.lst"
 head -10 "$work/lib.lst" > "$work/ten.lst"
 "$gen" project "$work/w1" shape
-"$gen" project "$work/w2" shape a1
+"$gen" project "$work/poster" shape poster "$(head -1 "$work/lib.lst")"
 # shellcheck disable=SC2046
 "$gen" project "$work/w3" artwork $(cat "$work/ten.lst")
 
@@ -70,10 +81,25 @@ if /usr/bin/python3 -c "import photocollage" 2>/dev/null; then
   read -r r1 r1m r1c < <(measure /usr/bin/python3 bench/reference-collage.py "$work/lib.lst" "$work/ref.jpg" 4762 3368)
   ref=yes
 fi
+if [ "$poster" = 1 ]; then
+  ls "$photos"/photo*.jpg | head -200 > "$work/lib200.lst"
+  pcreate=("$cli" create --quality 5 --seed 1 --yes --threads "$threads" --project "$work/poster.xml")
+  read -r pf pfm pfc < <(measure "$gen" floor "$work/lib200.lst" 708 15874 11225 "$work/pfloor.jpg" "$threads")
+  read -r p1 p1m p1c < <(measure "${pcreate[@]}" --library "$work/lib200.lst" --out "$work/p1.jpg")
+  # The writers on the poster's own pixels, one at a time.
+  djpeg -pnm "$work/p1.jpg" > "$work/canvas.ppm"
+  read -r _ _ cj < <(measure cjpeg -quality 80 -outfile "$work/cjpeg.jpg" "$work/canvas.ppm")
+  for f in jpg png tiff; do
+    read -r _ sc sb < <("$gen" save "$work/canvas.ppm" "$work/save.$f" 80)
+    eval "s_$f=\$sc b_$f=\$sb"
+    rm -f "$work/save.$f"
+  done
+  rm -f "$work/canvas.ppm"
+fi
 if [ "${MTV_BENCH_W2:-0}" = 1 ]; then
   ls "$photos"/photo*.jpg | head -500 > "$work/lib500.lst"
-  read -r w2 w2m w2c < <(measure "$cli" create --library "$work/lib500.lst" --quality 5 --seed 1 --yes \
-                            --threads "$threads" --project "$work/w2.xml" --out "$work/w2.jpg")
+  read -r qf qfm qfc < <(measure "$gen" floor "$work/lib500.lst" 450 15874 11225 "$work/qfloor.jpg" "$threads")
+  read -r p2 p2m p2c < <(measure "${pcreate[@]}" --library "$work/lib500.lst" --out "$work/p2.jpg")
 fi
 
 row() { # label wall peak cpu floor-wall floor-cpu
@@ -96,6 +122,18 @@ if [ "$ref" = yes ]; then
   awk -v r="$r1" -v w="$w1" -v rc="$r1c" -v wc="$w1c" \
     'BEGIN { printf "W1 is %.1f x faster than the reference (wall), %.1f x (cpu)\n", r / w, rc / wc }'
 fi
-if [ -n "${w2:-}" ]; then
-  row "W2 500 photos, A1 quality 5" "$w2" "$w2m" "$w2c" "$f1" "$f1c"
+if [ -n "${p1:-}" ]; then
+  row "P1 decode floor (200 at 1/4)" "$pf" "$pfm" "$pfc" "$pf" "$pfc"
+  row "P1 poster, 200 photos, A1 q5" "$p1" "$p1m" "$p1c" "$pf" "$pfc"
+  awk -v m="$p1m" 'BEGIN { printf "  P1 peak: %.2f of 1 GiB\n", m / 1024 }'
+  awk -v cj="$cj" -v j="$s_jpg" -v p="$s_png" -v t="$s_tiff" -v bj="$b_jpg" -v bp="$b_png" -v bt="$b_tiff" 'BEGIN {
+    printf "P4 writers on the P1 pixels, cpu seconds (x cjpeg), peak beyond the canvas in MB:\n"
+    printf "  cjpeg %.2f; JPEG %.2f (%.2f x, +%.0f); PNG %.2f (%.2f x, +%.0f); TIFF %.2f (+%.0f)\n",
+           cj, j, j / cj, bj, p, p / cj, bp, t, bt }'
+fi
+if [ -n "${p2:-}" ]; then
+  row "P2 decode floor (500 at 1/4)" "$qf" "$qfm" "$qfc" "$qf" "$qfc"
+  row "P2 poster, 500 photos, A1 q5" "$p2" "$p2m" "$p2c" "$qf" "$qfc"
+  awk -v m="$p2m" -v a="$p2c" -v b="$p1c" 'BEGIN {
+    printf "  P2 peak: %.2f of 1.2 GiB; cpu %.2f x P1 for 2.5 x the photos\n", m / 1229, a / b }'
 fi

@@ -3,12 +3,16 @@
 
 set(MTV_WARNINGS -Wall -Wextra -Wpedantic -Wshadow)
 
-# mtv_core_library(<target> [DEPENDS <targets>...])
-# Sources: every .cpp/.h directly in the calling folder.
+# mtv_core_library(<target> [DEPENDS <targets>...] [EXCLUDE <files>...])
+# Sources: every .cpp/.h directly in the calling folder but the excluded ones
+# (which a plugin of the folder builds instead).
 function(mtv_core_library target)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(_file ${ARG_EXCLUDE})
+    list(REMOVE_ITEM _src ${CMAKE_CURRENT_SOURCE_DIR}/${_file})
+  endforeach()
   add_library(${target} STATIC ${_src})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${MTV_WARNINGS})

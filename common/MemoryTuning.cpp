@@ -17,4 +17,11 @@ void KeepPictureBuffersForReuse()
 #endif
 }
 
+void ReturnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace mtv

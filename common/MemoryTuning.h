@@ -7,4 +7,8 @@ namespace mtv {
 // fresh pages from the kernel cost one page fault per 4 KB. Call once at the start of main.
 void KeepPictureBuffersForReuse();
 
+// Hands the memory freed by a finished collage (its photos, the pool's buffers) back to the
+// system: kept for reuse it would count against the program while the result is shown and saved.
+void ReturnFreedMemory();
+
 } // namespace mtv

@@ -43,4 +43,24 @@ MemoryFigures GetMemoryFigures()
     return m;
 }
 
+QStringList MappedSharedLibraries()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    QStringList libraries;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        // address perms offset device inode path
+        const qsizetype slash = line.indexOf('/');
+        if (slash < 0)
+            continue;
+        const QString path = QString::fromLocal8Bit(line.mid(slash));
+        if (path.contains(QLatin1String(".so")))
+            libraries << path;
+    }
+    libraries.sort();
+    libraries.removeDuplicates();
+    return libraries;
+}
+
 } // namespace mtv

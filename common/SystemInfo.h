@@ -2,6 +2,7 @@
 // Memory figures for the status line.
 
 #include <QString>
+#include <QStringList>
 
 namespace mtv {
 
@@ -16,5 +17,8 @@ MemoryFigures GetMemoryFigures();
 
 // Parses one "Key:   1234 kB" line out of a /proc text; -1 when absent.
 qint64 ProcKibibytes(const QByteArray &procText, const QByteArray &key);
+
+// The shared libraries this process has mapped (from /proc/self/maps), each once, sorted.
+QStringList MappedSharedLibraries();
 
 } // namespace mtv

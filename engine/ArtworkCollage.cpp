@@ -1,6 +1,7 @@
 #include "engine/ArtworkCollage.h"
 
 #include "common/Functions.h"
+#include "common/MemoryTuning.h"
 #include "engine/CanvasImage.h"
 #include "engine/PhotoFrame.h"
 #include "engine/Rotation.h"
@@ -141,16 +142,21 @@ void LayoutCompositor::BuildCollageBackground(QImage &canvas, CollageControl &co
         QPainter(&canvas).fillRect(canvas.rect(), QBrush(picture));
         return;
     }
-    const QImage fitted = o.fill == BackgroundFill::Full ? FillPictureToPage(picture, W, H) : picture;
-    const QImage scaled = Resample(fitted, W, H, FilterForSlider(o.resizeFilter));
-    if (scaled.isNull()) {
+    // Fill and Stretch resample the picture straight onto the canvas: a fitted
+    // or scaled copy of the page's size would double the memory a poster needs.
+    QRect target(0, 0, W, H);
+    if (o.fill == BackgroundFill::Full) {
+        // Scaled to cover the page and cut centred to it.
+        const QSize cover = CoverSize(picture.size(), W, H);
+        if (cover.isValid())
+            target = QRect(-Round((cover.width() - W) / 2.0), -Round((cover.height() - H) / 2.0), cover.width(),
+                           cover.height());
+    }
+    canvas.fill(paper);
+    if (!DrawResampled(canvas, picture, target, FilterForSlider(o.resizeFilter), control.threads))
         control.write(
             iact(133) +
             InBrackets(QStringLiteral("the background of %1 x %2 pixels could not be made").arg(W).arg(H)));
-        return;
-    }
-    canvas.fill(paper);
-    QPainter(&canvas).drawImage(0, 0, scaled);
 }
 
 void LayoutCompositor::AddLayoutLayers(QImage &canvas, bool above, CollageControl &control)
@@ -393,6 +399,7 @@ CollageResult CreateArtworkCollage(const ArtworkCollageInput &rawInput, CollageC
     while (!pending.empty())
         mergeNext();
     pool.waitForDone();
+    ReturnFreedMemory();
     if (failed) {
         painter.end();
         result.outcome = CollageOutcome::Failed;

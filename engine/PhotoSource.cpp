@@ -95,7 +95,19 @@ QSize JpegDecodeSize(QSize full, QSize needed)
     return JpegReducedSize(full, needed);
 }
 
+qint64 PhotoCacheBudget(qint64 canvasBytes)
+{
+    constexpr qint64 MB = qint64(1) << 20;
+    return std::clamp(768 * MB - std::max<qint64>(0, canvasBytes), 32 * MB, 512 * MB);
+}
+
 FilePhotoSource::FilePhotoSource(DecodedPhotoCache *cache) : cache_(cache) {}
+
+void FilePhotoSource::makeRoomForCanvas(qint64 canvasBytes)
+{
+    if (cache_)
+        cache_->setMaxBytes(PhotoCacheBudget(canvasBytes));
+}
 
 QSize FilePhotoSource::pictureSize(const QString &path)
 {

@@ -77,7 +77,15 @@ public:
     // the decoder can reduce it cheaply, never larger than the picture.
     // Called from several threads at once.
     virtual LoadedPhoto load(const QString &path, const std::function<QSize(QSize)> &neededSize) = 0;
+    // A collage canvas of canvasBytes is about to be made: a source that keeps decoded photos
+    // shrinks its store so that the two stay within PhotoCacheBudget.
+    virtual void makeRoomForCanvas(qint64 canvasBytes) { Q_UNUSED(canvasBytes); }
 };
+
+// The bytes of decoded photos worth keeping beside a canvas of canvasBytes. Canvas and cache share
+// 768 MB; the cache keeps between 32 and 512 MB. At poster size the photos are too many and too
+// large for any cache to hold them all, and a cache that cannot hold them gains a variant nothing.
+qint64 PhotoCacheBudget(qint64 canvasBytes);
 
 // Reads picture files through the import policy (common/ImportPolicy.h):
 // regular files only, JPEG decoded at 1/2, 1/4 or 1/8 when that still covers
@@ -88,6 +96,7 @@ public:
     explicit FilePhotoSource(DecodedPhotoCache *cache = &DecodedPhotoCache::shared());
     QSize pictureSize(const QString &path) override;
     LoadedPhoto load(const QString &path, const std::function<QSize(QSize)> &neededSize) override;
+    void makeRoomForCanvas(qint64 canvasBytes) override;
 
 private:
     DecodedPhotoCache *cache_;

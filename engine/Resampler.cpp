@@ -1,5 +1,11 @@
 #include "engine/Resampler.h"
 
+#include <QFuture>
+#include <QList>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -152,9 +158,9 @@ void RowToFloat(const quint32 *src, float *out, int n)
         _mm_storeu_ps(out + 4 * x, PixelToFloats(src[x]));
 }
 
-void FilterRow(const float *src, float *out, const Taps &taps, int dstW)
+void FilterRow(const float *src, float *out, const Taps &taps, int x0, int x1)
 {
-    for (int x = 0; x < dstW; ++x) {
+    for (int x = x0; x < x1; ++x, out += 4) {
         const float *w = &taps.weights[size_t(x) * size_t(taps.maxTaps)];
         const float *p = src + 4 * taps.start[size_t(x)];
         // Two sums so that consecutive taps do not wait for each other.
@@ -167,7 +173,7 @@ void FilterRow(const float *src, float *out, const Taps &taps, int dstW)
         }
         if (t < n)
             even = _mm_add_ps(even, _mm_mul_ps(_mm_set1_ps(w[t]), _mm_loadu_ps(p + 4 * t)));
-        _mm_storeu_ps(out + 4 * x, _mm_add_ps(even, odd));
+        _mm_storeu_ps(out, _mm_add_ps(even, odd));
     }
 }
 
@@ -185,10 +191,10 @@ void RowToFloat(const quint32 *src, float *out, int n)
     }
 }
 
-// Horizontal pass of one source row (as floats) into 4 x dstW values.
-void FilterRow(const float *src, float *out, const Taps &taps, int dstW)
+// Horizontal pass of one source row (as floats) into 4 values for each output column x0 .. x1 - 1.
+void FilterRow(const float *src, float *out, const Taps &taps, int x0, int x1)
 {
-    for (int x = 0; x < dstW; ++x) {
+    for (int x = x0; x < x1; ++x, out += 4) {
         const float *w = &taps.weights[size_t(x) * size_t(taps.maxTaps)];
         const float *p = src + 4 * taps.start[size_t(x)];
         float acc[4] = {0, 0, 0, 0};
@@ -197,7 +203,7 @@ void FilterRow(const float *src, float *out, const Taps &taps, int dstW)
             for (int c = 0; c < 4; ++c)
                 acc[c] += w[t] * p[4 * t + c];
         for (int c = 0; c < 4; ++c)
-            out[4 * x + c] = acc[c];
+            out[c] = acc[c];
     }
 }
 
@@ -206,6 +212,70 @@ void FilterRow(const float *src, float *out, const Taps &taps, int dstW)
 inline quint32 Final(float v)
 {
     return v <= 0.0f ? 0u : (v >= 255.0f ? 255u : quint32(v + 0.5f));
+}
+
+// One output pixel from its four sums; premultiplied, so no colour exceeds the alpha.
+inline quint32 Pack(const float *a, bool opaque)
+{
+    const quint32 alpha = opaque ? 255u : Final(a[3]);
+    const quint32 b = std::min(Final(a[0]), alpha);
+    const quint32 g = std::min(Final(a[1]), alpha);
+    const quint32 r = std::min(Final(a[2]), alpha);
+    return b | (g << 8) | (r << 16) | (alpha << 24);
+}
+
+// Output rows y0 .. y1 - 1, columns x0 .. x1 - 1 of src resampled with the
+// given taps; sink(y, sums) receives 4 sums per column of each row in turn.
+// A ring of horizontally filtered source rows serves the vertical pass: the
+// rows an output row needs are consecutive and move forward only.
+template <typename Sink>
+void ResampleBand(const QImage &src, const Taps &hTaps, const Taps &vTaps, int x0, int x1, int y0, int y1,
+                  Sink &&sink)
+{
+    const int width = x1 - x0;
+    const int ring = vTaps.maxTaps;
+    std::vector<float> rows(size_t(ring) * size_t(width) * 4);
+    std::vector<int> rowInSlot(size_t(ring), -1);
+    std::vector<float> srcRow(size_t(src.width()) * 4);
+    std::vector<float> acc(size_t(width) * 4);
+
+    for (int y = y0; y < y1; ++y) {
+        std::fill(acc.begin(), acc.end(), 0.0f);
+        const int start = vTaps.start[size_t(y)];
+        const float *w = &vTaps.weights[size_t(y) * size_t(vTaps.maxTaps)];
+        for (int t = 0; t < vTaps.count[size_t(y)]; ++t) {
+            const int r = start + t;
+            const size_t slot = size_t(r % ring);
+            float *row = &rows[slot * size_t(width) * 4];
+            if (rowInSlot[slot] != r) {
+                RowToFloat(reinterpret_cast<const quint32 *>(src.constScanLine(r)), srcRow.data(), src.width());
+                FilterRow(srcRow.data(), row, hTaps, x0, x1);
+                rowInSlot[slot] = r;
+            }
+            const float wt = w[t];
+            float *a = acc.data();
+            for (size_t i = 0, n = acc.size(); i < n; ++i)
+                a[i] += wt * row[i];
+        }
+        sink(y, acc.data());
+    }
+}
+
+// c + d x (255 - a) / 255 with the rounding Qt's own source-over uses, so a
+// picture drawn here matches one drawn with QPainter.
+inline quint32 Over(quint32 s, quint32 d)
+{
+    const quint32 a = s >> 24;
+    if (a == 255)
+        return s;
+    if (a == 0)
+        return d;
+    const quint32 ia = 255 - a;
+    quint32 rb = (d & 0xff00ff) * ia;
+    rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    quint32 ag = ((d >> 8) & 0xff00ff) * ia;
+    ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return s + (rb | ag);
 }
 
 } // namespace
@@ -227,44 +297,60 @@ QImage Resample(const QImage &image, int width, int height, ResampleFilter filte
     dst.setDotsPerMeterY(image.dotsPerMeterY());
     const Taps hTaps = BuildTaps(src.width(), width, filter);
     const Taps vTaps = BuildTaps(src.height(), height, filter);
-
-    // Ring of horizontally filtered source rows: the rows an output row needs
-    // are consecutive and move forward only.
-    const int ring = vTaps.maxTaps;
-    std::vector<float> rows(size_t(ring) * size_t(width) * 4);
-    std::vector<int> rowInSlot(size_t(ring), -1);
-    std::vector<float> srcRow(size_t(src.width()) * 4);
-    std::vector<float> acc(size_t(width) * 4);
-
-    for (int y = 0; y < height; ++y) {
-        std::fill(acc.begin(), acc.end(), 0.0f);
-        const int start = vTaps.start[size_t(y)];
-        const float *w = &vTaps.weights[size_t(y) * size_t(vTaps.maxTaps)];
-        for (int t = 0; t < vTaps.count[size_t(y)]; ++t) {
-            const int r = start + t;
-            const size_t slot = size_t(r % ring);
-            float *row = &rows[slot * size_t(width) * 4];
-            if (rowInSlot[slot] != r) {
-                RowToFloat(reinterpret_cast<const quint32 *>(src.constScanLine(r)), srcRow.data(), src.width());
-                FilterRow(srcRow.data(), row, hTaps, width);
-                rowInSlot[slot] = r;
-            }
-            const float wt = w[t];
-            float *a = acc.data();
-            for (size_t i = 0, n = acc.size(); i < n; ++i)
-                a[i] += wt * row[i];
-        }
+    ResampleBand(src, hTaps, vTaps, 0, width, 0, height, [&](int y, const float *sums) {
         quint32 *out = reinterpret_cast<quint32 *>(dst.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const float *a = &acc[size_t(x) * 4];
-            const quint32 alpha = opaque ? 255u : Final(a[3]);
-            const quint32 b = std::min(Final(a[0]), alpha);
-            const quint32 g = std::min(Final(a[1]), alpha);
-            const quint32 r = std::min(Final(a[2]), alpha);
-            out[x] = b | (g << 8) | (r << 16) | (alpha << 24);
-        }
-    }
+        for (int x = 0; x < width; ++x)
+            out[x] = Pack(sums + 4 * x, opaque);
+    });
     return dst;
+}
+
+bool DrawResampled(QImage &canvas, const QImage &image, QRect target, ResampleFilter filter, int threads)
+{
+    if (image.isNull() || target.isEmpty())
+        return true;
+    const QRect visible = target.intersected(canvas.rect());
+    if (visible.isEmpty())
+        return true;
+    if (canvas.format() != QImage::Format_RGB32 && canvas.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const bool opaque = image.format() == QImage::Format_RGB32;
+    const QImage src = opaque ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (src.isNull())
+        return false;
+    const Taps hTaps = BuildTaps(src.width(), target.width(), filter);
+    const Taps vTaps = BuildTaps(src.height(), target.height(), filter);
+    // Columns and rows of the resampled picture that land on the canvas.
+    const int x0 = visible.left() - target.left(), x1 = x0 + visible.width();
+    const int y0 = visible.top() - target.top(), y1 = y0 + visible.height();
+    const bool forceOpaque = canvas.format() == QImage::Format_RGB32;
+    auto band = [&](int from, int to) {
+        ResampleBand(src, hTaps, vTaps, x0, x1, from, to, [&](int y, const float *sums) {
+            quint32 *out = reinterpret_cast<quint32 *>(canvas.scanLine(target.top() + y)) + visible.left();
+            for (int x = 0, n = x1 - x0; x < n; ++x) {
+                const quint32 p = Over(Pack(sums + 4 * x, opaque), out[x]);
+                out[x] = forceOpaque ? (p | 0xff000000u) : p;
+            }
+        });
+    };
+    // Bands of rows on their own threads write disjoint rows: the result is the same for any count.
+    const int wanted = threads > 0 ? threads : QThread::idealThreadCount();
+    const int bands = std::clamp(wanted, 1, std::max(1, (y1 - y0) / 64));
+    if (bands == 1) {
+        band(y0, y1);
+        return true;
+    }
+    QThreadPool pool;
+    pool.setMaxThreadCount(bands);
+    QList<QFuture<void>> running;
+    for (int b = 0; b < bands; ++b) {
+        const int from = y0 + int(qint64(y1 - y0) * b / bands);
+        const int to = y0 + int(qint64(y1 - y0) * (b + 1) / bands);
+        running.append(QtConcurrent::run(&pool, band, from, to));
+    }
+    for (QFuture<void> &f : running)
+        f.waitForFinished();
+    return true;
 }
 
 } // namespace mtv

@@ -26,4 +26,14 @@ ResampleFilter FilterForSlider(int value);
 // null image.
 QImage Resample(const QImage &image, int width, int height, ResampleFilter filter);
 
+// Draws image resampled to target (canvas pixels; it may reach past the
+// canvas, which clips it) over what the canvas holds, blended where the
+// picture is not opaque, as QPainter's source-over would. The pixels are those
+// of Resample(image, target size) drawn at target's corner, but no picture of
+// the target's size is made: a poster-sized background costs a few rows of
+// memory. threads > 1 shares the rows out (0: one per core); the result is
+// the same for any count. canvas is RGB32 or ARGB32_Premultiplied; false for any other format
+// or when the picture cannot be converted.
+bool DrawResampled(QImage &canvas, const QImage &image, QRect target, ResampleFilter filter, int threads = 1);
+
 } // namespace mtv

@@ -1,5 +1,6 @@
 #include "engine/ShapeCollage.h"
 
+#include "common/MemoryTuning.h"
 #include "common/UserPrompts.h"
 #include "engine/CanvasImage.h"
 #include "engine/PhotoFrame.h"
@@ -316,6 +317,7 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
         return true;
     };
 
+    photos.makeRoomForCanvas(qint64(input.collageWidth) * input.collageHeight * 4);
     // The first photos decode while the canvas is cleared and the layers below are drawn: clearing
     // a poster-sized canvas touches every page of it and would otherwise keep the pool idle.
     int k = 1;
@@ -391,6 +393,7 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
         mergeNext();
     painter.end();
     pool.waitForDone();
+    ReturnFreedMemory();
 
     if (!bad.empty()) {
         const BadPhoto &firstBad = bad.begin()->second;

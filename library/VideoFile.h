@@ -32,6 +32,8 @@ struct VideoStreamInfo {
     int shownHeight() const { return rotation % 180 ? width : height; }
 };
 
+struct VideoInfo;
+
 class VideoDecoder {
 public:
     VideoDecoder();
@@ -64,6 +66,8 @@ public:
     bool decodeUntil(qint64 targetUs, QImage *frame);
 
 private:
+    friend VideoInfo ReadVideoInfo(VideoDecoder &, const QString &, const VideoLog &);
+    friend bool GrabVideoFrame(VideoDecoder &, float, qint32, QImage *, const VideoLog &);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

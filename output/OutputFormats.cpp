@@ -1,9 +1,9 @@
 #include "output/OutputFormats.h"
 
 #include "common/Functions.h"
+#include "output/CollageWriters.h"
 
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QSaveFile>
 
 namespace mtv {
@@ -108,21 +108,6 @@ QImage OutputCopy(const QImage &image, int dpi)
 
 namespace {
 
-QByteArray WriterFormat(CollageFormat format)
-{
-    switch (format) {
-    case CollageFormat::Png:
-        return "png";
-    case CollageFormat::Bmp:
-        return "bmp";
-    case CollageFormat::Tiff:
-        return "tiff";
-    case CollageFormat::Jpeg:
-        break;
-    }
-    return "jpeg";
-}
-
 bool Fail(QString *error, const QString &text)
 {
     if (error)
@@ -137,18 +122,13 @@ bool SaveCollageImage(const QImage &image, const QString &path, CollageFormat fo
 {
     if (image.isNull())
         return Fail(error, QStringLiteral("%1: no picture to write").arg(path));
-    const QImage copy = OutputCopy(image, dpi);
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Fail(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
 
-    QImageWriter writer(&file, WriterFormat(format));
-    if (format == CollageFormat::Jpeg)
-        writer.setQuality(qBound(0, jpegQuality, 100));
-    if (format == CollageFormat::Tiff)
-        writer.setCompression(1); // LZW: lossless and far smaller than raw strips
-    const bool written = writer.write(copy);
+    QString why;
+    const bool written = WriteCollageRows(image, &file, format, jpegQuality, dpi, &why);
     if (file.error() != QFileDevice::NoError) {
         // The writer only knows that a write failed. The reason (disk full,
         // file too large) often shows only when the rest is flushed, which
@@ -159,9 +139,8 @@ bool SaveCollageImage(const QImage &image, const QString &path, CollageFormat fo
         return Fail(error, QStringLiteral("%1: %2").arg(path, text));
     }
     if (!written) {
-        const QString text = writer.errorString();
         file.cancelWriting();
-        return Fail(error, QStringLiteral("%1: %2").arg(path, text));
+        return Fail(error, QStringLiteral("%1: %2").arg(path, why));
     }
     if (!file.commit())
         return Fail(error, QStringLiteral("%1: %2").arg(path, file.errorString()));

@@ -3,22 +3,32 @@
 //       writes COUNT photo-like JPEGs (every fourth one portrait): smooth
 //       gradients, soft blobs and sensor-like noise, so they compress and
 //       decode like camera pictures.
-//   mtv_photogen project BASE shape|artwork [a1] PHOTO...
+//   mtv_photogen project BASE shape|artwork [a1|poster] PHOTO...
 //       writes BASE.xml and BASE.psd: an A3 shape collage over a drawn oval
 //       (round frames, shadows, an effect), or an A3 artwork collage of ten
 //       photo layers (turned, framed, shaded) from the first ten photos.
+//       a1: the same on A1; poster: A1 with the sepia effect and the first
+//       photo as the background picture, filling the page.
 //   mtv_photogen floor LIST NEEDED OUTW OUTH OUT.jpg [THREADS]
 //       the least work any collage of those photos needs: decode each file
 //       of the list at the reduced JPEG scale that still covers NEEDED pixels
 //       on its shorter side, then encode one OUTW x OUTH picture.
+//   mtv_photogen save IN OUT [JPEG-QUALITY]
+//       reads IN as the collage canvas (RGB32) and writes it with the
+//       program's writer (format by OUT's extension, 480 dpi); prints the
+//       wall and CPU seconds the write took and how far it raised the peak
+//       memory (MB) beyond the canvas already held.
 
 #include "engine/PhotoSource.h"
+#include "output/OutputFormats.h"
 #include "layout/ProjectFile.h"
 #include "layout/PsdFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -27,6 +37,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 
 namespace {
@@ -67,9 +78,12 @@ int Make(const QStringList &a)
     for (int i = 0; i < count; ++i)
         indexes << i;
     QtConcurrent::blockingMap(indexes, [&](int i) {
+        const QString path = QStringLiteral("%1/photo%2.jpg").arg(dir).arg(i + 1, 4, 10, QLatin1Char('0'));
+        if (QFileInfo::exists(path)) // made by an earlier run: only the missing ones are made
+            return;
         const bool portrait = i % 4 == 3;
         const QImage img = PhotoLike(portrait ? h : w, portrait ? w : h, quint32(1000 + i));
-        img.save(QStringLiteral("%1/photo%2.jpg").arg(dir).arg(i + 1, 4, 10, QLatin1Char('0')), "JPEG", 90);
+        img.save(path, "JPEG", 90);
     });
     return 0;
 }
@@ -121,15 +135,52 @@ int Floor(const QStringList &a)
     return out.save(a[4], "JPEG", 80) ? 0 : 1;
 }
 
+qint64 PeakKB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+int Save(const QStringList &a)
+{
+    if (a.size() < 2)
+        return 2;
+    QImageReader::setAllocationLimit(4096);
+    const QImage canvas = QImageReader(a[0]).read().convertToFormat(QImage::Format_RGB32);
+    if (canvas.isNull())
+        return 1;
+    mtv::CollageFormat format = mtv::CollageFormat::Jpeg;
+    if (!mtv::FormatForFileName(a[1], &format))
+        return 2;
+    const qint64 before = PeakKB();
+    QElapsedTimer clock;
+    clock.start();
+    const std::clock_t cpu = std::clock();
+    QString error;
+    if (!mtv::SaveCollageImage(canvas, a[1], format, a.size() > 2 ? a[2].toInt() : 80, 480, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("%.3f %.3f %.0f\n", clock.nsecsElapsed() / 1e9, double(std::clock() - cpu) / CLOCKS_PER_SEC,
+                (PeakKB() - before) / 1024.0);
+    return 0;
+}
+
 int Project(const QStringList &a)
 {
     if (a.size() < 2)
         return 2;
     const QString base = a[0];
     const bool shape = a[1] == QLatin1String("shape");
-    // "a1" after the type: the largest paper instead of A3.
-    const bool a1 = a.size() > 2 && a[2] == QLatin1String("a1");
-    const QStringList photos = a.mid(a1 ? 3 : 2);
+    // "a1" after the type: the largest paper instead of A3; "poster": A1 with sepia and a background picture.
+    const bool poster = a.size() > 2 && a[2] == QLatin1String("poster");
+    const bool a1 = poster || (a.size() > 2 && a[2] == QLatin1String("a1"));
+    const QStringList photos = a.mid(a.size() > 2 && (poster || a[2] == QLatin1String("a1")) ? 3 : 2);
     const QSize page(420, 297);
     mtv::LayerStack stack;
     QImage white(page, QImage::Format_ARGB32_Premultiplied);
@@ -144,7 +195,7 @@ int Project(const QStringList &a)
         p.drawEllipse(oval.rect());
     }
     stack.addLayer(oval, QPoint(30, 24));
-    stack.records.setRecord(0, {mtv::KindBackground, QString(), 0, 0, false, false});
+    stack.records.setRecord(0, {mtv::KindBackground, poster ? photos.value(0) : QString(), 0, 0, false, false});
     stack.records.setRecord(1, {mtv::KindDrawnShape, QStringLiteral("1"), 0, 0, false, false});
     if (!shape) {
         for (int i = 0; i < 10 && i < photos.size(); ++i) {
@@ -159,7 +210,11 @@ int Project(const QStringList &a)
     o.frame = 2; // round
     o.intensity = 100;
     o.depth = 4;
-    o.effect = 4; // colourise
+    o.effect = poster ? 2 : 4; // sepia or colourise
+    if (poster) {
+        o.tiles = false;
+        o.fill = true;
+    }
     o.hue = 30;
     o.saturation = 40;
     o.type = shape;
@@ -183,11 +238,13 @@ int main(int argc, char *argv[])
     const int rc = mode == QLatin1String("make")      ? Make(args)
                    : mode == QLatin1String("floor")   ? Floor(args)
                    : mode == QLatin1String("project") ? Project(args)
+                   : mode == QLatin1String("save")    ? Save(args)
                                                       : 2;
     if (rc == 2)
         std::fputs("usage: mtv_photogen make OUTDIR COUNT [W H]\n"
-                   "       mtv_photogen project BASE shape|artwork [a1] PHOTO...\n"
-                   "       mtv_photogen floor LIST NEEDED OUTW OUTH OUT.jpg [THREADS]\n",
+                   "       mtv_photogen project BASE shape|artwork [a1|poster] PHOTO...\n"
+                   "       mtv_photogen floor LIST NEEDED OUTW OUTH OUT.jpg [THREADS]\n"
+                   "       mtv_photogen save IN OUT [JPEG-QUALITY]\n",
                    stderr);
     return rc;
 }

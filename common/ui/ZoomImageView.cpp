@@ -104,6 +104,17 @@ void ZoomImageView::paintEvent(QPaintEvent *)
         p.fillRect(QRect(origin, content), Qt::white);
         return;
     }
+    // A zoomed poster would make a scaled copy of hundreds of megabytes: large
+    // zooms draw only the visible part, straight from the picture.
+    constexpr qint64 MaxScaledPixels = qint64(8) << 20;
+    if (content != image_.size() && qint64(content.width()) * content.height() > MaxScaledPixels) {
+        const QRect visible = QRect(-origin, view).intersected(QRect(QPoint(0, 0), content));
+        const double sx = double(image_.width()) / content.width(), sy = double(image_.height()) / content.height();
+        const QRectF source(visible.x() * sx, visible.y() * sy, visible.width() * sx, visible.height() * sy);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, smooth_);
+        p.drawImage(QRectF(visible.translated(origin)), image_, source);
+        return;
+    }
     if (scaled_.isNull())
         scaled_ = content == image_.size()
                       ? image_

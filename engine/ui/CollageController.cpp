@@ -397,7 +397,8 @@ void CollageController::StartCreation(quint64 seed, bool variant)
 
 void CollageController::StartRun(std::shared_ptr<Run> run)
 {
-    worker_.start([this, run] {
+    const int dotsPerMeter = Round(runDpi_ / 0.0254);
+    worker_.start([this, run, dotsPerMeter] {
         CollageResult result;
         QString error;
         try {
@@ -415,9 +416,16 @@ void CollageController::StartRun(std::shared_ptr<Run> run)
             result.outcome = CollageOutcome::Failed;
             error = QStringLiteral("unknown error");
         }
+        // The resolution is set while the collage has one owner: set later, on a shared picture,
+        // it would copy a poster's worth of pixels.
+        if (!result.image.isNull()) {
+            result.image.setDotsPerMeterX(dotsPerMeter);
+            result.image.setDotsPerMeterY(dotsPerMeter);
+        }
         // Posted after every progress and log call of the run, so it is handled after them.
         QMetaObject::invokeMethod(
-            this, [this, result, error] { FinishCreation(result, error); }, Qt::QueuedConnection);
+            this, [this, result = std::move(result), error] { FinishCreation(result, error); },
+            Qt::QueuedConnection);
     });
 }
 

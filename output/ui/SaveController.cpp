@@ -8,6 +8,7 @@
 #include "settings/LanguageIO.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QBoxLayout>
@@ -130,8 +131,10 @@ QImage SaveController::resultBitmap() const
 void SaveController::SetCollage(const QImage &image)
 {
     collageDpi_ = image.isNull() ? 0 : std::max(1, DpiForDotsPerMeter(image.dotsPerMeterX()));
+    // An opaque collage is shown as it is: a 24-bit copy of a poster would cost another half gigabyte.
     if (viewer_)
-        viewer_->setImage(image.convertToFormat(QImage::Format_RGB888));
+        viewer_->setImage(image.format() == QImage::Format_RGB32 ? image
+                                                                 : image.convertToFormat(QImage::Format_RGB888));
 }
 
 void SaveController::ShowLayoutPreview(const QImage &preview)
@@ -250,7 +253,7 @@ void SaveController::PrintCollage()
         return;
 
     const int dpi = collageDpi_;
-    const QImage copy = OutputCopy(resultBitmap(), dpi);
+    const QImage copy = resultBitmap();
     if (copy.isNull())
         return; // nothing was ever shown: there is nothing to print
     const QSizeF inches(copy.width() / double(dpi), copy.height() / double(dpi));
@@ -275,7 +278,16 @@ void SaveController::PrintCollage()
     const QRectF target(paper.left() + (paper.width() - size.width()) / 2,
                         paper.top() + (paper.height() - size.height()) / 2, size.width(), size.height());
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(target, copy);
+    // Band by band, each band read in place: the print engine's own copy of
+    // the pixels then stays a band's size, not a poster's.
+    constexpr int BandRows = 512;
+    const double rowHeight = size.height() / copy.height();
+    for (int y = 0; y < copy.height(); y += BandRows) {
+        const int rows = std::min(BandRows, copy.height() - y);
+        const QImage band(copy.constScanLine(y), copy.width(), rows, copy.bytesPerLine(), copy.format());
+        painter.drawImage(QRectF(target.left(), target.top() + y * rowHeight, target.width(), rows * rowHeight),
+                          band);
+    }
     if (!painter.end()) {
         UserPrompts::instance().warning(
             QStringLiteral("Printing on \"%1\" failed").arg(printer.printerName()));

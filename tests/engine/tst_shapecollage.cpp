@@ -84,11 +84,13 @@ class TestShapeCollage : public QObject {
     }
 
     CollageResult Run(const ShapeCollageInput &in, int threads, QStringList *log = nullptr,
-                      DecodedPhotoCache *cache = nullptr)
+                      DecodedPhotoCache *cache = nullptr, const QImage &backgroundPicture = QImage())
     {
         DecodedPhotoCache none(0);
         FilePhotoSource source(cache ? cache : &none);
-        PlainBackground background(QColor(240, 235, 220));
+        PlainBackground background = backgroundPicture.isNull()
+                                         ? PlainBackground(QColor(240, 235, 220))
+                                         : PlainBackground(backgroundPicture, ResampleFilter::Mitchell);
         CollageControl control;
         control.threads = threads;
         control.log = [log](const QString &l) {
@@ -204,21 +206,42 @@ private slots:
                                                          "background.\rDo you wish to continue?"));
     }
 
+    void sameSeedSameImageForAnyThreadCount_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("backgroundPicture");
+        QTest::newRow("a small page in one colour") << QSize(800, 600) << false;
+        // Large enough that the background is drawn in bands on several threads.
+        QTest::newRow("a poster-sized page with a background picture") << QSize(4800, 3400) << true;
+    }
     void sameSeedSameImageForAnyThreadCount()
     {
+        QFETCH(QSize, size);
+        QFETCH(bool, backgroundPicture);
+        ShapeCollageInput in = Input();
+        in.collageWidth = size.width();
+        in.collageHeight = size.height();
+        in.options.maxRotation = 25;
+        in.options.shadeIntensity = 60;
+        QImage picture;
+        if (backgroundPicture) {
+            picture = QImage(photos_.first()).scaled(300, 200);
+            QPainter p(&picture);
+            p.fillRect(20, 20, 100, 60, QColor(30, 60, 200, 120));
+        }
         QStringList log1, log2;
-        const ShapeCollageInput in = Input();
-        const CollageResult one = Run(in, 1, &log1);
-        const CollageResult two = Run(in, 2, &log2);
-        const CollageResult three = Run(in, 3);
+        const CollageResult one = Run(in, 1, &log1, nullptr, picture);
+        const CollageResult two = Run(in, 2, &log2, nullptr, picture);
         QCOMPARE(one.outcome, CollageOutcome::Completed);
-        QCOMPARE(one.image.size(), QSize(800, 600));
+        QCOMPARE(one.image.size(), size);
         QCOMPARE(one.image.format(), QImage::Format_RGB32);
         QVERIFY(one.placed >= 23);
         QCOMPARE(Digest(one.image), Digest(two.image));
-        QCOMPARE(Digest(one.image), Digest(three.image));
         QCOMPARE(one.loaded, two.loaded);
         QCOMPARE(log1, log2);
+        if (backgroundPicture)
+            return;
+        QCOMPARE(Digest(one.image), Digest(Run(in, 3).image));
         ShapeCollageInput other = in;
         other.seed = 2025;
         QVERIFY(Digest(Run(other, 2).image) != Digest(one.image));

@@ -5,6 +5,7 @@
 
 #include "common/ActivityLog.h"
 #include "library/VideoFile.h"
+#include "library/VideoPlugin.h"
 
 #include <QFile>
 #include <QImage>
@@ -211,6 +212,32 @@ private slots:
                 GrabVideoFrame(decoder, 0.5f, info.durationUs, &frame); // any outcome but a hang
             }
         }
+    }
+
+    // Runs last: it points the program at a plugin that is not there.
+    void missingPluginSaysSoClearly()
+    {
+        const QString path = dir_.filePath(QStringLiteral("clip.avi"));
+        QVERIFY(MakeVideo(path, 10, 10));
+        UseVideoPluginFile(dir_.filePath(QStringLiteral("gone/libmontavigo-video.so")));
+        QString why;
+        QVERIFY(!VideoPluginAvailable(&why));
+        QVERIFY2(why.contains(QStringLiteral("video support is not installed")), qPrintable(why));
+        QStringList lines;
+        VideoDecoder decoder;
+        const VideoInfo info = ReadVideoInfo(decoder, path, [&lines](const QString &l) { lines << l; });
+        QVERIFY(!info.usable);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].startsWith(QStringLiteral("Warning: the Video file could not be read: video support")),
+                 qPrintable(lines[0]));
+        const auto frames = MakeVideoFrameSource(path, 1000000, [&lines](const QString &l) { lines << l; });
+        QVERIFY(frames(0.5).isNull());
+        QVERIFY(frames(0.7).isNull());
+        QCOMPARE(lines.size(), 2); // said once
+        UseVideoPluginFile(QString());
+        QVERIFY(VideoPluginAvailable());
+        VideoDecoder again;
+        QVERIFY(ReadVideoInfo(again, path).usable);
     }
 };
 

@@ -1,0 +1,223 @@
+// The program's side of the video calls: each forwards to the video plugin,
+// which is loaded on the first call (see VideoPluginApi.h). Without the plugin
+// every call fails with a message that says so, as a file that cannot be
+// read would.
+
+#include "library/VideoFile.h"
+#include "library/VideoPlugin.h"
+#include "library/VideoPluginApi.h"
+
+#include "common/Functions.h"
+#include "settings/LanguageIO.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace mtv {
+
+namespace {
+
+struct PluginState {
+    QMutex mutex;
+    QString fileOverride;   // set by tests before the first use
+    bool tried = false;
+    const VideoPluginApi *api = nullptr;
+    QString error;          // why there is no api
+    QString loadedFrom;
+};
+
+PluginState &State()
+{
+    static PluginState state;
+    return state;
+}
+
+const VideoPluginHost &Host()
+{
+    static const VideoPluginHost host = {iact, LogActivity, Round64};
+    return host;
+}
+
+// The folder of the running executable, without a QCoreApplication.
+QString ExecutableFolder()
+{
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
+}
+
+const VideoPluginApi *Load(PluginState &s)
+{
+    QStringList candidates;
+    if (!s.fileOverride.isEmpty()) {
+        candidates << s.fileOverride;
+    } else {
+        const QString bin = ExecutableFolder();
+        candidates << bin + QLatin1Char('/') + VideoPluginFileName
+                   << QDir::cleanPath(bin + QStringLiteral("/../lib/montavigo/") + VideoPluginFileName);
+    }
+    QStringList problems;
+    for (const QString &file : candidates) {
+        if (!QFileInfo(file).isFile())
+            continue;
+        QLibrary library(file);
+        if (!library.load()) {
+            problems << library.errorString();
+            continue;
+        }
+        const auto entry = reinterpret_cast<VideoPluginEntry>(library.resolve(VideoPluginEntryName));
+        const auto *api = entry ? static_cast<const VideoPluginApi *>(entry(&Host())) : nullptr;
+        if (!api || api->version != VideoPluginApiVersion || api->apiSize != sizeof(VideoPluginApi) ||
+            api->streamInfoSize != sizeof(VideoStreamInfo) || api->videoInfoSize != sizeof(VideoInfo)) {
+            problems << QStringLiteral("%1 is not a video plugin of this version of the program").arg(file);
+            library.unload();
+            continue;
+        }
+        s.loadedFrom = file; // the library stays loaded for the rest of the run
+        return api;
+    }
+    s.error = problems.isEmpty()
+                  ? QStringLiteral("video support is not installed (%1 not found in %2)")
+                        .arg(VideoPluginFileName, candidates.join(QStringLiteral(", ")))
+                  : QStringLiteral("video support could not be loaded: %1").arg(problems.join(QStringLiteral("; ")));
+    return nullptr;
+}
+
+const VideoPluginApi *Api()
+{
+    PluginState &s = State();
+    QMutexLocker lock(&s.mutex);
+    if (!s.tried) {
+        s.tried = true;
+        s.api = Load(s);
+    }
+    return s.api;
+}
+
+void Write(const VideoLog &log, const QString &line)
+{
+    if (log)
+        log(line);
+    else
+        LogActivity(line);
+}
+
+} // namespace
+
+const QString VideoPluginFileName = QStringLiteral("libmontavigo-video.so");
+
+bool VideoPluginAvailable(QString *why)
+{
+    const bool ok = Api() != nullptr;
+    if (!ok && why)
+        *why = VideoPluginError();
+    return ok;
+}
+
+QString VideoPluginError()
+{
+    Api();
+    PluginState &s = State();
+    QMutexLocker lock(&s.mutex);
+    return s.error;
+}
+
+void UseVideoPluginFile(const QString &path)
+{
+    PluginState &s = State();
+    QMutexLocker lock(&s.mutex);
+    s.fileOverride = path;
+    s.tried = false;
+    s.api = nullptr;
+    s.error.clear();
+}
+
+struct VideoDecoder::Impl {
+    const VideoPluginApi *api = nullptr;
+    void *decoder = nullptr; // the plugin's decoder
+};
+
+VideoDecoder::VideoDecoder() : d(std::make_unique<Impl>())
+{
+    d->api = Api();
+    if (d->api)
+        d->decoder = d->api->newDecoder();
+}
+
+VideoDecoder::~VideoDecoder()
+{
+    if (d->api)
+        d->api->deleteDecoder(d->decoder);
+}
+
+bool VideoDecoder::open(const QString &path) { return d->api && d->api->open(d->decoder, path); }
+void VideoDecoder::close()
+{
+    if (d->api)
+        d->api->close(d->decoder);
+}
+bool VideoDecoder::isOpen() const { return d->api && d->api->isOpen(d->decoder); }
+QString VideoDecoder::fileName() const { return d->api ? d->api->fileName(d->decoder) : QString(); }
+QString VideoDecoder::lastError() const { return d->api ? d->api->lastError(d->decoder) : VideoPluginError(); }
+int VideoDecoder::streamCount() const { return d->api ? d->api->streamCount(d->decoder) : 0; }
+VideoStreamInfo VideoDecoder::stream(int index) const
+{
+    return d->api ? d->api->stream(d->decoder, index) : VideoStreamInfo();
+}
+int VideoDecoder::videoStreamCount() const { return d->api ? d->api->videoStreamCount(d->decoder) : 0; }
+int VideoDecoder::firstVideoStream() const { return d->api ? d->api->firstVideoStream(d->decoder) : -1; }
+qint64 VideoDecoder::fileDurationUs() const { return d->api ? d->api->fileDurationUs(d->decoder) : NoVideoTime; }
+bool VideoDecoder::seek(qint64 targetUs, int flags) { return d->api && d->api->seek(d->decoder, targetUs, flags); }
+bool VideoDecoder::decodeUntil(qint64 targetUs, QImage *frame)
+{
+    return d->api && d->api->decodeUntil(d->decoder, targetUs, frame);
+}
+
+QString FormatVideoTime(qint64 microseconds)
+{
+    const VideoPluginApi *api = Api();
+    return api ? api->formatVideoTime(microseconds) : QString();
+}
+
+qint32 VideoFrameCount(qint64 fileDurationUs, qint64 streamDurationUs, int rateNum, int rateDen)
+{
+    const VideoPluginApi *api = Api();
+    return api ? api->videoFrameCount(fileDurationUs, streamDurationUs, rateNum, rateDen) : 0;
+}
+
+VideoInfo ReadVideoInfo(VideoDecoder &decoder, const QString &path, const VideoLog &log)
+{
+    if (!decoder.d->api) {
+        Write(log, iact(148) + QStringLiteral(": ") + VideoPluginError());
+        return {};
+    }
+    return decoder.d->api->readVideoInfo(decoder.d->decoder, path, log);
+}
+
+bool GrabVideoFrame(VideoDecoder &decoder, float p, qint32 durationUs, QImage *frame, const VideoLog &log)
+{
+    if (!decoder.d->api) {
+        Write(log, iact(148) + QStringLiteral(": ") + VideoPluginError());
+        return false;
+    }
+    return decoder.d->api->grabVideoFrame(decoder.d->decoder, p, durationUs, frame, log);
+}
+
+std::function<QImage(double)> MakeVideoFrameSource(const QString &path, qint32 durationUs, VideoLog log)
+{
+    const VideoPluginApi *api = Api();
+    if (api)
+        return api->makeVideoFrameSource(path, durationUs, std::move(log));
+    // Said once, as the plugin says a file that does not open; the frames stay null.
+    auto said = std::make_shared<bool>(false);
+    return [said, log](double) {
+        if (!*said) {
+            *said = true;
+            Write(log, iact(148) + QStringLiteral(": ") + VideoPluginError());
+        }
+        return QImage();
+    };
+}
+
+} // namespace mtv
