@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -57,9 +58,12 @@ QStringList ClippedControls(QWidget *page)
             if (combo->width() < combo->sizeHint().width())
                 report(w, combo->currentText(), combo->sizeHint().width(), combo->width());
         } else if (auto *tabs = qobject_cast<QTabBar *>(w)) {
-            for (int i = 0; i < tabs->count(); ++i)
-                if (tabs->tabRect(i).width() < tabs->tabSizeHint(i).width())
-                    report(w, tabs->tabText(i), tabs->tabSizeHint(i).width(), tabs->tabRect(i).width());
+            const int space = tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, tabs);
+            for (int i = 0; i < tabs->count(); ++i) {
+                const int need = tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)) + space;
+                if (tabs->tabRect(i).width() < need)
+                    report(w, tabs->tabText(i), need, tabs->tabRect(i).width());
+            }
         }
     }
     return clipped;

@@ -82,7 +82,7 @@ private slots:
         QVERIFY(fx_->leftView()->image().isNull());
         auto *box = find<QWidget>("FilterBox");
         auto *effects = find<QComboBox>("ColorBox");
-        QVERIFY(box->height() >= box->layout()->minimumSize().height());
+        QVERIFY(box->height() >= box->minimumSizeHint().height());
         QTRY_VERIFY(effects->height() >= effects->minimumSizeHint().height());
         QSignalSpy computed(fx_, &EffectsController::previewUpdated);
         effects->setCurrentIndex(4);
@@ -92,7 +92,7 @@ private slots:
         QVERIFY(find<QWidget>("CBHueVary")->isVisibleTo(box));
         QVERIFY(find<QWidget>("HueBar")->isVisibleTo(box));
         QVERIFY(box->height() >= Scaled(205));
-        QVERIFY(box->height() >= box->layout()->minimumSize().height());
+        QVERIFY(box->height() >= box->minimumSizeHint().height());
         QVERIFY(fx_->rightView()->image().isNull());
     }
 
@@ -276,8 +276,9 @@ private slots:
         QSignalSpy computed(fx_, &EffectsController::previewUpdated);
         window_->libraryController()->explorer()->setPath(pictures() + QStringLiteral("fit"));
         QCOMPARE(shownWidth(), previewWidth(0));
-        QCOMPARE(find<QAbstractSlider>("FXZoomBar")->value(), 35); // 150 / 425 = 35.3 %
-        QCOMPARE(fx_->rightView()->scale(), 0.35);
+        // The whole preview fits: 200 / 638 = 31.3 % (its height alone would give 150 / 425).
+        QCOMPARE(find<QAbstractSlider>("FXZoomBar")->value(), 31);
+        QCOMPARE(fx_->rightView()->scale(), 0.31);
         QCOMPARE(computed.count(), 1);
     }
 

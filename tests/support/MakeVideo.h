@@ -49,8 +49,8 @@ inline bool MakeVideo(const QString &path, int frames, int fps, int width = 64, 
     if (rotation != 0) {
         uint8_t *matrix = av_stream_new_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t));
         ok = ok && matrix;
-        if (matrix) // the matrix turns counter-clockwise
-            av_display_rotation_set(reinterpret_cast<int32_t *>(matrix), -rotation);
+        if (matrix) // players turn by minus the matrix's counter-clockwise angle
+            av_display_rotation_set(reinterpret_cast<int32_t *>(matrix), rotation);
     }
     ok = ok && avio_open(&fmt->pb, name.constData(), AVIO_FLAG_WRITE) >= 0;
     ok = ok && avformat_write_header(fmt, nullptr) >= 0;
