@@ -134,7 +134,7 @@ void HelpPage::SaveLogAs()
         return;
     QString error;
     if (!WriteTextLines(path, logLines(false), &error)) {
-        const QString message = iact(180) + QStringLiteral(" (") + error + QStringLiteral(")");
+        const QString message = iact(188) + QStringLiteral(" (") + error + QStringLiteral(")");
         LogActivity(message);
         UserPrompts::instance().warning(message);
     }

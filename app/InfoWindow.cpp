@@ -202,6 +202,9 @@ void TForm2::StartDownload()
         QString(), updater_->ClientFileName(), QStringLiteral("Executable files (*.exe)|*.exe"));
     if (chosen.isEmpty())
         return;
+    if (!MayOverwrite({QFileInfo(chosen).absolutePath() + QLatin1Char('/') + updater_->ClientFileName()},
+                      iact(190)))
+        return;
     // Only the folder is taken from the dialog; the file keeps the page's name.
     updater_->uoRunUpdate = false;
     updater_->uoTerminate = false;

@@ -86,7 +86,9 @@ void InstallDataRoot(const Folders &f)
     // The gallery content shipped beside the program goes in first, so a
     // fresh data folder starts with backgrounds, frames, artwork and shapes.
     if (FolderMissingOrEmpty(f.DataFolder))
-        InstallShippedData(f.ProgramFolder + QStringLiteral("Data"), f.DataFolder);
+        if (InstallShippedData(f.ShippedFolder + QStringLiteral("Data"), f.DataFolder) < 0)
+            qCWarning(lcApp).noquote() << "the program's own files were not found; looked in"
+                                       << ShippedDataCandidates(f.ProgramFolder).join(QStringLiteral(" and "));
     for (const QString &dir : {f.DataFolder, f.ProjectsFolder})
         if (!QFileInfo(dir).isDir() && !QDir().mkpath(dir))
             qCWarning(lcApp) << "cannot create" << dir;
@@ -311,8 +313,8 @@ void TForm1::ConfigureWeb()
     IniFile ini;
     QString ignored;
     ini.load(SettingsFilePath(folders_), &ignored);
-    const QString help = QUrl::fromLocalFile(folders_.ProgramFolder + QStringLiteral("help/index.html")).toString();
-    const QString home = QUrl::fromLocalFile(folders_.ProgramFolder + QStringLiteral("help/about.html")).toString();
+    const QString help = QUrl::fromLocalFile(folders_.ShippedFolder + QStringLiteral("help/index.html")).toString();
+    const QString home = QUrl::fromLocalFile(folders_.ShippedFolder + QStringLiteral("help/about.html")).toString();
     mxWebUpdate = new WebUpdate(this);
     mxWebUpdate->setOwnVersion(ProgramVersion);
     mxWebUpdate->setInfoUrl(QUrl(ini.readString(QStringLiteral("Web"), QStringLiteral("UpdateAddress"), DefaultUpdateAddress)));
@@ -418,7 +420,7 @@ void TForm1::ChooseLanguageFile()
     ini.load(SettingsFilePath(folders_), &ignored);
     const QString setting = ini.readString(QStringLiteral("Interface"), QStringLiteral("Language"), QStringLiteral("English"));
     const LanguageChoice choice =
-        mtv::ChooseLanguageFile(setting, folders_.ProgramFolder + QStringLiteral("Languages/"), folders_.TempFolder);
+        mtv::ChooseLanguageFile(setting, folders_.ShippedFolder + QStringLiteral("Languages/"), folders_.TempFolder);
     if (auto *combo = findChild<QComboBox *>(QStringLiteral("LanguageCombo"))) {
         const QSignalBlocker block(combo);
         combo->clear();
@@ -477,7 +479,7 @@ void TForm1::ChangeLanguage()
     auto *combo = findChild<QComboBox *>(QStringLiteral("LanguageCombo"));
     if (!combo)
         return;
-    LanguageFile = folders_.ProgramFolder + QStringLiteral("Languages/") + combo->currentText() + QStringLiteral(".lan");
+    LanguageFile = folders_.ShippedFolder + QStringLiteral("Languages/") + combo->currentText() + QStringLiteral(".lan");
     ApplyLanguage();
     // The status panels written from texts follow the new language at once.
     ShowImageCount();

@@ -1,6 +1,7 @@
 #include "common/Folders.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace mtv {
@@ -16,10 +17,25 @@ QString SharedDataFolder() { return QStandardPaths::writableLocation(QStandardPa
 QString PicturesFolder() { return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation); }
 QString DesktopLocation() { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); }
 
+QStringList ShippedDataCandidates(const QString &programFolder)
+{
+    const QString exe = WithSeparator(programFolder);
+    return {exe, WithSeparator(QDir::cleanPath(exe + QStringLiteral("../share/montavigo")))};
+}
+
+QString ShippedDataFolder(const QString &programFolder)
+{
+    const QStringList places = ShippedDataCandidates(programFolder);
+    if (QFileInfo(places[0] + QStringLiteral("Languages")).isDir())
+        return places[0];
+    return places[1];
+}
+
 Folders Folders::FromSystem(const QString &programFolder)
 {
     Folders f;
     f.ProgramFolder = WithSeparator(programFolder);
+    f.ShippedFolder = ShippedDataFolder(programFolder);
     // Plain concatenation: a failed query gives "/Orvel/Montavigo/".
     f.AppDataRoot = SharedDataFolder() + QStringLiteral("/Orvel/Montavigo/");
     f.PictureFolder = WithSeparator(PicturesFolder());

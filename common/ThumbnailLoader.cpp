@@ -1,5 +1,6 @@
 #include "common/ThumbnailLoader.h"
 
+#include "common/ExifReader.h"
 #include "common/ImportPolicy.h"
 
 #include <QDateTime>
@@ -34,66 +35,16 @@ QImage ForDrawing(QImage image)
     return image.format() == f ? image : image.convertToFormat(f);
 }
 
-// The thumbnail a camera stores in the EXIF block of its JPEGs, read only when it is at least as
+// The thumbnail a camera stores in the EXIF block of its JPEGs, used only when it is at least as
 // large as needed and has the picture's shape (some cameras letterbox it). Reading a few kilobytes
 // instead of decoding megapixels makes a camera folder's thumbnails appear at once. Returns the
 // thumbnail scaled to target, in stored orientation; null when there is none to use.
-QImage ExifThumbnail(QIODevice &file, QSize stored, QSize target)
+QImage ExifThumbnail(const QString &path, QSize stored, QSize target)
 {
-    if (!file.seek(0))
+    const QByteArray bytes = ReadExif(path, ExifPart::Thumbnail).thumbnail;
+    if (bytes.isEmpty())
         return {};
-    const QByteArray head = file.read(2);
-    if (head.size() != 2 || uchar(head[0]) != 0xFF || uchar(head[1]) != 0xD8)
-        return {};
-    QByteArray tiff;
-    for (int markers = 0; markers < 16 && tiff.isEmpty(); ++markers) {
-        const QByteArray m = file.read(4);
-        if (m.size() != 4 || uchar(m[0]) != 0xFF)
-            return {};
-        const uchar kind = uchar(m[1]);
-        const int length = (uchar(m[2]) << 8) | uchar(m[3]);
-        if (kind == 0xDA || length < 2) // image data begins: no EXIF block before it
-            return {};
-        if (kind == 0xE1) {
-            const QByteArray payload = file.read(length - 2);
-            if (payload.startsWith(QByteArray("Exif\0\0", 6)))
-                tiff = payload.mid(6);
-            continue;
-        }
-        if (!file.seek(file.pos() + length - 2))
-            return {};
-    }
-    if (tiff.size() < 8)
-        return {};
-    const bool little = tiff.startsWith("II");
-    if (!little && !tiff.startsWith("MM"))
-        return {};
-    const auto u16 = [&](qsizetype at) -> quint32 {
-        if (at < 0 || at + 2 > tiff.size())
-            return 0;
-        const uchar a = uchar(tiff[at]), b = uchar(tiff[at + 1]);
-        return little ? quint32(a | (b << 8)) : quint32((a << 8) | b);
-    };
-    const auto u32 = [&](qsizetype at) -> quint32 {
-        return little ? u16(at) | (u16(at + 2) << 16) : (u16(at) << 16) | u16(at + 2);
-    };
-    // IFD0 describes the picture; the IFD after it, the thumbnail.
-    const qsizetype ifd0 = u32(4);
-    const qsizetype ifd1 = u32(ifd0 + 2 + 12 * qsizetype(u16(ifd0)));
-    if (ifd1 <= 0 || ifd1 >= tiff.size())
-        return {};
-    qsizetype offset = 0, size = 0;
-    const quint32 entries = u16(ifd1);
-    for (quint32 i = 0; i < entries && i < 64; ++i) {
-        const qsizetype e = ifd1 + 2 + 12 * qsizetype(i);
-        if (u16(e) == 0x0201)
-            offset = u32(e + 8);
-        else if (u16(e) == 0x0202)
-            size = u32(e + 8);
-    }
-    if (offset <= 0 || size <= 0 || offset + size > tiff.size())
-        return {};
-    const LoadedPicture embedded = ReadPictureData(tiff.mid(offset, size));
+    const LoadedPicture embedded = ReadPictureData(bytes);
     const QImage &thumb = embedded.image;
     if (!embedded.ok() || thumb.width() < target.width() || thumb.height() < target.height())
         return {};
@@ -244,7 +195,7 @@ ThumbnailResult ThumbnailLoader::decode(const QString &path, int side)
     const PictureReadOptions fast{PictureScaling::Fit, true};
     if (check.format == PictureFormat::Jpeg) {
         const QSize target = PictureDecodeSize(check, QSize(side, side), fast);
-        const QImage small = ExifThumbnail(file, check.storedSize, target);
+        const QImage small = ExifThumbnail(path, check.storedSize, target);
         if (!small.isNull()) {
             r.image = ForDrawing(Oriented(small, check.transformation));
             return r;
@@ -345,6 +296,11 @@ void ThumbnailLoader::setExternalDecoder(ExternalDecoder decoder)
 {
     QMutexLocker lock(&g_decoderMutex);
     g_externalDecoder = std::move(decoder);
+}
+
+ThumbnailLoader::ExternalDecoder ThumbnailLoader::externalDecoder()
+{
+    return ExternalDecoderCopy();
 }
 
 void ThumbnailLoader::waitForIdle()

@@ -2,6 +2,8 @@
 
 #include "common/Functions.h"
 
+#include <algorithm>
+
 namespace mtv {
 
 const PaperSize PaperSizes[PaperSizeCount] = {
@@ -9,6 +11,13 @@ const PaperSize PaperSizes[PaperSizeCount] = {
     {"Photo 30 x 40 cm", 400, 300},  {"Photo 50 x 70 cm", 700, 500},  {"A4 (210 x 297 mm)", 297, 210},
     {"A3 (297 x 420 mm)", 420, 297}, {"A2 (420 x 594 mm)", 594, 420}, {"A1 (594 x 840 mm)", 840, 594},
 };
+
+double PageScale(const PageState &page)
+{
+    const int layout = std::max(page.LayoutWidth, page.LayoutHeight);
+    const int collage = std::max(page.CollageWidth, page.CollageHeight);
+    return layout > 0 && collage > 0 ? double(layout) / collage : 1.0;
+}
 
 float PixelsPerMmForQuality(int quality)
 {

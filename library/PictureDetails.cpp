@@ -1,5 +1,6 @@
 #include "library/PictureDetails.h"
 
+#include "common/ExifReader.h"
 #include "common/ImportPolicy.h"
 
 #include <QDateTime>
@@ -13,6 +14,14 @@ QString FileDateText(const QString &path, const QLocale &locale)
     if (!fi.exists())
         return {};
     return locale.toString(fi.lastModified().date(), QStringLiteral("dd MMM yyyy"));
+}
+
+QString PictureDateText(const QString &path, const QLocale &locale)
+{
+    const QDateTime taken = ReadExif(path, ExifPart::CaptureDate).taken;
+    if (taken.isValid())
+        return locale.toString(taken.date(), QStringLiteral("dd MMM yyyy"));
+    return FileDateText(path, locale);
 }
 
 QSize PictureSizeFromHeader(const QString &path)

@@ -10,6 +10,10 @@ namespace mtv {
 // The file's last modification as "dd MMM yyyy" in locale ("" when the file is gone).
 QString FileDateText(const QString &path, const QLocale &locale = QLocale());
 
+// The date the details panel shows: when the picture was taken (its EXIF DateTimeOriginal), else
+// the file's last modification; "dd MMM yyyy" in locale ("" when the file is gone).
+QString PictureDateText(const QString &path, const QLocale &locale = QLocale());
+
 // The picture's size as shown (orientation applied), read from its header only. Invalid for
 // anything the import policy refuses (see common/ImportPolicy.h).
 QSize PictureSizeFromHeader(const QString &path);

@@ -6,6 +6,7 @@
 #include "common/ui/ThumbnailList.h"
 #include "common/Functions.h"
 #include "layout/ui/LayerCanvas.h"
+#include "settings/LanguageIO.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -115,6 +116,9 @@ LayoutPage::LayoutPage(QWidget *parent) : QWidget(parent)
     edit->addWidget(EditButton(QStringLiteral("DelLayerBtn"), Glyph::Delete, QStringLiteral("Remove"), this));
     edit->addWidget(
         EditButton(QStringLiteral("DelAllBtn"), Glyph::DeleteAll, QStringLiteral("Remove all"), this));
+    edit->addSpacing(10);
+    edit->addWidget(EditButton(QStringLiteral("LayoutUndoBtn"), Glyph::Undo, info(185).trimmed(), this));
+    edit->addWidget(EditButton(QStringLiteral("LayoutRedoBtn"), Glyph::Redo, info(186).trimmed(), this));
     edit->addSpacing(10);
     edit->addWidget(
         EditButton(QStringLiteral("RotLeftBtn"), Glyph::RotateLeft, QStringLiteral("Rotate left"), this));

@@ -564,7 +564,7 @@ void LibraryController::CBLibrariesChange()
                                    .arg(iact(24))
                                    .arg(qMax(0, size.width()))
                                    .arg(qMax(0, size.height())));
-            setLabel("Label12", iact(25) + QStringLiteral(": ") + FileDateText(path));
+            setLabel("Label12", iact(25) + QStringLiteral(": ") + PictureDateText(path));
         }
         LogActivity(iact(27) + QStringLiteral(": ") + name);
         shownLibrary_ = name;
@@ -650,7 +650,7 @@ void LibraryController::ShowPictureDetails(const QString &path, int index)
                                .arg(qMax(0, size.height())));
     }
     setLabel("Label1", iact(23) + QStringLiteral(": ") + QFileInfo(path).fileName());
-    setLabel("Label12", iact(25) + QStringLiteral(": ") + FileDateText(path));
+    setLabel("Label12", iact(25) + QStringLiteral(": ") + PictureDateText(path));
     if (auto *update = find<QAbstractButton>("CBUpdateFX"); update && update->isChecked())
         emit previewRequested(path, index);
 }

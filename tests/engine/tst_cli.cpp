@@ -1,5 +1,6 @@
 // The command-line front end, run as a separate process on a tiny project and library.
 
+#include "../support/ExifFixture.h"
 #include "../support/MakeVideo.h"
 #include "../support/TestFiles.h"
 
@@ -12,6 +13,8 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImageReader>
 #include <QJsonDocument>
@@ -152,6 +155,15 @@ private slots:
             photos << path;
         }
         photo_ = photos[0];
+        // Folders for --photos: the six pictures, nothing, and files that are no pictures.
+        QDir root(dir_.path());
+        QVERIFY(root.mkpath(QStringLiteral("photos")) && root.mkpath(QStringLiteral("empty")) &&
+                root.mkpath(QStringLiteral("nopics")));
+        for (const QString &photo : photos)
+            QVERIFY(QFile::copy(photo, Path(QStringLiteral("photos/") + QFileInfo(photo).fileName())));
+        QVERIFY(test::WriteBytes(Path(QStringLiteral("photos/notes.txt")), "not a picture\n"));
+        QVERIFY(test::WriteBytes(Path(QStringLiteral("nopics/readme.txt")), "hello\n"));
+        QVERIFY(test::WriteBytes(Path(QStringLiteral("nopics/fake.jpg")), "only the name of a picture\n"));
         QVERIFY(WriteLibraryList(dir_.path() + QLatin1Char('/'), QStringLiteral("lib"), photos, nullptr));
         library_ = Path(QStringLiteral("lib.lst"));
         QVERIFY(WriteLibraryList(dir_.path() + QLatin1Char('/'), QStringLiteral("empty"), {}, nullptr));
@@ -178,7 +190,7 @@ private slots:
     void createsShapeCollageWithDpi()
     {
         const QString out = Path(QStringLiteral("shape.jpg"));
-        const Run r = Cli(Create(project_, out, {QStringLiteral("--seed"), QStringLiteral("7")}));
+        const Run r = Cli(Create(project_, out, {"--seed", "7", "--progress"}));
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QVERIFY(r.err.contains(iact(16) + QStringLiteral(" 6 ") + iact(17) + QStringLiteral(" 2 ")));
         QImageReader reader(out);
@@ -240,7 +252,7 @@ private slots:
         QFETCH(int, coloursSeen);
         const QString out = Path(QStringLiteral("video-%1.png").arg(QTest::currentDataTag()).replace(' ', '-'));
         const Run r = Cli(QStringList{"create", "--project", colourProject_, "--out", out, "--quality", "1", "--yes",
-                                      "--seed", "3"} +
+                                      "--seed", "3", "--progress"} +
                           source);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QVERIFY2(r.err.contains(iact(16) + QStringLiteral(" %1 ").arg(amount) + iact(17)), qPrintable(r.err));
@@ -284,7 +296,7 @@ private slots:
             << QStringList{"create", "--project", shape, "--library", lib, "--out", out, "--quality", "9"}
             << 2 << QStringLiteral("bad value for --quality");
         QTest::newRow("no output") << QStringList{"create", "--project", shape, "--library", lib} << 2
-                                   << QStringLiteral("needs --project");
+                                   << QStringLiteral("create needs --out");
         QTest::newRow("project missing")
             << QStringList{"create", "--project", dir_.filePath("nothing.xml"), "--library", lib,
                            "--out",  out}
@@ -403,6 +415,183 @@ private slots:
         QCOMPARE(o.value(QStringLiteral("frame_rate")).toDouble(), frameRate);
         QCOMPARE(o.value(QStringLiteral("frame_count")).toInt(), frameCount);
         QCOMPARE(o.value(QStringLiteral("usable")).toBool(), usable);
+    }
+    // Help and version go to stdout with status 0; mistakes are one line on stderr with status 2.
+    void helpVersionAndUsage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: montavigo-cli" << "";
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << "create" << "";
+        QTest::newRow("create --help") << QStringList{"create", "--help"} << 0 << "Usage: montavigo-cli create"
+                                       << "";
+        QTest::newRow("info --help") << QStringList{"info", "--help"} << 0 << "JSON" << "";
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << "montavigo-cli 3.0.6.4\n" << "";
+        QTest::newRow("-v") << QStringList{"-v"} << 0 << "montavigo-cli 3.0.6.4\n" << "";
+        QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << ""
+                                        << "montavigo-cli: Unknown option 'frobnicate' (see 'montavigo-cli --help')";
+        QTest::newRow("unknown option of create")
+            << QStringList{"create", "--colour", "red"} << 2 << ""
+            << "montavigo-cli: Unknown option 'colour' (see 'montavigo-cli create --help')";
+        QTest::newRow("unknown command") << QStringList{"make"} << 2 << ""
+                                         << "montavigo-cli: unknown command 'make' (see 'montavigo-cli --help')";
+        QTest::newRow("info without files") << QStringList{"info"} << 2 << ""
+                                            << "montavigo-cli: info needs at least one file (see "
+                                               "'montavigo-cli info --help')";
+    }
+    void helpVersionAndUsage()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        const Run r = Cli(args);
+        QCOMPARE(r.exitCode, exitCode);
+        if (out.isEmpty())
+            QVERIFY(r.out.isEmpty());
+        else
+            QVERIFY2(r.out.contains(out), qPrintable(r.out));
+        QCOMPARE(r.err, err.isEmpty() ? QString() : err + QLatin1Char('\n'));
+    }
+
+    // A collage without any project: the photos of a folder in a shipped shape, at the paper's
+    // pixel size for the quality and with its dpi, and not a word on stderr.
+    void createsFromFolderWithShippedShape_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("dpi");
+        QTest::newRow("10x15 at quality 1")
+            << QStringList{"--paper", "10x15", "--quality", "1"} << QSize(567, 378) << 96;
+        QTest::newRow("portrait 10x15 at quality 2")
+            << QStringList{"--paper", "10x15", "--portrait", "--quality", "2"} << QSize(756, 1134) << 192;
+        QTest::newRow("A4 at quality 1") << QStringList{"--paper", "a4", "--quality", "1"} << QSize(1123, 794) << 96;
+    }
+    void createsFromFolderWithShippedShape()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QSize, size);
+        QFETCH(int, dpi);
+        const QString out = Path(QStringLiteral("folder-%1.png").arg(QTest::currentDataTag()).replace(' ', '-'));
+        const Run r = Cli(QStringList{"create", "--photos", Path(QStringLiteral("photos")), "--shape", "heart",
+                                      "--out", out, "--seed", "5", "--yes"} +
+                          options);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.out, QString());
+        QImageReader reader(out);
+        const QImage img = reader.read();
+        QCOMPARE(img.size(), size);
+        QCOMPARE(qRound(img.dotsPerMeterX() * 0.0254), dpi);
+        // The photos lie in the page's middle third, around the heart's centre; the corner stays white.
+        int inMiddle = 0;
+        for (int y = img.height() / 3; y < img.height() * 2 / 3; y += 2)
+            for (int x = img.width() / 3; x < img.width() * 2 / 3; x += 2)
+                inMiddle += (img.pixel(x, y) | 0x0F0F0F) != qRgb(255, 255, 255) ? 1 : 0;
+        QVERIFY2(inMiddle > img.width() * img.height() / 200, qPrintable(QString::number(inMiddle)));
+        QCOMPARE(img.pixel(2, 2) | 0x0F0F0F, qRgb(255, 255, 255));
+    }
+
+    // Options replace values: a plain background colour instead of the white page, and a
+    // project's paper replaced by another.
+    void optionsReplaceDesignValues()
+    {
+        const QString coloured = Path(QStringLiteral("coloured.png"));
+        Run r = Cli({"create", Path(QStringLiteral("photos/p0.jpg")), Path(QStringLiteral("photos/p1.jpg")),
+                     "--photos", Path(QStringLiteral("photos/p2.jpg")), "--background", "#2040c0", "--paper",
+                     "10x15", "--quality", "1", "--frame", "simple", "--effect", "sepia", "--shadow", "0",
+                     "--out", coloured, "--yes"});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(QImage(coloured).pixel(2, 2), qRgb(0x20, 0x40, 0xc0));
+
+        const QString bigger = Path(QStringLiteral("bigger.png"));
+        r = Cli(Create(project_, bigger, {"--paper", "13x18"}));
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(QImage(bigger).size(), CollageSizeFor(1, PixelsPerMmForQuality(1)));
+    }
+
+    // Input create cannot use: status 2 and one line that says what is wrong.
+    void badCreateInput_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("reason");
+        const QString out = dir_.filePath(QStringLiteral("never.jpg"));
+        const QString photos = dir_.filePath(QStringLiteral("photos"));
+        QTest::newRow("empty folder") << QStringList{"create", "--photos", dir_.filePath("empty"), "--out", out}
+                                      << "empty holds no picture to use";
+        QTest::newRow("folder of non-pictures")
+            << QStringList{"create", "--photos", dir_.filePath("nopics"), "--out", out}
+            << "nopics holds no picture to use";
+        QTest::newRow("file that is no picture")
+            << QStringList{"create", "--photos", dir_.filePath("nopics/fake.jpg"), "--out", out}
+            << "fake.jpg is not a picture that can be read";
+        QTest::newRow("shape name that does not exist")
+            << QStringList{"create", "--photos", photos, "--shape", "dragon", "--out", out}
+            << "no shape named \"dragon\"; the shapes are: circle, cloud, heart, house, letter-m, star";
+        QTest::newRow("paper name that does not exist")
+            << QStringList{"create", "--photos", photos, "--paper", "letter", "--out", out}
+            << "no paper named \"letter\"; the paper names are: 10x15, 13x18, 20x25, 30x40, 50x70, A4, A3, A2, A1";
+        QTest::newRow("effect name that does not exist")
+            << QStringList{"create", "--photos", photos, "--effect", "glow", "--out", out} << "no effect named";
+        QTest::newRow("library and photos")
+            << QStringList{"create", "--photos", photos, "--library", dir_.filePath("lib.lst"), "--out", out}
+            << "--library and --photos cannot be used together";
+        QTest::newRow("artwork without project")
+            << QStringList{"create", "--photos", photos, "--artwork", "--out", out} << "give --project";
+        QTest::newRow("colour that is none")
+            << QStringList{"create", "--photos", photos, "--background", "#12345", "--out", out}
+            << "#12345 is no colour of the form #RRGGBB";
+        QTest::newRow("shadow out of range")
+            << QStringList{"create", "--photos", photos, "--shadow", "101", "--out", out} << "bad value for --shadow";
+        QTest::newRow("no photos") << QStringList{"create", "--shape", "heart", "--out", out}
+                                   << "create needs --photos, --library or --video";
+    }
+    void badCreateInput()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, reason);
+        const Run r = Cli(args);
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+        QVERIFY2(r.err.startsWith(QStringLiteral("montavigo-cli: ")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(reason), qPrintable(r.err));
+        QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("never.jpg"))));
+    }
+
+    // Many files, one JSON object per line, dates in ISO 8601; a file that cannot be examined
+    // gets its line on stderr and the status 1, and the others are still described.
+    void infoPrintsJsonLines()
+    {
+        const QString taken = Path(QStringLiteral("taken.jpg"));
+        QVERIFY(QFile::copy(photo_, taken));
+        QVERIFY(test::WriteExif(taken, QStringLiteral("2021:07:04 10:20:30"), QStringLiteral("+02:00")));
+        const QString missing = Path(QStringLiteral("gone-away.jpg"));
+        const Run r = Cli({"info", taken, missing, Path(QStringLiteral("p1.jpg"))});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, QStringLiteral("montavigo-cli: %1: no such file\n").arg(missing));
+        const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(r.out.endsWith(QLatin1Char('\n')));
+        QJsonParseError error;
+        const QJsonObject first = QJsonDocument::fromJson(lines[0].toUtf8(), &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        const QJsonObject second = QJsonDocument::fromJson(lines[1].toUtf8(), &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(first.value("path").toString(), taken);
+        QCOMPARE(first.value("taken").toString(), QStringLiteral("2021-07-04T10:20:30+02:00"));
+        QVERIFY(!second.contains("taken"));
+        for (const QJsonObject &o : {first, second}) {
+            // The modification time with its offset, to the second.
+            const QString modified = o.value("modified").toString();
+            const QDateTime when = QDateTime::fromString(modified, Qt::ISODate);
+            QVERIFY2(when.isValid() && (modified.endsWith(QLatin1Char('Z')) || modified.size() == 25),
+                     qPrintable(modified));
+            const QDateTime file = QFileInfo(o.value("path").toString()).lastModified();
+            QCOMPARE(when.toSecsSinceEpoch(), file.toSecsSinceEpoch());
+            QVERIFY(!o.value("date").toString().isEmpty());
+        }
     }
 };
 

@@ -1,6 +1,7 @@
 // The picture library in the main window: explorer operations, drops, Delete image, saved
 // libraries, start-up and picture details, against small pictures in temporary folders.
 
+#include "../support/ExifFixture.h"
 #include "../support/FakePrompts.h"
 #include "../support/TestFiles.h"
 
@@ -415,6 +416,11 @@ private slots:
                  QStringLiteral("Date: ") +
                      QLocale().toString(QDate::currentDate(), QStringLiteral("dd MMM yyyy")));
         QVERIFY(w->findChild<QWidget *>("CBUseVideo")->isHidden());
+        // A picture that records when it was taken shows that date instead of the file's.
+        QVERIFY(test::WriteExif(dir + "c.jpg", QStringLiteral("2021:07:04 10:20:30")));
+        lib->setSelectedIndex(2);
+        QCOMPARE(text(w.get(), "Label12"),
+                 QStringLiteral("Date: ") + QLocale().toString(QDate(2021, 7, 4), QStringLiteral("dd MMM yyyy")));
 
         lib->setSelectedIndex(1);
         w->findChild<QAction *>(QStringLiteral("Deleteimg1"))->trigger();

@@ -1,0 +1,428 @@
+// `create`: one collage (or numbered variants) written to a file, from a saved
+// project, from photos and a shape given on the command line, or from a
+// project with some of its values replaced by options.
+
+#include "cli/CliDesign.h"
+#include "cli/CliOutput.h"
+#include "cli/CliProject.h"
+#include "cli/Commands.h"
+#include "common/Folders.h"
+#include "engine/ArtworkCollage.h"
+#include "engine/CollageInput.h"
+#include "engine/PhotoSource.h"
+#include "engine/ShapeCollage.h"
+#include "layout/PageState.h"
+#include "layout/Placement.h"
+#include "library/LibraryFiles.h"
+#include "library/LibraryState.h"
+#include "library/VideoFile.h"
+#include "output/OutputFormats.h"
+#include "settings/LanguageIO.h"
+#include "shapes/SavedShapes.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <functional>
+#include <limits>
+#include <optional>
+
+namespace mtv::cli {
+
+namespace {
+
+// What the command line asks for, checked for form but not yet against files.
+struct CreateRequest {
+    QString project, library, video, out, shape;
+    QStringList photos;
+    std::optional<quint64> seed;
+    int threads = 0;
+    std::optional<int> quality;
+    int jpegQuality = 8; // the Save page's initial value
+    std::optional<int> amount;
+    bool yes = false;
+    int variants = 1;
+    // Page options that replace the project's (or the blank design's) values.
+    std::optional<int> paper, frame, effect, shadow;
+    std::optional<bool> landscape;
+    std::optional<BackgroundChoice> background;
+    bool artwork = false;
+};
+
+struct Options {
+    QCommandLineOption project{"project", "Start from a saved project; the options below replace its values.", "FILE"};
+    QCommandLineOption library{"library", "Take the photos of a saved library (.lst).", "FILE"};
+    QCommandLineOption photos{"photos",
+                              "Take the photos of a folder (as Add folder reads it) or picture files; "
+                              "may be repeated, and further files may follow the options.",
+                              "DIR|FILE"};
+    QCommandLineOption video{"video", "Take the photos of a shape collage from frames of this video.", "FILE"};
+    QCommandLineOption out{"out", "Write the collage here; the extension picks JPEG, PNG, BMP or TIFF.", "FILE"};
+    QCommandLineOption shape{"shape", "A shape by name (" + QStringLiteral("heart, star, circle, ...") +
+                                          ") or any picture drawn black on white. Default: heart.",
+                             "NAME|FILE"};
+    QCommandLineOption paper{"paper", "Paper: " + PaperNames().join(QLatin1Char('|')) + ".", "NAME"};
+    QCommandLineOption portrait{"portrait", "Portrait page."};
+    QCommandLineOption landscape{"landscape", "Landscape page (the default)."};
+    QCommandLineOption background{"background", "Background picture, or a plain colour.", "FILE|#RRGGBB"};
+    QCommandLineOption frame{"frame", "Frame around each photo: " + FrameNames().join(QLatin1Char('|')) + ".",
+                             "NAME"};
+    QCommandLineOption effect{"effect", "Colour effect: " + EffectNames().join(QLatin1Char('|')) + ".", "NAME"};
+    QCommandLineOption shadow{"shadow", "Darkness of the photos' shadow, 0 (none) to 100.", "N"};
+    QCommandLineOption artwork{"artwork", "Make the artwork collage of the project (needs --project)."};
+    QCommandLineOption seed{"seed", "Seed of the random placement; the same seed gives the same collage.", "N"};
+    QCommandLineOption threads{"threads", "Threads preparing photos (0: one per core).", "N"};
+    QCommandLineOption quality{"quality", "Print quality 1..5: 96 dpi times N.", "N"};
+    QCommandLineOption jpegQuality{"jpeg-quality", "JPEG quality 0..10 (default 8).", "N"};
+    QCommandLineOption amount{"amount", "Number of photos in a shape collage (default: all).", "N"};
+    QCommandLineOption yes{"yes", "Go on when photos would run past the page's edges."};
+    QCommandLineOption variants{"variants", "Write OUT-1 ... OUT-N with the seeds S, S+1, ...", "N"};
+    QCommandLineOption quiet{{"q", "quiet"}, "Print nothing but errors."};
+    QCommandLineOption progress{"progress", "Show the progress line even when stderr is no terminal."};
+};
+
+bool Number(const QString &text, qint64 low, qint64 high, qint64 *value)
+{
+    bool ok = false;
+    *value = text.toLongLong(&ok);
+    return ok && *value >= low && *value <= high;
+}
+
+// Reads the options into r; an empty string when they are fine, else the reason.
+QString ReadRequest(const QCommandLineParser &p, const Options &o, CreateRequest *r)
+{
+    r->project = p.value(o.project);
+    r->library = p.value(o.library);
+    r->video = p.value(o.video);
+    r->out = p.value(o.out);
+    r->shape = p.value(o.shape);
+    r->photos = p.values(o.photos) + p.positionalArguments();
+    r->yes = p.isSet(o.yes);
+    r->artwork = p.isSet(o.artwork);
+
+    struct NumberOption {
+        const QCommandLineOption &option;
+        qint64 low, high;
+        std::function<void(qint64)> store;
+    };
+    const NumberOption numbers[] = {
+        {o.seed, 0, std::numeric_limits<qint64>::max(), [r](qint64 n) { r->seed = quint64(n); }},
+        {o.threads, 0, 256, [r](qint64 n) { r->threads = int(n); }},
+        {o.quality, 1, 5, [r](qint64 n) { r->quality = int(n); }},
+        {o.jpegQuality, 0, 10, [r](qint64 n) { r->jpegQuality = int(n); }},
+        {o.amount, 1, 1000000, [r](qint64 n) { r->amount = int(n); }},
+        {o.variants, 1, 10000, [r](qint64 n) { r->variants = int(n); }},
+        {o.shadow, 0, 100, [r](qint64 n) { r->shadow = int(n); }},
+    };
+    for (const NumberOption &n : numbers) {
+        if (!p.isSet(n.option))
+            continue;
+        qint64 value = 0;
+        const QString text = p.value(n.option);
+        if (!Number(text, n.low, n.high, &value))
+            return QStringLiteral("bad value for --%1: %2 (a whole number from %3%4)")
+                .arg(n.option.names().constLast(), text)
+                .arg(n.low)
+                .arg(n.high == std::numeric_limits<qint64>::max() ? QString()
+                                                                  : QStringLiteral(" to %1").arg(n.high));
+        n.store(value);
+    }
+
+    struct NameOption {
+        const QCommandLineOption &option;
+        const QStringList &names;
+        std::optional<int> *store;
+        const char *what;
+    };
+    const NameOption named[] = {{o.paper, PaperNames(), &r->paper, "paper"},
+                                {o.frame, FrameNames(), &r->frame, "frame"},
+                                {o.effect, EffectNames(), &r->effect, "effect"}};
+    for (const NameOption &n : named) {
+        if (!p.isSet(n.option))
+            continue;
+        const int i = IndexOfName(n.names, p.value(n.option));
+        if (i < 0)
+            return QStringLiteral("no %1 named \"%2\"; the %1 names are: %3")
+                .arg(QLatin1String(n.what), p.value(n.option), n.names.join(QStringLiteral(", ")));
+        *n.store = i;
+    }
+
+    if (p.isSet(o.portrait) && p.isSet(o.landscape))
+        return QStringLiteral("--portrait and --landscape cannot be used together");
+    if (p.isSet(o.portrait) || p.isSet(o.landscape))
+        r->landscape = p.isSet(o.landscape);
+    if (p.isSet(o.quiet) && p.isSet(o.progress))
+        return QStringLiteral("--quiet and --progress cannot be used together");
+    if (!r->library.isEmpty() && !r->photos.isEmpty())
+        return QStringLiteral("--library and --photos cannot be used together");
+    if (r->artwork && r->project.isEmpty())
+        return QStringLiteral("--artwork makes the artwork collage of a project: give --project");
+    if (r->artwork && !r->video.isEmpty())
+        return QStringLiteral("--artwork takes no video frames");
+    if (r->out.isEmpty())
+        return QStringLiteral("create needs --out");
+    if (r->library.isEmpty() && r->photos.isEmpty() && r->video.isEmpty() && !r->artwork)
+        return QStringLiteral("create needs --photos, --library or --video");
+    if (p.isSet(o.background)) {
+        QString why;
+        r->background = ResolveBackground(p.value(o.background), &why);
+        if (!r->background)
+            return why;
+    }
+    return QString();
+}
+
+// OUT.jpg for one collage; OUT-1.jpg .. OUT-N.jpg for variants.
+QString VariantPath(const QString &out, int variant, int variants)
+{
+    if (variants <= 1)
+        return out;
+    const QFileInfo info(out);
+    const QString suffix = info.suffix();
+    QString base = out.left(out.size() - (suffix.isEmpty() ? 0 : suffix.size() + 1));
+    return base + QStringLiteral("-%1").arg(variant) + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+}
+
+QString NoWriterFor(const QString &path)
+{
+    return QStringLiteral("%1: no writer for the format \"%2\"").arg(path, QFileInfo(path).suffix());
+}
+
+// The shape's file: the named one, or heart for a design without project.
+// Empty without error when the project's own shape stays.
+int FindShape(const CreateRequest &r, const Folders &folders, QString *file)
+{
+    if (r.shape.isEmpty() && !r.project.isEmpty())
+        return ExitOk;
+    const QString wanted = r.shape.isEmpty() ? QStringLiteral("heart") : r.shape;
+    const QList<ShapeChoice> choices = ShapeChoices(folders.DataFolder, folders.ShippedFolder + QStringLiteral("Data/"));
+    QString why;
+    *file = ResolveShape(wanted, choices, &why);
+    if (!file->isEmpty())
+        return ExitOk;
+    if (choices.isEmpty()) {
+        // An install without its shipped files: say where they were looked for.
+        QStringList places{ShapesFolder(folders.DataFolder)};
+        for (const QString &c : ShippedDataCandidates(folders.ProgramFolder))
+            places << c + QStringLiteral("Data/Shapes/");
+        return Fail(QStringLiteral("no shapes were found (looked in %1)").arg(places.join(QStringLiteral(", "))),
+                    ExitFailed);
+    }
+    return UsageError(why, QStringLiteral("create"));
+}
+
+// Applies the options that replace the design's values.
+void OverrideOptions(const CreateRequest &r, TCollageOptions &o)
+{
+    if (r.paper)
+        o.paperSize = *r.paper;
+    if (r.landscape)
+        o.landscape = *r.landscape;
+    if (r.frame)
+        o.frame = *r.frame;
+    if (r.effect)
+        o.effect = *r.effect;
+    if (r.shadow)
+        o.shadeIntensity = *r.shadow;
+    if (r.artwork)
+        o.type = CollageType::Artwork;
+    if (r.background) {
+        o.noBackground = r.background->colour.isValid();
+        if (o.noBackground)
+            o.backColour = r.background->colour;
+    }
+}
+
+int RunCreate(const CreateRequest &r)
+{
+    CollageFormat outFormat;
+    if (!FormatForFileName(r.out, &outFormat))
+        return UsageError(NoWriterFor(r.out), QStringLiteral("create"));
+
+    QString error;
+    QStringList library;
+    if (!r.photos.isEmpty()) {
+        library = ResolvePhotos(r.photos, &error);
+        if (library.isEmpty())
+            return UsageError(error, QStringLiteral("create"));
+    }
+
+    const Folders folders = Folders::FromSystem(QCoreApplication::applicationDirPath());
+    QString shapeFile;
+    if (const int code = FindShape(r, folders, &shapeFile); code != ExitOk)
+        return code;
+
+    ProjectDocument doc;
+    if (!r.project.isEmpty()) {
+        if (!ReadProjectFile(r.project, &doc, &error))
+            return Fail(QStringLiteral("the project %1 cannot be read: %2").arg(r.project, error));
+        if (!doc.optionError.isEmpty())
+            Warn(iact(113) + QStringLiteral(" (") + doc.optionError + QLatin1Char(')'));
+        const QStringList missing = MissingProjectArtwork(doc);
+        if (!missing.isEmpty())
+            return Fail(iact(111) + QStringLiteral(" (") + missing.first() + QLatin1Char(')'));
+        if (r.background && !r.background->file.isEmpty() && !doc.layers.isEmpty())
+            doc.layers[0].record.file = r.background->file;
+    } else {
+        doc = BlankDesign(r.paper.value_or(DefaultPaperSize), r.landscape.value_or(true),
+                          r.background ? r.background->file : QString());
+    }
+
+    if (!r.library.isEmpty()) {
+        if (!ReadLibraryList(r.library, &library, &error))
+            return Fail(QStringLiteral("the library %1 cannot be read: %2").arg(r.library, error));
+        library.removeAll(QString());
+    }
+
+    const CliSettings settings = ReadCliSettings(SettingsFilePath(folders));
+    LayoutSnapshot page;
+    page.options = ProjectCollageOptions(doc, settings.options);
+    OverrideOptions(r, page.options);
+    const bool shapeCollage = page.options.type == CollageType::Shape;
+    if (library.isEmpty() && r.video.isEmpty() && shapeCollage)
+        return Fail(iact(12) + QLatin1Char(' ') + iact(13));
+    if (!r.video.isEmpty() && !shapeCollage)
+        return Fail(QStringLiteral("the project makes an artwork collage, which takes no video frames"));
+
+    // The video whose frames make the photos of a shape collage: named, or the library's only entry.
+    QString videoPath = r.video;
+    if (videoPath.isEmpty() && shapeCollage && library.size() == 1 && LibraryState::IsVideoFile(library.first()))
+        videoPath = library.first();
+    VideoInfo video;
+    if (!videoPath.isEmpty()) {
+        QString why;
+        VideoDecoder decoder;
+        video = ReadVideoInfo(decoder, videoPath, [&why](const QString &line) { why = line; });
+        if (!video.usable) {
+            if (why.isEmpty())
+                why = QStringLiteral("it has no frame rate or no duration below 35:47");
+            return Fail(QStringLiteral("the video %1 cannot be used: %2").arg(videoPath, why));
+        }
+        if (library.isEmpty())
+            library << videoPath;
+    }
+    if (!BuildProjectSnapshot(doc, r.project, folders.DataFolder, &page, &error))
+        return Fail(error);
+    if (!shapeFile.isEmpty()) {
+        const QImage shape = LoadLayerPicture(shapeFile, &error);
+        if (shape.isNull() || !SetShapeLayer(page, shape, &error))
+            return Fail(QStringLiteral("the shape %1 cannot be used: %2").arg(shapeFile, error));
+    }
+    if (page.stack.count() <= 1)
+        return Fail(iact(151) + QLatin1Char(' ') + iact(152));
+
+    const int quality = r.quality.value_or(settings.quality);
+    const QSize paper = CollageSizeFor(page.options.paperSize, PixelsPerMmForQuality(quality));
+    if (paper.isEmpty())
+        return Fail(QStringLiteral("the project's paper size %1 is unknown").arg(page.options.paperSize));
+    page.collageWidth = page.options.landscape ? paper.width() : paper.height();
+    page.collageHeight = page.options.landscape ? paper.height() : paper.width();
+    page.dpi = DpiForQuality(quality);
+    // The window sets the amount to the library's size when a library is opened, and to one frame
+    // in twenty when "Use this video file" is ticked.
+    const int defaultAmount = video.usable ? std::max(1, video.frameCount / 20) : int(library.size());
+    page.options.amount = r.amount.value_or(defaultAmount);
+
+    const quint64 firstSeed = r.seed.value_or(QRandomGenerator::global()->bounded(1u << 30));
+    FilePhotoSource photos;
+    for (int v = 1; v <= r.variants; ++v) {
+        const QString out = VariantPath(r.out, v, r.variants);
+        ProgressLine progress(QFileInfo(out).fileName());
+        CollageControl control;
+        control.threads = r.threads;
+        control.onProgress = [&progress](int value, int maximum) { progress.show(value, maximum); };
+        control.log = [&progress](const QString &line) {
+            // The placement's accuracy is a report, like the closing summary; the rest are warnings.
+            const bool report = line.startsWith(iact(131));
+            if (report && !ShowsProgress())
+                return;
+            progress.end();
+            Warn(line);
+        };
+        CollageResult result;
+        if (shapeCollage) {
+            const ShapeCollageInput input = MakeShapeCollageInput(page, library, firstSeed + quint64(v - 1));
+            LayoutCompositor layers(page);
+            VideoFrameGrabber frames;
+            if (video.usable)
+                frames = MakeVideoFrameSource(videoPath, video.durationUs,
+                                              [&control](const QString &line) { control.write(line); });
+            result = CreateShapeCollage(input, layers, photos, control, [&r]() { return r.yes; }, frames);
+        } else {
+            result = CreateArtworkCollage({page, QSize()}, control);
+        }
+        progress.end();
+        if (!result.lowDpiFiles.isEmpty())
+            Warn(LowDpiLine(result.lowDpiFiles));
+        if (ShowsProgress())
+            Warn(QStringLiteral("%1 %2 %3 %4 %5")
+                     .arg(iact(16))
+                     .arg(result.photos)
+                     .arg(iact(17))
+                     .arg(page.stack.count())
+                     .arg(iact(18)));
+        switch (result.outcome) {
+        case CollageOutcome::Completed:
+            break;
+        case CollageOutcome::Declined:
+            return Fail(iact(128) + QStringLiteral(" (answer with --yes to go on)"));
+        case CollageOutcome::NoPlacement:
+            return Fail(QStringLiteral("the shape cannot hold the photos"));
+        case CollageOutcome::Cancelled:
+            return Fail(QStringLiteral("the collage was cancelled"));
+        case CollageOutcome::Failed:
+            return Fail(QStringLiteral("the collage could not be completed (see above)"));
+        }
+        if (result.image.isNull())
+            return Fail(QStringLiteral("the collage has no image"));
+        // The decoded photos are of no more use after the last variant; the
+        // memory they hold is better given to the file's 24-bit copy.
+        if (v == r.variants)
+            DecodedPhotoCache::shared().clear();
+        if (!SaveCollageImage(result.image, out, outFormat, r.jpegQuality * 10, DpiForQuality(quality), &error))
+            return Fail(error);
+    }
+    return ExitOk;
+}
+
+} // namespace
+
+int CreateCommand(const QStringList &args)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Makes a collage and writes it to --out.\n\n"
+                       "Without --project the design is a shape collage of the photos on a white page "
+                       "(or --background) in the --shape. With --project the options given replace "
+                       "the project's values.\n\n"
+                       "Example: montavigo-cli create --photos ~/Pictures/Trip --shape heart --paper A3 "
+                       "--out trip.jpg\n\n") +
+        ExitCodeHelp());
+    const QCommandLineOption help = parser.addHelpOption();
+    const Options o;
+    for (const QCommandLineOption *option :
+         {&o.project, &o.library, &o.photos, &o.video, &o.out, &o.shape, &o.paper, &o.portrait, &o.landscape,
+          &o.background, &o.frame, &o.effect, &o.shadow, &o.artwork, &o.seed, &o.threads, &o.quality,
+          &o.jpegQuality, &o.amount, &o.yes, &o.variants, &o.quiet, &o.progress})
+        parser.addOption(*option);
+    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("More photos, as for --photos."),
+                                 QStringLiteral("[FILE...]"));
+    if (!parser.parse(args))
+        return UsageError(parser.errorText(), QStringLiteral("create"));
+    if (parser.isSet(help)) {
+        PrintHelp(parser, QStringLiteral("create"));
+        return ExitOk;
+    }
+    SetVerbosity(parser.isSet(o.quiet)      ? Verbosity::Quiet
+                 : parser.isSet(o.progress) ? Verbosity::Progress
+                                            : Verbosity::Normal);
+    CreateRequest request;
+    const QString wrong = ReadRequest(parser, o, &request);
+    if (!wrong.isEmpty())
+        return UsageError(wrong, QStringLiteral("create"));
+    return RunCreate(request);
+}
+
+} // namespace mtv::cli

@@ -1,0 +1,25 @@
+# The Debian package (CPack's DEB generator); scripts/package.sh builds it:
+#   cpack --config build-deb/CPackConfig.cmake
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME montavigo)
+set(CPACK_PACKAGE_VENDOR Orvel)
+set(CPACK_PACKAGE_CONTACT "${MTV_MAINTAINER}")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "photo collage maker")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Montavigo gathers pictures, and frames of videos, into a picture library and makes collages of them at print resolution, from postcard size to A1 posters.\n\nA shape collage scatters the photos over a shape: a heart, a star, a letter, a symbol or a drawing of your own. An artwork collage re-renders a page designed with backgrounds, frames, artwork and photos, each on a layer of its own. Photos get frames, soft shadows and colour effects; collages are saved as JPEG, PNG, BMP or TIFF, or printed.\n\nThe command montavigo-cli makes the same collages in batch, straight from a folder of photos.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${MTV_WEB_ADDRESS}")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded at run time, so dpkg-shlibdeps cannot see them: the platform plugins
+# (offscreen for montavigo-cli), the TIFF and WebP readers, the symbol fonts
+# the system shapes are drawn from.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-qpa-plugins, qt6-image-formats-plugins, fonts-symbola, fonts-noto-core, fonts-dejavu-core")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)

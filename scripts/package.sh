@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the Debian package montavigo_<version>_<arch>.deb with CPack into the
+# repository's top folder: a Release build without tests in build-deb/, with
+# Debian's hardening flags, installed under /usr.
+#   bash scripts/package.sh            then   sudo apt install ./montavigo_*.deb
+# MTV_PACKAGE_BUILD=<folder> builds elsewhere.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${MTV_PACKAGE_BUILD:-$root/build-deb}"
+
+bash "$root/scripts/setup.sh"
+# dpkg-shlibdeps (from dpkg-dev) works out the package's Depends.
+if ! command -v dpkg-shlibdeps >/dev/null; then
+  SUDO=""; [ "$(id -u)" != 0 ] && SUDO="sudo"
+  $SUDO apt-get install -y -qq --no-install-recommends dpkg-dev >/dev/null
+fi
+
+export DEB_BUILD_MAINT_OPTIONS="hardening=+all"
+CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
+export CXXFLAGS LDFLAGS
+
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMONTAVIGO_TESTS=OFF \
+      -DCMAKE_INSTALL_PREFIX=/usr "${launcher[@]}"
+cmake --build "$build" -j"$(nproc)"
+rm -f "$build"/montavigo_*.deb
+(cd "$build" && cpack -G DEB)
+cp "$build"/montavigo_*.deb "$root/"
+ls "$root"/montavigo_*.deb
