@@ -524,7 +524,7 @@ private slots:
         prompts_->texts = {tempDir() + QStringLiteral("missing/folder/report.txt")};
         page->SaveLogAs();
         QCOMPARE(prompts_->asked.last().kind, QStringLiteral("warning"));
-        QVERIFY(prompts_->asked.last().text.startsWith(iact(180)));
+        QVERIFY(prompts_->asked.last().text.startsWith(iact(188)));
         QVERIFY(log->count() > all.size());
     }
 
