@@ -113,25 +113,30 @@ QColor WithContrast(const QColor &fg, const QColor &bg, double wanted)
     return pole;
 }
 
-// Text roles and the backgrounds each is drawn on.
+// Text roles and the backgrounds each is drawn on. Disabled texts keep their
+// dimmed colours: they are meant to recede.
 void EnsureTextContrast(QPalette &p)
 {
     // A little above the bar, so that rounding in the renderer cannot drop below it.
     const double wanted = MinTextContrast + 0.1;
-    for (QPalette::ColorRole bg : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase}) {
-        p.setColor(QPalette::WindowText, WithContrast(p.color(QPalette::WindowText), p.color(bg), wanted));
-        p.setColor(QPalette::Text, WithContrast(p.color(QPalette::Text), p.color(bg), wanted));
-        p.setColor(QPalette::ButtonText, WithContrast(p.color(QPalette::ButtonText), p.color(bg), wanted));
-    }
-    p.setColor(QPalette::Link, WithContrast(p.color(QPalette::Link), p.color(QPalette::Base), wanted));
-    p.setColor(QPalette::LinkVisited, WithContrast(p.color(QPalette::LinkVisited), p.color(QPalette::Base), wanted));
-    p.setColor(QPalette::ToolTipText,
-               WithContrast(p.color(QPalette::ToolTipText), p.color(QPalette::ToolTipBase), wanted));
-    const QColor highlight = p.color(QPalette::Highlight);
-    const QColor onHighlight = ContrastRatio(Qt::white, highlight) >= ContrastRatio(QColor(0x10, 0x14, 0x18), highlight)
-                                   ? QColor(Qt::white)
-                                   : QColor(0x10, 0x14, 0x18);
-    p.setColor(QPalette::HighlightedText, WithContrast(onHighlight, highlight, wanted));
+    const auto fix = [&p, wanted](QPalette::ColorRole text, QPalette::ColorRole bg) {
+        const QColor c = WithContrast(p.color(QPalette::Active, text), p.color(QPalette::Active, bg), wanted);
+        p.setColor(QPalette::Active, text, c);
+        p.setColor(QPalette::Inactive, text, c);
+    };
+    for (QPalette::ColorRole bg : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase})
+        for (QPalette::ColorRole text : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            fix(text, bg);
+    fix(QPalette::Link, QPalette::Base);
+    fix(QPalette::LinkVisited, QPalette::Base);
+    fix(QPalette::ToolTipText, QPalette::ToolTipBase);
+    const QColor highlight = p.color(QPalette::Active, QPalette::Highlight);
+    const QColor dark(0x10, 0x14, 0x18);
+    const QColor onHighlight =
+        ContrastRatio(Qt::white, highlight) >= ContrastRatio(dark, highlight) ? QColor(Qt::white) : dark;
+    p.setColor(QPalette::Active, QPalette::HighlightedText, onHighlight);
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, onHighlight);
+    fix(QPalette::HighlightedText, QPalette::Highlight);
 }
 
 // Fusion draws every control outline in the window colour darkened by 40 %;
@@ -290,7 +295,8 @@ QColor SkinOutline(const QPalette &palette)
     // out from both the window and the fields drawn on it.
     const QColor window = palette.color(QPalette::Window), text = palette.color(QPalette::WindowText);
     const QColor base = palette.color(QPalette::Base), button = palette.color(QPalette::Button);
-    const double wanted = MinOutlineContrast + 0.25;
+    // Margin: check boxes draw the outline a shade lighter than the rest.
+    const double wanted = MinOutlineContrast + 0.75;
     QColor c = window;
     for (int step = 7; step <= 20; ++step) {
         c = Mix(window, text, step / 20.0);
@@ -321,7 +327,9 @@ bool ActivateSkin(const QString &name)
     }
     if (s->face == kNative) {
         QApplication::setStyle(MakeStyle(g_nativeStyle));
-        QApplication::setPalette(g_nativePalette);
+        QPalette native = g_nativePalette;
+        EnsureTextContrast(native);
+        QApplication::setPalette(native);
     } else {
         QApplication::setStyle(MakeStyle(QStringLiteral("Fusion")));
         QApplication::setPalette(MakePalette(*s));

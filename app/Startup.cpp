@@ -201,6 +201,7 @@ void TForm1::LoadStartupData()
         tabs->setCurrentIndex(3);
 
     ShowImageCount();
+    FitCombosToTheirItems(this); // the lists filled above
 
     layout_->PrepareLayoutView();
     BuildPenCursor();
@@ -472,6 +473,7 @@ void TForm1::ApplyLanguage()
     CurrentLanguage() = ReadLanguageFile(LanguageFile);
     ActivityLog::instance().setWarningWords(WarningWords(CurrentLanguage()));
     ApplyLanguageToWidgets(this, CurrentLanguage());
+    FitCombosToTheirItems(this);
 }
 
 void TForm1::ChangeLanguage()

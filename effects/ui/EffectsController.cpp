@@ -187,11 +187,12 @@ void EffectsController::layOutFilterBox(int effect)
     showParameterRows(effect);
     if (auto *box = root_->findChild<QWidget *>(QStringLiteral("FilterBox"))) {
         const int height = Scaled(effect == 4 ? 205 : effect == 5 ? 360 : 72);
-        // Large fonts must not squeeze the visible controls into each other.
+        // Large fonts must not squeeze the visible controls into each other;
+        // the group's own hint counts its title as well as its rows.
         int needed = 0;
         if (QLayout *l = box->layout()) {
             l->invalidate();
-            needed = l->minimumSize().height();
+            needed = box->minimumSizeHint().height();
         }
         box->setFixedHeight(qMax(height, needed));
     }
@@ -219,8 +220,8 @@ void EffectsController::FitPreviewMagnification()
 {
     if (!zoomBar_ || !right_ || right_->image().isNull())
         return;
-    // A hidden view has no size of its own yet: fit when it is shown.
-    fitPending_ = !right_->isVisible();
+    // A view never laid out has no size of its own yet: fit when it is shown.
+    fitPending_ = !right_->isVisible() && !right_->testAttribute(Qt::WA_Resized);
     if (fitPending_)
         return;
     const QSize room = right_->maximumViewportSize();

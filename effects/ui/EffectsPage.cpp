@@ -88,7 +88,9 @@ EffectsPage::EffectsPage(QWidget *parent) : QWidget(parent)
     left->addWidget(filterBox);
     left->addStretch(1);
     QWidget *leftColumn = MakeColumn(left, this);
-    leftColumn->setFixedWidth(230);
+    // 230 pixels, or what longer translations of the effect names need.
+    leftColumn->setMinimumWidth(230);
+    leftColumn->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
     // Right: stepping and magnification above the two views.
     QPushButton *prev = MakeButton(QStringLiteral("PrevBtn"), QStringLiteral("< Prev"), this);

@@ -10,6 +10,8 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 
+#include <algorithm>
+
 namespace mtv {
 
 namespace {
@@ -92,6 +94,32 @@ void ApplyLanguageToWidgets(QWidget *root, const LanguageSlots &texts)
                     widget->setToolTip(texts.info[target.slot]);
             }
         }
+    }
+}
+
+void FitCombosToTheirItems(QWidget *root)
+{
+    if (!root)
+        return;
+    for (QComboBox *box : root->findChildren<QComboBox *>()) {
+        if (box->isEditable())
+            continue;
+        if (box->sizeAdjustPolicy() != QComboBox::AdjustToMinimumContentsLengthWithIcon ||
+            box->minimumContentsLength() <= 0) {
+            // Sized to its entries already; a crowded row must not squeeze it below that.
+            box->setMinimumWidth(std::max(box->minimumWidth(), std::min(box->sizeHint().width(), 320)));
+            continue;
+        }
+        const QFontMetrics fm(box->font());
+        const int charWidth = std::max(1, fm.horizontalAdvance(QLatin1Char('x')));
+        int longest = 0;
+        for (int i = 0; i < box->count(); ++i)
+            longest = std::max(longest, fm.horizontalAdvance(box->itemText(i)));
+        // One character of room for the overhang of the last glyph; very long
+        // entries (font names, library names) may still be cut.
+        const int characters = std::min(48, (longest + charWidth - 1) / charWidth + 1);
+        if (characters > box->minimumContentsLength())
+            box->setMinimumContentsLength(characters);
     }
 }
 

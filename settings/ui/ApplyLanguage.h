@@ -19,4 +19,8 @@ void SetCaption(QObject *o, const QString &text);
 // selected) and the tool tips of InformationTipTargets().
 void ApplyLanguageToWidgets(QWidget *root, const LanguageSlots &texts);
 
+// Widens the lists sized in characters so that their longest entry shows in
+// full, in any language; they only ever grow.
+void FitCombosToTheirItems(QWidget *root);
+
 } // namespace mtv

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -272,6 +273,65 @@ private slots:
             QVERIFY2(view, name);
             QCOMPARE(view->palette().color(QPalette::Window), pal.color(QPalette::Button));
         }
+    }
+
+    // Side panel and shown page, grabbed once the first activation is over.
+    static QImage grabWindow(TForm1 *w)
+    {
+        QCoreApplication::processEvents();
+        QImage panel = w->findChild<QWidget *>("Panel1")->grab().toImage();
+        QImage page = w->findChild<QWidget *>("PageControl1")->grab().toImage();
+        QImage both(panel.width() + page.width(), qMax(panel.height(), page.height()), QImage::Format_RGB32);
+        both.fill(Qt::black);
+        QPainter p(&both);
+        p.drawImage(0, 0, panel);
+        p.drawImage(panel.width(), 0, page);
+        return both;
+    }
+
+    void restoredSkinLooksLikeTheLiveChoice_data()
+    {
+        QTest::addColumn<QString>("skin");
+        QTest::newRow("dark") << QStringLiteral("Carbon");
+        QTest::newRow("dark, blue") << QStringLiteral("Windows10 Dark");
+        QTest::newRow("light") << QStringLiteral("Amethyst Kamri");
+    }
+    void restoredSkinLooksLikeTheLiveChoice()
+    {
+        QFETCH(QString, skin);
+        QImage live, restored;
+        {
+            auto w = startShown();
+            w->findChild<QComboBox *>("StyleCombo")->setCurrentText(skin);
+            QCOMPARE(ActiveSkin(), skin);
+            live = grabWindow(w.get());
+        }
+        ActivateSkin(DefaultSkin);
+        writeIni("[Interface]\nVisualStyle=" + skin.toUtf8() + "\n");
+        {
+            // As the program entry does it: window first, then the stored skin.
+            auto w = start();
+            w->RestoreStoredSkin();
+            QCOMPARE(ActiveSkin(), skin);
+            w->show();
+            QVERIFY(QTest::qWaitFor([&] { return w->startupDone(); }, 20000));
+            restored = grabWindow(w.get());
+        }
+        QCOMPARE(restored.size(), live.size());
+        if (restored != live) {
+            restored.save(QDir::temp().filePath(QStringLiteral("restored-skin.png")));
+            live.save(QDir::temp().filePath(QStringLiteral("live-skin.png")));
+        }
+        QVERIFY2(restored == live, "a restored skin must look like the same skin chosen live");
+    }
+
+    void onlyTheShownPagesButtonGlows()
+    {
+        auto w = startShown();
+        w->findChild<SideButton *>("ExplorerBtn")->setFocus();
+        button(w.get(), "ShapesBtn")->click();
+        for (SideButton *b : w->findChildren<SideButton *>())
+            QCOMPARE(b->glows(), b->objectName() == QLatin1String("ShapesBtn"));
     }
 
     void storedSkinNames_data()

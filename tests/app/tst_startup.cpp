@@ -3,26 +3,36 @@
 
 #include "../support/FakePrompts.h"
 
+#include "app/HelpPage.h"
 #include "app/MainProgram.h"
 #include "app/SideButton.h"
 #include "app/Skins.h"
+#include "app/Splash.h"
 #include "app/StatusLine.h"
 #include "common/ActivityLog.h"
 #include "common/Functions.h"
 #include "common/TextFile.h"
+#include "common/ui/QtUserPrompts.h"
+#include "library/ui/LibraryController.h"
+#include "settings/LanguageIO.h"
 
 #include <QAbstractSlider>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
 
 using namespace mtv;
 using mtv::test::FakePrompts;
@@ -360,6 +370,162 @@ private slots:
         prompts_->answers = {Answer::No};
         w->ExitApplication();
         QVERIFY(prompts_->asked.last().text != QStringLiteral("Are you sure to exit the application?"));
+    }
+
+    // With no language file the warning comes while the splash is up; the
+    // splash steps aside so the box can be seen and answered.
+    void startupWarningIsInFrontOfTheSplash()
+    {
+        UserPrompts::install(std::make_unique<QtUserPrompts>());
+        TSplash splash;
+        splash.show();
+        QString asked;
+        bool splashHidden = false;
+        QTimer answer;
+        answer.setInterval(20);
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            asked = box->text();
+            splashHidden = !splash.isVisible();
+            box->button(QMessageBox::Ok)->click();
+        });
+        answer.start();
+        QTemporaryDir program; // no Languages folder here
+        StartupEnvironment env;
+        env.programFolder = program.path();
+        auto w = std::make_unique<TForm1>(&splash, env);
+        answer.stop();
+        prompts_ = FakePrompts::install();
+        QVERIFY2(asked.startsWith(LanguageNotFoundText), qPrintable(asked));
+        QVERIFY(splashHidden);
+        QVERIFY(!splash.isVisible()); // start-up is over
+    }
+
+    void splashComesBackAfterTheBox()
+    {
+        TSplash splash;
+        splash.show();
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("t"), QStringLiteral("x"));
+        box.show();
+        QVERIFY(!splash.isVisible());
+        box.hide();
+        QVERIFY(splash.isVisible());
+        splash.stop();
+        box.show();
+        box.hide();
+        QVERIFY(!splash.isVisible());
+    }
+
+    void statusCountsTheLibraryShownAtStart()
+    {
+        const QString desktop = root_->filePath(QStringLiteral("home/Desktop"));
+        QDir().mkpath(desktop);
+        for (int i = 0; i < 3; ++i) {
+            QImage img(8, 8, QImage::Format_RGB32);
+            img.fill(Qt::red);
+            QVERIFY(img.save(desktop + QStringLiteral("/p%1.png").arg(i)));
+        }
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", root_->filePath(QStringLiteral("home")).toUtf8());
+        auto w = start();
+        qputenv("HOME", home);
+        QCOMPARE(w->libraryController()->libraryCount(), 3);
+        QCOMPARE(w->statusLine()->panelText(1), QStringLiteral("Images: 3"));
+    }
+
+    void languageSwitchReachesPanelsAndQtTexts()
+    {
+        auto w = start();
+        auto *combo = w->findChild<QComboBox *>("LanguageCombo");
+        const int german = combo->findText(QStringLiteral("Deutsch"));
+        const int english = combo->findText(QStringLiteral("English"));
+        QVERIFY(german >= 0 && english >= 0);
+        combo->setCurrentIndex(german);
+        QCOMPARE(w->statusLine()->panelText(1), iact(22) + QStringLiteral(": 0"));
+        QVERIFY2(w->statusLine()->panelText(0).startsWith(QLatin1Char(' ') + iact(85)),
+                 qPrintable(w->statusLine()->panelText(0)));
+        QVERIFY(iact(22) != QStringLiteral("Images"));
+        // Qt's own dialog buttons come in German too.
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Ja"));
+        // A German warning still marks the log for the error log.
+        ActivityLog::instance().clear();
+        LogActivity(iact(26));
+        QVERIFY(ActivityLog::instance().errorsLogged());
+
+        combo->setCurrentIndex(english);
+        QCOMPARE(w->statusLine()->panelText(1), QStringLiteral("Images: 0"));
+        QVERIFY(w->statusLine()->panelText(0).startsWith(QStringLiteral(" Memory use: ")));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
+    }
+
+    void warningWordsOfALanguage()
+    {
+        LanguageSlots german = LanguageFromLines(DefaultLanguageLines());
+        german.iact[26] = QStringLiteral("Warnung: Effektansicht");
+        german.iact[28] = QStringLiteral("Warnung: Collagegröße");
+        german.iact[94] = QStringLiteral("Fehler: Grafik");
+        german.iact[96] = QStringLiteral("Fehler: Schriften");
+        const QStringList words = WarningWords(german);
+        QVERIFY(words.contains(QStringLiteral("Warnung")));
+        QVERIFY(words.contains(QStringLiteral("Fehler")));
+        // Words that open only one text are ordinary words, not markers.
+        german.iact[26] = QStringLiteral("Die Effektansicht");
+        QVERIFY(!WarningWords(german).contains(QStringLiteral("Die")));
+        QVERIFY(MarksError(QStringLiteral("Fehler: x"), words));
+        QVERIFY(!MarksError(QStringLiteral("Fehlerfrei"), {}));
+    }
+
+    void webHelpWithoutALauncherShowsTheBuiltInBrowser()
+    {
+        auto w = start();
+        w->findChild<QCheckBox *>("CBHelp")->setChecked(false);
+        QList<QUrl> offered;
+        w->setUrlOpener([&](const QUrl &url) {
+            offered << url;
+            return false;
+        });
+        w->findChild<QAbstractButton *>("HelpToolBtn")->click();
+        QCOMPARE(offered.size(), 1);
+        QCOMPARE(w->findChild<QStackedWidget *>("PageControl1")->currentIndex(), int(TForm1::HelpPage));
+        auto *browser = w->findChild<QTextBrowser *>("WebBrowser");
+        QVERIFY(browser->isVisibleTo(w.get()) || !browser->isHidden());
+        QCOMPARE(browser->source(), offered[0]);
+        QCOMPARE(logTexts().last(), iact(178));
+    }
+
+    void logCanBeCopiedAndSaved()
+    {
+        auto w = start();
+        auto *page = w->findChild<HelpPage *>();
+        auto *log = w->findChild<QListWidget *>("LogListBox");
+        QVERIFY(page && log && log->count() >= 3);
+        QCOMPARE(log->contextMenuPolicy(), Qt::CustomContextMenu);
+        QStringList all;
+        for (int i = 0; i < log->count(); ++i)
+            all << log->item(i)->text();
+
+        page->CopyLog(); // nothing selected: every line
+        QCOMPARE(QApplication::clipboard()->text(), all.join(QLatin1Char('\n')));
+        log->clearSelection();
+        log->item(1)->setSelected(true);
+        page->CopyLog();
+        QCOMPARE(QApplication::clipboard()->text(), all[1]);
+
+        const QString saved = tempDir() + QStringLiteral("report.txt");
+        prompts_->texts = {saved};
+        page->SaveLogAs();
+        QString text, error;
+        QVERIFY(ReadTextFile(saved, &text, &error));
+        QCOMPARE(SplitLines(text).mid(0, all.size()), all);
+
+        // A file that cannot be written says so and keeps the log.
+        prompts_->texts = {tempDir() + QStringLiteral("missing/folder/report.txt")};
+        page->SaveLogAs();
+        QCOMPARE(prompts_->asked.last().kind, QStringLiteral("warning"));
+        QVERIFY(prompts_->asked.last().text.startsWith(iact(188)));
+        QVERIFY(log->count() > all.size());
     }
 
     void pageButtonsSwitchPagesAndImages()

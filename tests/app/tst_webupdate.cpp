@@ -4,12 +4,14 @@
 
 #include "app/InfoWindow.h"
 #include "app/WebUpdate.h"
+#include "common/ActivityLog.h"
 #include "common/UpdateInfo.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -211,7 +213,93 @@ private slots:
         rig.window.ShowWebUpdate();
         QVERIFY(t.elapsed() < 500); // returns at once; the answer comes later
         QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
-        QCOMPARE(rig.label("StatLbl"), QString()); // labels stay as they were
+    }
+
+    // Every way the check can fail ends with a line in the window and in the log.
+    void failedChecksSaySo_data()
+    {
+        QTest::addColumn<QString>("address"); // "" none; "closed" a port nobody listens on
+        QTest::addColumn<QString>("reason");  // how DownLbl starts
+        QTest::newRow("no address configured") << "" << "No update address is configured";
+        QTest::newRow("address not secure") << "http://updates.example/x.txt"
+                                            << "The address is not a secure address: http://updates.example/x.txt";
+        QTest::newRow("network error") << "closed" << "Connection refused";
+        QTest::newRow("no answer in time") << "/silent.txt" << "The web site did not answer in time";
+        QTest::newRow("bad page") << "/garbage.txt" << "The update page cannot be used";
+        QTest::newRow("page too large") << "/huge.txt" << "The update page cannot be used";
+    }
+    void failedChecksSaySo()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, reason);
+        http_.bodies["/garbage.txt"] = "<html><body>Not found</body></html>";
+        http_.bodies["/huge.txt"] = QByteArray(200 * 1024, 'x');
+        QUrl url;
+        if (address == QLatin1String("closed")) {
+            QTcpServer gone;
+            QVERIFY(gone.listen(QHostAddress::LocalHost));
+            url = QUrl(QStringLiteral("http://127.0.0.1:%1/x.txt").arg(gone.serverPort()));
+        } else if (address.startsWith(QLatin1Char('/'))) {
+            url = http_.url(address);
+        } else {
+            url = QUrl(address);
+        }
+        ActivityLog::instance().clear();
+        Rig rig(dir_.path());
+        rig.updater.setInfoUrl(url);
+        rig.window.ShowWebUpdate();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.label("StatLbl"), QStringLiteral("Warning: the update check failed"), 5000);
+        QVERIFY2(rig.label("DownLbl").startsWith(reason), qPrintable(rig.label("DownLbl")));
+        QCOMPARE(rig.label("W3Lbl"), QStringLiteral("3.0.6.4")); // always shown
+        QCOMPARE(rig.window.findChild<QProgressBar *>("ProgBar")->value(), 0);
+        QVERIFY(!rig.window.findChild<QPushButton *>("DownBtn")->isEnabled());
+        const QStringList log = ActivityLog::instance().lines();
+        QVERIFY(!log.isEmpty());
+        QVERIFY2(log.last().contains(QStringLiteral("Warning: the update check failed: ") + reason),
+                 qPrintable(log.last()));
+    }
+
+    void failedDownloadsSaySo_data()
+    {
+        QTest::addColumn<QByteArray>("served");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("tampered") << QByteArray(payload_).replace(0, 5, "EVIL!") << "(SHA-256)";
+        QTest::newRow("cut short") << payload_.left(1000) << "(1000 / ";
+        QTest::newRow("too long") << payload_ + "more" << "";
+    }
+    void failedDownloadsSaySo()
+    {
+        QFETCH(QByteArray, served);
+        QFETCH(QString, detail);
+        http_.bodies["/bad.exe"] = served;
+        http_.bodies["/bad.txt"] = Page("3.2.0.0", http_.url("/bad.exe"), payload_, "bad.exe");
+        ActivityLog::instance().clear();
+        Rig rig(dir_.path());
+        rig.updater.setInfoUrl(http_.url("/bad.txt"));
+        rig.window.ShowWebUpdate();
+        QTRY_VERIFY(rig.window.findChild<QPushButton *>("DownBtn")->isEnabled());
+        prompts_->answers = {Answer::Yes};
+        rig.window.DownBtnClick();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.label("StatLbl"), QStringLiteral("Warning: the download failed"), 5000);
+        const QString why = rig.label("DownLbl");
+        QVERIFY2(why.startsWith(QStringLiteral("The download does not match the size or checksum")), qPrintable(why));
+        QVERIFY2(why.contains(detail), qPrintable(why));
+        QCOMPARE(rig.window.findChild<QProgressBar *>("ProgBar")->value(), 0);
+        QVERIFY(rig.opened.isEmpty());
+        QVERIFY(!QFile::exists(dir_.filePath("bad.exe")));
+        QVERIFY(ActivityLog::instance().lines().last().contains(QStringLiteral("Warning: the download failed: ")));
+    }
+
+    // Whatever the page says is shown as it is written, never as rich text.
+    void pageTextsArePlainText()
+    {
+        http_.bodies["/rich.txt"] = "mxProduct=<b>Bold</b><img src=\"file:///etc/x.png\">\r\nmxVersion=1.0\r\n";
+        Rig rig(dir_.path());
+        rig.updater.setInfoUrl(http_.url("/rich.txt"));
+        rig.window.ShowWebUpdate();
+        QTRY_COMPARE(rig.label("W1Lbl"), QStringLiteral("<b>Bold</b><img src=\"file:///etc/x.png\">"));
+        for (QLabel *l : rig.window.findChildren<QLabel *>())
+            QCOMPARE(l->textFormat(), Qt::PlainText);
     }
 };
 

@@ -74,19 +74,56 @@ private slots:
         root_.reset();
     }
 
-    void nothingBeforeAPicture()
+    // Before any picture the settings are laid out all the same, but nothing is computed.
+    void settingsLaidOutBeforeAPicture()
     {
+        window_->show();
+        window_->SelectPage(TForm1::EffectsPage);
         QVERIFY(fx_->leftView()->image().isNull());
         auto *box = find<QWidget>("FilterBox");
-        const int height = box->height();
+        auto *effects = find<QComboBox>("ColorBox");
+        QVERIFY(box->height() >= box->minimumSizeHint().height());
+        QTRY_VERIFY(effects->height() >= effects->minimumSizeHint().height());
         QSignalSpy computed(fx_, &EffectsController::previewUpdated);
-        find<QComboBox>("ColorBox")->setCurrentIndex(4);
+        effects->setCurrentIndex(4);
         find<QAbstractSlider>("HueBar")->setValue(30);
         find<QAbstractButton>("NextBtn")->click(); // nothing to step through either
         QCOMPARE(computed.count(), 0);
-        QCOMPARE(box->height(), height);
-        QVERIFY(!find<QWidget>("CBHueVary")->isVisibleTo(box));
+        QVERIFY(find<QWidget>("CBHueVary")->isVisibleTo(box));
+        QVERIFY(find<QWidget>("HueBar")->isVisibleTo(box));
+        QVERIFY(box->height() >= Scaled(205));
+        QVERIFY(box->height() >= box->minimumSizeHint().height());
         QVERIFY(fx_->rightView()->image().isNull());
+    }
+
+    // The first picture opens fitted to the views, also when it came while the page was hidden.
+    void firstPictureOpensFitted_data()
+    {
+        QTest::addColumn<bool>("pageShown");
+        QTest::newRow("page shown") << true;
+        QTest::newRow("page hidden until later") << false;
+    }
+    void firstPictureOpensFitted()
+    {
+        QFETCH(bool, pageShown);
+        const QStringList files = makePictures(pictures() + QStringLiteral("one"), 1);
+        window_->resize(1051, 654);
+        window_->show();
+        if (pageShown)
+            window_->SelectPage(TForm1::EffectsPage);
+        window_->libraryController()->previewRequested(files[0], 0);
+        window_->SelectPage(TForm1::EffectsPage);
+        ZoomImageView *view = fx_->rightView();
+        const auto fit = [view] {
+            const QSize room = view->maximumViewportSize();
+            const QSize picture = view->image().size();
+            return qBound(25,
+                          Round(100.0 * qMin(double(room.width()) / picture.width(),
+                                             double(room.height()) / picture.height())),
+                          200);
+        };
+        QTRY_COMPARE(find<QAbstractSlider>("FXZoomBar")->value(), fit());
+        QVERIFY(fit() > 25);
     }
 
     void loadsAtPreviewHeight_data()
@@ -239,8 +276,9 @@ private slots:
         QSignalSpy computed(fx_, &EffectsController::previewUpdated);
         window_->libraryController()->explorer()->setPath(pictures() + QStringLiteral("fit"));
         QCOMPARE(shownWidth(), previewWidth(0));
-        QCOMPARE(find<QAbstractSlider>("FXZoomBar")->value(), 35); // 150 / 425 = 35.3 %
-        QCOMPARE(fx_->rightView()->scale(), 0.35);
+        // The whole preview fits: 200 / 638 = 31.3 % (its height alone would give 150 / 425).
+        QCOMPARE(find<QAbstractSlider>("FXZoomBar")->value(), 31);
+        QCOMPARE(fx_->rightView()->scale(), 0.31);
         QCOMPARE(computed.count(), 1);
     }
 

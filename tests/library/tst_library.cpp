@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -436,6 +437,67 @@ private slots:
         QCOMPARE(lib->count(), 2);
     }
 
+    void changedLibraryIsNotReplacedWithoutAsking()
+    {
+        const QString dir = pictures(QStringLiteral("lib"), {"a.jpg", "b.jpg", "c.jpg"});
+        QDir().mkpath(libraries());
+        QVERIFY(test::WriteBytes(libraries() + QStringLiteral("A.lst"), (dir + QStringLiteral("a.jpg\r\n")).toUtf8()));
+        QVERIFY(test::WriteBytes(libraries() + QStringLiteral("B.lst"), (dir + QStringLiteral("b.jpg\r\n")).toUtf8()));
+        auto w = start();
+        QComboBox *box = librariesBox(w.get());
+        box->setCurrentIndex(box->findText(QStringLiteral("A")));
+        const int asked = int(prompts_->asked.size());
+        box->setCurrentIndex(box->findText(QStringLiteral("B"))); // unchanged: no question
+        QCOMPARE(int(prompts_->asked.size()), asked);
+        QCOMPARE(files(library(w.get())), QStringList{dir + QStringLiteral("b.jpg")});
+
+        browse(w.get(), dir);
+        press(w.get(), "AddfolderBtn");
+        const QStringList changed = files(library(w.get()));
+        QCOMPARE(changed.size(), 3);
+
+        // Cancel: the changed library stays, and so does the entry shown.
+        prompts_->answers = {Answer::Cancel};
+        box->setCurrentIndex(box->findText(QStringLiteral("A")));
+        QCOMPARE(prompts_->asked.last().kind, QStringLiteral("question"));
+        QCOMPARE(prompts_->asked.last().text, iact(179));
+        QVERIFY(prompts_->asked.last().withCancel);
+        QCOMPARE(files(library(w.get())), changed);
+        QCOMPARE(box->currentText(), QStringLiteral("B"));
+
+        // Yes: saved under a new name first, then the chosen one opens.
+        prompts_->answers = {Answer::Yes};
+        prompts_->texts = {QStringLiteral("Kept")};
+        box->setCurrentIndex(box->findText(QStringLiteral("A")));
+        QCOMPARE(files(library(w.get())), QStringList{dir + QStringLiteral("a.jpg")});
+        QCOMPARE(box->currentText(), QStringLiteral("A"));
+        QCOMPARE(test::ReadBytes(libraries() + QStringLiteral("Kept.lst")),
+                 (changed.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+
+        // No: the changes go.
+        press(w.get(), "AddfolderBtn");
+        prompts_->answers = {Answer::No};
+        box->setCurrentIndex(box->findText(QStringLiteral("B")));
+        QCOMPARE(files(library(w.get())), QStringList{dir + QStringLiteral("b.jpg")});
+    }
+
+    void explorerTreeShowsTheChosenFolder()
+    {
+        auto w = start();
+        w->resize(1051, 654);
+        w->show();
+        w->SelectPage(TForm1::AddPage);
+        const QString deep = pictures(QStringLiteral("x/y/z/deep"), {"p.jpg"});
+        browse(w.get(), deep);
+        auto *tree = w->findChild<QTreeView *>(QStringLiteral("ExplorerTree"));
+        QVERIFY(tree && tree->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(tree->currentIndex().isValid() &&
+                                     tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex()).center()),
+                                 5000);
+        QCOMPARE(QDir(tree->model()->data(tree->currentIndex(), QFileSystemModel::FilePathRole).toString()),
+                 QDir(deep));
+    }
+
     void explorerFolderAndThumbnailSize()
     {
         auto w = start();
@@ -445,14 +507,17 @@ private slots:
         QSignalSpy preview(ctl, &LibraryController::previewRequested);
         browse(w.get(), dir);
         QCOMPARE(w->folders().PictureFolder, dir);
-        QCOMPARE(text(w.get(), "Label4"), QStringLiteral("3 Pictures"));
+        // The sub-folder is listed but is no picture, neither counted nor previewed.
+        QCOMPARE(text(w.get(), "Label4"), QStringLiteral("2 Pictures"));
         QCOMPARE(preview.size(), 1);
-        QCOMPARE(preview[0][0].toString(), dir + QStringLiteral("sub"));
-        QCOMPARE(preview[0][1].toInt(), 0);
+        QCOMPARE(preview[0][0].toString(), dir + QStringLiteral("1.jpg"));
+        QCOMPARE(preview[0][1].toInt(), 1);
 
-        // An empty folder changes neither.
-        browse(w.get(), pictures(QStringLiteral("nothing"), {}));
-        QCOMPARE(text(w.get(), "Label4"), QStringLiteral("3 Pictures"));
+        // A folder holding only a sub-folder: no pictures, nothing to preview.
+        const QString onlySub = pictures(QStringLiteral("nothing"), {});
+        QDir().mkpath(onlySub + QStringLiteral("inner"));
+        browse(w.get(), onlySub);
+        QCOMPARE(text(w.get(), "Label4"), QStringLiteral("0 Pictures"));
         QCOMPARE(preview.size(), 1);
 
         w->findChild<QSlider *>(QStringLiteral("LibThumbSize"))->setValue(222);

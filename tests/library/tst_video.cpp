@@ -148,6 +148,34 @@ private slots:
         QVERIFY(lines[0].startsWith(QStringLiteral("Warning: the Video file could not be read: ")));
     }
 
+    // Phone clips carry their turn in the display matrix: sizes and frames come upright.
+    void rotatedVideosComeUpright_data()
+    {
+        QTest::addColumn<int>("rotation");
+        QTest::addColumn<QSize>("shown");
+        QTest::newRow("none") << 0 << QSize(64, 48);
+        QTest::newRow("quarter turn (portrait phone clip)") << 90 << QSize(48, 64);
+        QTest::newRow("upside down") << 180 << QSize(64, 48);
+        QTest::newRow("three quarters") << 270 << QSize(48, 64);
+    }
+    void rotatedVideosComeUpright()
+    {
+        QFETCH(int, rotation);
+        QFETCH(QSize, shown);
+        const QString path = dir_.filePath(QStringLiteral("turned%1.mp4").arg(rotation));
+        QVERIFY(test::MakeVideo(path, 10, 10, 64, 48, {}, rotation));
+        VideoDecoder decoder;
+        const VideoInfo info = ReadVideoInfo(decoder, path);
+        QVERIFY(info.usable);
+        QCOMPARE(decoder.stream(decoder.firstVideoStream()).rotation, rotation);
+        QCOMPARE(info.sizeLine, QStringLiteral("Size in pixels: %1 x %2").arg(shown.width()).arg(shown.height()));
+        QImage frame;
+        QVERIFY(GrabVideoFrame(decoder, 0.5f, info.durationUs, &frame));
+        QCOMPARE(frame.size(), shown);
+        // The collage's frame source turns them too.
+        QCOMPARE(MakeVideoFrameSource(path, info.durationUs)(0.2).size(), shown);
+    }
+
     void refusesWhatIsNotAVideo_data()
     {
         QTest::addColumn<QByteArray>("content");

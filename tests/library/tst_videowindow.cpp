@@ -179,19 +179,47 @@ private slots:
         checkAmount(w.get(), 100, 5);
     }
 
-    // A file that is no video: logged, not usable, and the details keep what they showed.
-    void unreadableVideoKeepsTheDetails()
+    // A file that is no video, chosen after a usable one with the box ticked: logged, and the
+    // details are its own (nothing left of the earlier video), the box unticked and disabled.
+    void unreadableVideoShowsItsOwnDetails()
     {
         auto w = start();
-        select(w.get(), QStringLiteral("b.png"));
+        QVERIFY(selectVideo(w.get(), QStringLiteral("ten.mp4")));
+        useVideo(w.get())->click();
+        checkAmount(w.get(), 250, 12);
         QVERIFY(selectVideo(w.get(), QStringLiteral("fake.avi")));
         QVERIFY(!state(w.get()).VideoUsable);
         QVERIFY(ActivityLog::instance().lines().last().contains(
             QStringLiteral("Warning: the Video file could not be read: ")));
-        QCOMPARE(text(w.get(), "ReflectLbl3"), QStringLiteral("Picture details"));
-        QCOMPARE(text(w.get(), "Label3"), QStringLiteral("Size in pixels: 30 x 20"));
-        QVERIFY(!shown(w.get(), "CBUseVideo"));
+        QCOMPARE(text(w.get(), "ReflectLbl3"), QStringLiteral("Video details"));
+        QCOMPARE(text(w.get(), "Label1"), QStringLiteral("Name: fake.avi"));
+        QCOMPARE(text(w.get(), "Label3"), QStringLiteral("Size in pixels: 0 x 0"));
+        QCOMPARE(text(w.get(), "Label18"), QStringLiteral("Duration: 00:00"));
+        QCOMPARE(text(w.get(), "Label38"), QStringLiteral("Frames: 0"));
+        QVERIFY(shown(w.get(), "CBUseVideo"));
+        QVERIFY(!useVideo(w.get())->isChecked());
+        QVERIFY(!useVideo(w.get())->isEnabled());
         checkAmount(w.get(), 4, 4);
+        QCOMPARE(w->statusLine()->panelText(1), QStringLiteral("Images: 4"));
+
+        // A usable video afterwards can be ticked again.
+        QVERIFY(selectVideo(w.get(), QStringLiteral("ten.mp4")));
+        QVERIFY(useVideo(w.get())->isEnabled());
+        QCOMPARE(text(w.get(), "Label38"), QStringLiteral("Frames: 250"));
+    }
+
+    // Upper-case names pass the folder filter and are videos all the same; a portrait phone
+    // clip shows its upright size.
+    void upperCaseAndTurnedVideos()
+    {
+        QVERIFY(test::MakeVideo(folder_ + QStringLiteral("PHONE.MOV"), 50, 25, 64, 48, {}, 90));
+        auto w = start();
+        QCOMPARE(library(w.get())->count(), 5);
+        QVERIFY(selectVideo(w.get(), QStringLiteral("PHONE.MOV")));
+        QVERIFY(state(w.get()).VideoUsable);
+        QCOMPARE(text(w.get(), "ReflectLbl3"), QStringLiteral("Video details"));
+        QCOMPARE(text(w.get(), "Label3"), QStringLiteral("Size in pixels: 48 x 64"));
+        QCOMPARE(text(w.get(), "Label38"), QStringLiteral("Frames: 50"));
     }
 
     // The analysis runs off the window's thread; a still picture chosen before it answers wins.

@@ -398,7 +398,7 @@ void TestLanguage::applyToWidgets()
     QCOMPARE(frames->currentIndex(), 0);
     QCOMPARE(effects->currentIndex(), 0);
 
-    // Switching the language refills the lists and resets both choices.
+    // Switching the language renames the entries and keeps both choices.
     frames->setCurrentIndex(2);
     effects->setCurrentIndex(7);
     QTemporaryDir dir;
@@ -406,11 +406,11 @@ void TestLanguage::applyToWidgets()
     QVERIFY(WriteTextLines(path, DefaultLanguageLines()));
     ApplyLanguageToWidgets(&root, ReadLanguageFile(path));
     QCOMPARE(frames->count(), 4);
-    QCOMPARE(frames->currentIndex(), 0);
-    QCOMPARE(frames->currentText(), QStringLiteral("No frame"));
+    QCOMPARE(frames->currentIndex(), 2);
+    QCOMPARE(frames->itemText(0), QStringLiteral("No frame"));
     QCOMPARE(effects->count(), 10);
-    QCOMPARE(effects->currentIndex(), 0);
-    QCOMPARE(effects->currentText(), QStringLiteral("None"));
+    QCOMPARE(effects->currentIndex(), 7);
+    QCOMPARE(effects->itemText(0), QStringLiteral("None"));
     QCOMPARE(about->toolTip(), QStringLiteral(" Show the activity log and the help documentation "));
     QCOMPARE(group->title(), QStringLiteral(" Frame and shade "));
     QCOMPARE(del->text(), QStringLiteral("Delete image from selection"));

@@ -11,6 +11,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 #include <libavutil/imgutils.h>
 }
 
@@ -22,8 +23,10 @@ inline int FrameRed(int k) { return (k * 8) % 256; }
 // The colour of frame k when a test chooses it.
 using FrameColour = std::function<QRgb(int k)>;
 
+// rotation: clockwise degrees a player turns the frames (a phone clip held
+// upright says 90), written as the stream's display matrix.
 inline bool MakeVideo(const QString &path, int frames, int fps, int width = 64, int height = 48,
-                      const FrameColour &colour = {})
+                      const FrameColour &colour = {}, int rotation = 0)
 {
     AVFormatContext *fmt = nullptr;
     const QByteArray name = path.toUtf8();
@@ -43,6 +46,12 @@ inline bool MakeVideo(const QString &path, int frames, int fps, int width = 64, 
     bool ok = avcodec_open2(enc, codec, nullptr) >= 0;
     ok = ok && avcodec_parameters_from_context(st->codecpar, enc) >= 0;
     st->time_base = enc->time_base;
+    if (rotation != 0) {
+        uint8_t *matrix = av_stream_new_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t));
+        ok = ok && matrix;
+        if (matrix) // players turn by minus the matrix's counter-clockwise angle
+            av_display_rotation_set(reinterpret_cast<int32_t *>(matrix), rotation);
+    }
     ok = ok && avio_open(&fmt->pb, name.constData(), AVIO_FLAG_WRITE) >= 0;
     ok = ok && avformat_write_header(fmt, nullptr) >= 0;
     AVFrame *frame = av_frame_alloc();
