@@ -124,6 +124,9 @@ private slots:
     // temp folder and warn).
     void installedWindowFindsItsFiles()
     {
+        const Run version = Start(prefix_ + QStringLiteral("/bin/montavigo"), {QStringLiteral("--version")});
+        QCOMPARE(version.exitCode, 0);
+        QCOMPARE(version.out, QStringLiteral("montavigo 3.0.6.4\n"));
         const Run r = Start(prefix_ + QStringLiteral("/bin/montavigo"), {},
                             {QStringLiteral("MONTAVIGO_STARTUP_PROBE=1")});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
