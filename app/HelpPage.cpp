@@ -1,9 +1,17 @@
 #include "app/HelpPage.h"
 
+#include "common/Functions.h"
+#include "common/TextFile.h"
+#include "common/UserPrompts.h"
 #include "common/ui/Controls.h"
 #include "common/ui/PageTitle.h"
+#include "settings/LanguageIO.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QBoxLayout>
+#include <QClipboard>
+#include <QMenu>
 #include <QLabel>
 #include <QListWidget>
 #include <QStyle>
@@ -81,6 +89,14 @@ HelpPage::HelpPage(QWidget *parent) : QWidget(parent)
     logList->setObjectName(QStringLiteral("LogListBox"));
     logList->setUniformItemSizes(true);
     logList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    logList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(logList, &QWidget::customContextMenuRequested, this, &HelpPage::ShowLogMenu);
+    auto *copyKey = new QAction(logList);
+    copyKey->setShortcut(QKeySequence::Copy);
+    copyKey->setShortcutContext(Qt::WidgetShortcut);
+    connect(copyKey, &QAction::triggered, this, &HelpPage::CopyLog);
+    logList->addAction(copyKey);
+    logList_ = logList;
     auto *browser = new HelpBrowser(this);
     browser->setObjectName(QStringLiteral("WebBrowser"));
     browser->setOpenExternalLinks(false);
@@ -91,6 +107,47 @@ HelpPage::HelpPage(QWidget *parent) : QWidget(parent)
     layout->addLayout(tools);
     layout->addWidget(logList, 1);
     layout->addWidget(browser, 1);
+}
+
+QStringList HelpPage::logLines(bool selectedOnly) const
+{
+    QStringList lines;
+    for (int i = 0; i < logList_->count(); ++i)
+        if (!selectedOnly || logList_->item(i)->isSelected())
+            lines << logList_->item(i)->text();
+    return lines;
+}
+
+void HelpPage::CopyLog()
+{
+    QStringList lines = logLines(true);
+    if (lines.isEmpty())
+        lines = logLines(false);
+    QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+}
+
+void HelpPage::SaveLogAs()
+{
+    const QString path = UserPrompts::instance().saveFile(intf(173), QStringLiteral("montavigo_log.txt"),
+                                                          QStringLiteral("Text files (*.txt)|*.txt"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!WriteTextLines(path, logLines(false), &error)) {
+        const QString message = iact(188) + QStringLiteral(" (") + error + QStringLiteral(")");
+        LogActivity(message);
+        UserPrompts::instance().warning(message);
+    }
+}
+
+void HelpPage::ShowLogMenu(const QPoint &pos)
+{
+    QMenu menu(this);
+    menu.addAction(intf(171), this, &HelpPage::CopyLog);
+    menu.addAction(intf(172), logList_, &QListWidget::selectAll);
+    menu.addSeparator();
+    menu.addAction(intf(173), this, &HelpPage::SaveLogAs);
+    menu.exec(logList_->viewport()->mapToGlobal(pos));
 }
 
 } // namespace mtv

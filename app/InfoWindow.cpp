@@ -1,6 +1,7 @@
 #include "app/InfoWindow.h"
 
 #include "app/WebUpdate.h"
+#include "common/ActivityLog.h"
 #include "common/Functions.h"
 #include "common/UserPrompts.h"
 #include "settings/LanguageIO.h"
@@ -18,10 +19,14 @@ namespace mtv {
 
 namespace {
 
+const char *const kChecking = "Checking the web for a new version";
+
 QLabel *AddLabel(QWidget *parent, const char *name, const char *text)
 {
     auto *l = new QLabel(QString::fromUtf8(text), parent);
     l->setObjectName(QString::fromLatin1(name));
+    // The page's fields are outside input: never let them become rich text.
+    l->setTextFormat(Qt::PlainText);
     return l;
 }
 
@@ -62,7 +67,7 @@ TForm2::TForm2(WebUpdate *updater, const QString &tempFolder, QWidget *parent)
     bold.setBold(true);
     StatLbl->setFont(bold);
     grid->addWidget(StatLbl, r++, 0, 1, 2);
-    DownLbl = AddLabel(UpdatePanel, "DownLbl", "Checking the web for a new version");
+    DownLbl = AddLabel(UpdatePanel, "DownLbl", kChecking);
     DownLbl->setWordWrap(true);
     grid->addWidget(DownLbl, r++, 0, 1, 2);
     ProgBar = new QProgressBar(UpdatePanel);
@@ -90,6 +95,7 @@ TForm2::TForm2(WebUpdate *updater, const QString &tempFolder, QWidget *parent)
         connect(updater_, &WebUpdate::BeforeDownload, this, &TForm2::BeforeDownload);
         connect(updater_, &WebUpdate::Download, this, &TForm2::Download);
         connect(updater_, &WebUpdate::AfterDownload, this, &TForm2::AfterDownload);
+        connect(updater_, &WebUpdate::DownloadError, this, &TForm2::Failed);
     }
 }
 
@@ -99,6 +105,11 @@ void TForm2::ShowWebUpdate()
     UpdatePanel->show();
     for (QLabel *l : {W1Lbl, W2Lbl, W3Lbl, W4Lbl, StatLbl})
         l->clear();
+    DownLbl->setText(QString::fromUtf8(kChecking));
+    ProgBar->setValue(0);
+    downloading_ = false;
+    if (updater_)
+        W3Lbl->setText(updater_->ownVersion());
     show();
     raise();
     if (updater_)
@@ -128,8 +139,19 @@ void TForm2::UpdateAvailable()
     DownBtn->setEnabled(true);
 }
 
+void TForm2::Failed(const QString &reason)
+{
+    const QString what = downloading_ ? iact(172) : iact(171);
+    downloading_ = false;
+    StatLbl->setText(what);
+    DownLbl->setText(reason);
+    ProgBar->setValue(0);
+    LogActivity(what + QStringLiteral(": ") + reason);
+}
+
 void TForm2::BeforeDownload(const QString &fileName)
 {
+    downloading_ = true;
     StatLbl->clear();
     DownLbl->setText(iact(84) + QStringLiteral(": ") + QFileInfo(fileName).fileName());
 }
@@ -143,6 +165,7 @@ void TForm2::Download(qint64 total, qint64 done)
 
 void TForm2::AfterDownload()
 {
+    downloading_ = false;
     StatLbl->clear();
     DownLbl->setText(iact(83));
     ProgBar->setValue(0);
@@ -178,6 +201,9 @@ void TForm2::StartDownload()
     const QString chosen = UserPrompts::instance().saveFile(
         QString(), updater_->ClientFileName(), QStringLiteral("Executable files (*.exe)|*.exe"));
     if (chosen.isEmpty())
+        return;
+    if (!MayOverwrite({QFileInfo(chosen).absolutePath() + QLatin1Char('/') + updater_->ClientFileName()},
+                      iact(190)))
         return;
     // Only the folder is taken from the dialog; the file keeps the page's name.
     updater_->uoRunUpdate = false;

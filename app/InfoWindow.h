@@ -35,10 +35,12 @@ private:
     void BeforeDownload(const QString &fileName);
     void Download(qint64 total, qint64 done);
     void AfterDownload();
+    void Failed(const QString &reason);
 
     WebUpdate *updater_;
     QString tempFolder_;
     bool InstallAfterDownload = false;
+    bool downloading_ = false;
     QWidget *UpdatePanel = nullptr;
     QLabel *W1Lbl = nullptr, *W2Lbl = nullptr, *W3Lbl = nullptr, *W4Lbl = nullptr;
     QLabel *StatLbl = nullptr, *DownLbl = nullptr;

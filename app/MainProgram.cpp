@@ -19,9 +19,13 @@
 #include "shapes/ui/ShapesPage.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -44,6 +48,39 @@ const SideButtonSpec kSideButtons[10] = {
     {"CollageBtn", 4, 0},  {"EffectsBtn", 3, 1}, {"PrintSaveBtn", 4, 1}, {"SettingsBtn", 5, 0},
     {"Home2Btn", 1, 0},    {"AboutBtn", 5, 1},
 };
+
+// Room left around the client area for a window manager's frame and title.
+constexpr QSize kFrameAllowance(8, 40);
+
+QScrollArea *ScrollArea(QWidget *content, const QString &name)
+{
+    auto *area = new QScrollArea;
+    area->setObjectName(name);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(content);
+    return area;
+}
+
+QWidget *ScrollingPage(QWidget *page)
+{
+    return ScrollArea(page, page->objectName() + QStringLiteral("Scroll"));
+}
+
+// The side panel keeps its 200 pixels; a scroll bar, when the window is too
+// low for the buttons, comes beside it instead of over the right column.
+QWidget *ScrollingSidePanel(QFrame *panel)
+{
+    panel->setMinimumHeight(TForm1::SidePanelHeight);
+    QScrollArea *area = ScrollArea(panel, QStringLiteral("SidePanelScroll"));
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setFixedWidth(panel->width());
+    QScrollBar *bar = area->verticalScrollBar();
+    QObject::connect(bar, &QScrollBar::rangeChanged, area, [area, panel, bar](int, int max) {
+        area->setFixedWidth(panel->width() + (max > 0 ? bar->sizeHint().width() : 0));
+    });
+    return area;
+}
 
 } // namespace
 
@@ -101,7 +138,7 @@ void TForm1::buildWindow()
     row->setSpacing(0);
 
     buildSidePanel();
-    row->addWidget(Panel1);
+    row->addWidget(ScrollingSidePanel(Panel1));
 
     PageControl1 = new QStackedWidget;
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -111,8 +148,9 @@ void TForm1::buildWindow()
         new mtv::HomePage,     new mtv::HelpPage,     new QWidget,
     };
     pages[SecurityPage]->setObjectName(QStringLiteral("Security"));
+    // A page that does not fit a small screen scrolls instead of being cut off.
     for (QWidget *p : pages)
-        PageControl1->addWidget(p);
+        PageControl1->addWidget(ScrollingPage(p));
     row->addWidget(PageControl1, 1);
     outer->addLayout(row, 1);
 
@@ -138,10 +176,14 @@ void TForm1::buildWindow()
     if (auto *logBtn = findChild<QAbstractButton *>(QStringLiteral("LogToolBtn")))
         connect(logBtn, &QAbstractButton::clicked, this, &TForm1::ShowLog);
 
-    // Client area 1051 x 654 at 96 dpi; a larger window just gives the pages room.
+    // Client area 1051 x 654 at 96 dpi; a larger window just gives the pages
+    // room. Smaller screens get a smaller window whose pages scroll.
     const QSize client(Scaled(1051), Scaled(654));
-    setMinimumSize(client);
-    resize(client);
+    setMinimumSize(Scaled(MinimumClientWidth), Scaled(MinimumClientHeight));
+    QSize size = client;
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(kFrameAllowance.width(), kFrameAllowance.height()));
+    resize(size.expandedTo(minimumSize()));
 }
 
 void TForm1::SelectTab()

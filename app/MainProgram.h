@@ -14,11 +14,13 @@
 #include <QMainWindow>
 #include <QUrl>
 #include <array>
+#include <functional>
 
 class QFrame;
 class QStackedWidget;
 class QTimer;
 class QListWidget;
+class QTranslator;
 
 namespace mtv {
 
@@ -46,6 +48,13 @@ public:
     explicit TForm1(TSplash *splash = nullptr, const StartupEnvironment &env = {});
     ~TForm1() override;
 
+    // The smallest client area the window allows (96 dpi): a 1024 x 576
+    // screen with a window frame, or 800 x 600, still shows all of it.
+    static constexpr int MinimumClientWidth = 760;
+    static constexpr int MinimumClientHeight = 480;
+    // Height the side panel's buttons and Exit need; below it the panel scrolls.
+    static constexpr int SidePanelHeight = 625;
+
     // Page indexes of PageControl1.
     enum Page { AddPage = 0, LibMgtPage, LayoutPage, ShapesPage, CollagePage, EffectsPage, SavePage,
                 SettingsPage, HomePage, HelpPage, SecurityPage, PageCount };
@@ -68,6 +77,12 @@ public:
     int thumbImageIndex() const { return thumbImageIndex_; }
     WebUpdate *webUpdate() const { return mxWebUpdate; }
     void setInfoWindow(TForm2 *window) { infoWindow_ = window; }
+    // How help addresses reach the desktop (default: its open action);
+    // false means no launcher took it.
+    void setUrlOpener(std::function<bool(const QUrl &)> opener) { urlOpener_ = std::move(opener); }
+    // Program entry, once the window exists: activates the stored skin and
+    // recolours the window exactly as a live choice in StyleCombo does.
+    void RestoreStoredSkin();
 
 public slots:
     void SelectTab();             // click of a page button
@@ -100,9 +115,11 @@ private:
     void WriteSettings();
     void ChooseLanguageFile();
     void ApplyLanguage();
+    void LoadQtTranslations();
     void ApplyViewBackgrounds();
     void ApplySkinColours();
     void SetStartupStatus(int slot);
+    void ShowImageCount();
     void LayoutStatusBar();
     QIcon sideImage(int imageIndex) const;
 
@@ -140,6 +157,8 @@ private:
     WebUpdate *mxWebUpdate = nullptr;
     TForm2 *infoWindow_ = nullptr;
     QUrl helpAddress_, homeAddress_;
+    std::function<bool(const QUrl &)> urlOpener_;
+    QTranslator *qtTranslator_ = nullptr;
 };
 
 // Where the update check looks unless the settings name another address.

@@ -49,7 +49,9 @@ void SideButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect().adjusted(3, 2, -3, -2);
     const QColor glow = glow_.isValid() ? glow_ : palette().color(QPalette::Highlight);
-    if (hover_ || isDown() || hasFocus()) {
+    // The glow marks the shown page's button (its selected image) and the one
+    // under the pointer; keyboard focus gets a plain outline of its own.
+    if (glows()) {
         // A few widening translucent outlines stand in for a blurred glow.
         for (int i = glowSize_ / 3; i > 0; --i) {
             QColor c = glow;
@@ -58,6 +60,11 @@ void SideButton::paintEvent(QPaintEvent *)
             p.setBrush(c);
             p.drawRoundedRect(r.adjusted(i - 1, i - 1, -(i - 1), -(i - 1)), 10, 10);
         }
+    }
+    if (hasFocus()) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(glow, 1, Qt::DotLine));
+        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 10, 10);
     }
     const int iconSize = 46;
     const QRect iconRect((width() - iconSize) / 2, 6, iconSize, iconSize);

@@ -21,6 +21,8 @@ public:
     void setTextColour(const QColor &c);
     QColor textColour() const { return text_; }
     void setGlowSize(int size) { glowSize_ = size; }
+    // Glows: under the pointer, pressed, or showing its selected image.
+    bool glows() const { return hover_ || isDown() || imageIndex_ >= 10; }
 
     QSize sizeHint() const override { return {100, 80}; }
 

@@ -1,10 +1,13 @@
 #include "app/Skins.h"
 
 #include <QApplication>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 #include <algorithm>
+#include <cmath>
 
 namespace mtv {
 
@@ -95,6 +98,113 @@ QColor Mix(const QColor &a, const QColor &b, double t)
                             float(a.blueF() + (b.blueF() - a.blueF()) * t));
 }
 
+// fg moved toward black or white, whichever lies farther from bg, until the
+// two reach the ratio wanted (or fg is black or white).
+QColor WithContrast(const QColor &fg, const QColor &bg, double wanted)
+{
+    if (ContrastRatio(fg, bg) >= wanted)
+        return fg;
+    const QColor pole = ContrastRatio(Qt::white, bg) > ContrastRatio(Qt::black, bg) ? QColor(Qt::white) : QColor(Qt::black);
+    for (int step = 1; step <= 20; ++step) {
+        const QColor c = Mix(fg, pole, step / 20.0);
+        if (ContrastRatio(c, bg) >= wanted)
+            return c;
+    }
+    return pole;
+}
+
+// Text roles and the backgrounds each is drawn on.
+void EnsureTextContrast(QPalette &p)
+{
+    // A little above the bar, so that rounding in the renderer cannot drop below it.
+    const double wanted = MinTextContrast + 0.1;
+    for (QPalette::ColorRole bg : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase}) {
+        p.setColor(QPalette::WindowText, WithContrast(p.color(QPalette::WindowText), p.color(bg), wanted));
+        p.setColor(QPalette::Text, WithContrast(p.color(QPalette::Text), p.color(bg), wanted));
+        p.setColor(QPalette::ButtonText, WithContrast(p.color(QPalette::ButtonText), p.color(bg), wanted));
+    }
+    p.setColor(QPalette::Link, WithContrast(p.color(QPalette::Link), p.color(QPalette::Base), wanted));
+    p.setColor(QPalette::LinkVisited, WithContrast(p.color(QPalette::LinkVisited), p.color(QPalette::Base), wanted));
+    p.setColor(QPalette::ToolTipText,
+               WithContrast(p.color(QPalette::ToolTipText), p.color(QPalette::ToolTipBase), wanted));
+    const QColor highlight = p.color(QPalette::Highlight);
+    const QColor onHighlight = ContrastRatio(Qt::white, highlight) >= ContrastRatio(QColor(0x10, 0x14, 0x18), highlight)
+                                   ? QColor(Qt::white)
+                                   : QColor(0x10, 0x14, 0x18);
+    p.setColor(QPalette::HighlightedText, WithContrast(onHighlight, highlight, wanted));
+}
+
+// Fusion draws every control outline in the window colour darkened by 40 %;
+// on a dark window that outline vanishes. This proxy hands Fusion a window
+// colour whose darkened shade is the skin's outline, only while it draws the
+// parts that carry an outline.
+class SkinStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement pe, const QStyleOption *opt, QPainter *p, const QWidget *w) const override
+    {
+        switch (pe) {
+        case PE_IndicatorCheckBox:
+        case PE_IndicatorRadioButton:
+        case PE_PanelButtonCommand:
+        case PE_FrameLineEdit:
+        case PE_FrameGroupBox:
+            if (Outlined<QStyleOptionButton>(opt, [&](const QStyleOption *o) { QProxyStyle::drawPrimitive(pe, o, p, w); })
+                || Outlined<QStyleOptionFrame>(opt, [&](const QStyleOption *o) { QProxyStyle::drawPrimitive(pe, o, p, w); })
+                || Outlined<QStyleOption>(opt, [&](const QStyleOption *o) { QProxyStyle::drawPrimitive(pe, o, p, w); }))
+                return;
+            break;
+        default:
+            break;
+        }
+        QProxyStyle::drawPrimitive(pe, opt, p, w);
+    }
+
+    void drawComplexControl(ComplexControl cc, const QStyleOptionComplex *opt, QPainter *p,
+                            const QWidget *w) const override
+    {
+        const auto draw = [&](const QStyleOption *o) {
+            QProxyStyle::drawComplexControl(cc, static_cast<const QStyleOptionComplex *>(o), p, w);
+        };
+        if ((cc == CC_ComboBox && Outlined<QStyleOptionComboBox>(opt, draw))
+            || (cc == CC_SpinBox && Outlined<QStyleOptionSpinBox>(opt, draw))
+            || (cc == CC_Slider && Outlined<QStyleOptionSlider>(opt, draw)))
+            return;
+        QProxyStyle::drawComplexControl(cc, opt, p, w);
+    }
+
+private:
+    template <class Option, class Draw> static bool Outlined(const QStyleOption *opt, const Draw &draw)
+    {
+        const auto *typed = qstyleoption_cast<const Option *>(opt);
+        if (!typed)
+            return false;
+        if (depth_ > 0) { // already inside a recoloured part: its palette is set
+            draw(typed);
+            return true;
+        }
+        Option copy(*typed);
+        copy.palette.setColor(QPalette::Window, SkinOutline(typed->palette).lighter(140));
+        ++depth_;
+        draw(&copy);
+        --depth_;
+        return true;
+    }
+    static thread_local int depth_;
+};
+
+thread_local int SkinStyle::depth_ = 0;
+
+QStyle *MakeStyle(const QString &name)
+{
+    QStyle *base = QStyleFactory::create(name);
+    // Only Fusion takes its outline from the window colour; other styles stay as they are.
+    if (!base || base->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+        return base;
+    return new SkinStyle(base);
+}
+
 QPalette MakePalette(const SkinSpec &s)
 {
     const QColor face(s.face), button(s.button), base(s.base), text(s.text), accent(s.accent);
@@ -128,6 +238,7 @@ QPalette MakePalette(const SkinSpec &s)
         p.setColor(QPalette::Disabled, role, disabledText);
     p.setColor(QPalette::Disabled, QPalette::Highlight, Mix(accent, face, 0.5));
     p.setColor(QPalette::Disabled, QPalette::Base, Mix(base, face, 0.5));
+    EnsureTextContrast(p);
     return p;
 }
 
@@ -153,6 +264,43 @@ bool SkinPalette(const QString &name, QPalette *palette)
     return true;
 }
 
+namespace {
+
+double Linear(double channel)
+{
+    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(const QColor &c)
+{
+    return 0.2126 * Linear(c.redF()) + 0.7152 * Linear(c.greenF()) + 0.0722 * Linear(c.blueF());
+}
+
+} // namespace
+
+double ContrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor SkinOutline(const QPalette &palette)
+{
+    // The window colour moved toward the text colour until the outline stands
+    // out from both the window and the fields drawn on it.
+    const QColor window = palette.color(QPalette::Window), text = palette.color(QPalette::WindowText);
+    const QColor base = palette.color(QPalette::Base), button = palette.color(QPalette::Button);
+    const double wanted = MinOutlineContrast + 0.25;
+    QColor c = window;
+    for (int step = 7; step <= 20; ++step) {
+        c = Mix(window, text, step / 20.0);
+        if (ContrastRatio(c, window) >= wanted && ContrastRatio(c, base) >= wanted &&
+            ContrastRatio(c, button) >= wanted)
+            break;
+    }
+    return c;
+}
+
 double Lightness(const QColor &c)
 {
     const double r = c.redF(), g = c.greenF(), b = c.blueF();
@@ -172,10 +320,10 @@ bool ActivateSkin(const QString &name)
         g_nativePalette = app->palette();
     }
     if (s->face == kNative) {
-        QApplication::setStyle(QStyleFactory::create(g_nativeStyle));
+        QApplication::setStyle(MakeStyle(g_nativeStyle));
         QApplication::setPalette(g_nativePalette);
     } else {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setStyle(MakeStyle(QStringLiteral("Fusion")));
         QApplication::setPalette(MakePalette(*s));
     }
     g_active = name;

@@ -2,7 +2,9 @@
 
 #include "common/Functions.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
@@ -39,12 +41,33 @@ TSplash::TSplash(QWidget *parent)
         Label1->repaint();
     });
     Timer1->start();
+    qApp->installEventFilter(this);
 }
 
 void TSplash::stop()
 {
+    stopped_ = true;
+    qApp->removeEventFilter(this);
     Timer1->stop();
     hide();
+}
+
+bool TSplash::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
+        return false;
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || w == this || !w->isWindow())
+        return false;
+    if (event->type() == QEvent::Show && !box_ && isVisible() && qobject_cast<QDialog *>(w)) {
+        box_ = w;
+        hide();
+    } else if (event->type() == QEvent::Hide && w == box_) {
+        box_ = nullptr;
+        if (!stopped_)
+            show();
+    }
+    return false;
 }
 
 QString TSplash::progressText() const { return Label1->text(); }

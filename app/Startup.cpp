@@ -38,7 +38,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QScreen>
@@ -47,6 +49,7 @@
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTranslator>
 
 namespace mtv {
 
@@ -180,8 +183,8 @@ void TForm1::LoadStartupData()
 
     LayoutStatusBar();
 
-    if (auto *filter = findChild<QGroupBox *>(QStringLiteral("FilterBox")))
-        filter->setFixedHeight(Scaled(68));
+    // FilterBox is sized to its effect's rows (now that the dpi scale is known).
+    effectsUi_->LayOutFilterBox();
 
     CurrentSideTab = 8;
 
@@ -197,7 +200,7 @@ void TForm1::LoadStartupData()
     if (auto *tabs = findChild<QTabWidget *>(QStringLiteral("LayoutTab")))
         tabs->setCurrentIndex(3);
 
-    StatusBar->setPanelText(1, iact(22) + QStringLiteral(": 0"));
+    ShowImageCount();
 
     layout_->PrepareLayoutView();
     BuildPenCursor();
@@ -225,10 +228,7 @@ void TForm1::LayoutStatusBar()
     StatusBar->setPanelWidth(0, Scaled(200));
     StatusBar->setPanelWidth(1, Scaled(140));
     StatusBar->setPanelWidth(3, Scaled(8 * int(now.size())));
-    const int panel2 = qMax(0, Scaled(1051) - StatusBar->panelWidth(0) - StatusBar->panelWidth(1) -
-                                   StatusBar->panelWidth(3));
-    StatusBar->setPanelWidth(2, panel2);
-    StatusBar->placeGauge(StatusBar->panelWidth(0) + StatusBar->panelWidth(1), panel2);
+StatusBar->placeGauge();
 }
 
 void TForm1::showEvent(QShowEvent *event)
@@ -340,14 +340,23 @@ void TForm1::ShowHelp()
     const QUrl address = home ? homeAddress_ : helpAddress_;
     auto *builtIn = findChild<QAbstractButton *>(QStringLiteral("CBHelp"));
     auto *browser = findChild<QTextBrowser *>(QStringLiteral("WebBrowser"));
-    if (builtIn && builtIn->isChecked() && browser) {
+    const auto showBuiltIn = [&] {
         browser->setSource(address);
         if (LogListBox)
             LogListBox->hide();
         browser->show();
+    };
+    if (builtIn && builtIn->isChecked() && browser) {
+        showBuiltIn();
         return;
     }
-    QDesktopServices::openUrl(address);
+    const bool opened = urlOpener_ ? urlOpener_(address) : QDesktopServices::openUrl(address);
+    if (opened || !browser)
+        return;
+    // No desktop launcher took the address: the built-in browser shows it.
+    LogActivity(iact(178));
+    SelectPage(HelpPage);
+    showBuiltIn();
 }
 
 void TForm1::TerminateNow()
@@ -424,9 +433,44 @@ void TForm1::ChooseLanguageFile()
     LanguageFile = choice.languageFile;
 }
 
+void TForm1::LoadQtTranslations()
+{
+    // Qt's own texts (dialog buttons, file dialogs, the explorer's column
+    // headers) follow the language file's name.
+    static const QHash<QString, QString> locales = {
+        {QStringLiteral("deutsch"), QStringLiteral("de")},   {QStringLiteral("german"), QStringLiteral("de")},
+        {QStringLiteral("francais"), QStringLiteral("fr")},  {QStringLiteral("français"), QStringLiteral("fr")},
+        {QStringLiteral("french"), QStringLiteral("fr")},    {QStringLiteral("nederlands"), QStringLiteral("nl")},
+        {QStringLiteral("dutch"), QStringLiteral("nl")},     {QStringLiteral("espanol"), QStringLiteral("es")},
+        {QStringLiteral("español"), QStringLiteral("es")},   {QStringLiteral("spanish"), QStringLiteral("es")},
+        {QStringLiteral("italiano"), QStringLiteral("it")},  {QStringLiteral("italian"), QStringLiteral("it")},
+        {QStringLiteral("portugues"), QStringLiteral("pt")}, {QStringLiteral("português"), QStringLiteral("pt")},
+        {QStringLiteral("polski"), QStringLiteral("pl")},    {QStringLiteral("dansk"), QStringLiteral("da")},
+        {QStringLiteral("svenska"), QStringLiteral("sv")},   {QStringLiteral("norsk"), QStringLiteral("nb")},
+    };
+    if (qtTranslator_) {
+        QCoreApplication::removeTranslator(qtTranslator_);
+        delete qtTranslator_;
+        qtTranslator_ = nullptr;
+    }
+    const QString locale = locales.value(QFileInfo(LanguageFile).completeBaseName().toLower());
+    if (locale.isEmpty())
+        return;
+    auto *translator = new QTranslator(this);
+    if (!translator->load(QStringLiteral("qtbase_") + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        qCInfo(lcApp) << "no Qt translation for" << locale;
+        delete translator;
+        return;
+    }
+    QCoreApplication::installTranslator(translator);
+    qtTranslator_ = translator;
+}
+
 void TForm1::ApplyLanguage()
 {
+    LoadQtTranslations();
     CurrentLanguage() = ReadLanguageFile(LanguageFile);
+    ActivityLog::instance().setWarningWords(WarningWords(CurrentLanguage()));
     ApplyLanguageToWidgets(this, CurrentLanguage());
 }
 
@@ -437,6 +481,15 @@ void TForm1::ChangeLanguage()
         return;
     LanguageFile = folders_.ShippedFolder + QStringLiteral("Languages/") + combo->currentText() + QStringLiteral(".lan");
     ApplyLanguage();
+    // The status panels written from texts follow the new language at once.
+    ShowImageCount();
+    ShowDateTime();
+}
+
+void TForm1::ShowImageCount()
+{
+    // What the library view holds, not a fixed 0: a library may be there already.
+    StatusBar->setPanelText(1, QStringLiteral("%1: %2").arg(iact(22)).arg(libraryUi_ ? libraryUi_->libraryCount() : 0));
 }
 
 // ---- Skins ----
@@ -445,6 +498,14 @@ void TForm1::StyleComboChange()
 {
     if (auto *styles = findChild<QComboBox *>(QStringLiteral("StyleCombo")))
         ActivateSkin(styles->currentText());
+    ApplySkinColours();
+}
+
+void TForm1::RestoreStoredSkin()
+{
+    ApplyStoredSkin(SettingsFilePath(folders_));
+    // The colours taken from the skin at start-up came from the skin the
+    // window was built in; take them again from the one now active.
     ApplySkinColours();
 }
 

@@ -35,8 +35,10 @@ StatusLine::StatusLine(QWidget *parent) : QFrame(parent)
 
 void StatusLine::setPanelText(int panel, const QString &text)
 {
-    if (panel >= 0 && panel < PanelCount)
-        panels_[panel]->setText(text);
+    if (panel < 0 || panel >= PanelCount)
+        return;
+    panels_[panel]->setText(text);
+    relayout();
 }
 
 QString StatusLine::panelText(int panel) const
@@ -57,25 +59,38 @@ int StatusLine::panelWidth(int panel) const
     return (panel >= 0 && panel < PanelCount) ? widths_[panel] : 0;
 }
 
-void StatusLine::placeGauge(int left, int width)
-{
-    gaugeLeft_ = left;
-    gaugeWidth_ = width;
-    relayout();
-}
+void StatusLine::placeGauge() { relayout(); }
 
 void StatusLine::resizeEvent(QResizeEvent *) { relayout(); }
 
+int StatusLine::textWidth(int panel) const
+{
+    const QLabel *l = panels_[panel];
+    const int frame = 2 * l->frameWidth() + l->indent() + 6;
+    return l->text().isEmpty() ? 0 : l->fontMetrics().horizontalAdvance(l->text()) + frame;
+}
+
 void StatusLine::relayout()
 {
+    // Panels 0, 1 and 3 are never narrower than their texts (translations
+    // run longer); panel 2, under the gauge, takes what is left.
+    int w[PanelCount];
+    int fixed = 0;
+    for (int i = 0; i < PanelCount; ++i) {
+        w[i] = qMax(widths_[i], textWidth(i));
+        if (i != 2)
+            fixed += w[i];
+    }
+    w[2] = qMax(0, width() - fixed);
     int x = 0;
     for (int i = 0; i < PanelCount; ++i) {
         // The last panel takes whatever the bar has left.
-        const int w = (i == PanelCount - 1) ? qMax(widths_[i], width() - x) : widths_[i];
-        panels_[i]->setGeometry(x, 0, w, height());
-        x += w;
+        const int width_i = (i == PanelCount - 1) ? qMax(w[i], width() - x) : w[i];
+        panels_[i]->setGeometry(x, 0, width_i, height());
+        x += width_i;
     }
-    gauge_->setGeometry(gaugeLeft_, 0, gaugeWidth_, height());
+    // The gauge lies over panel 2 wherever the texts put it.
+    gauge_->setGeometry(panels_[2]->geometry());
 }
 
 } // namespace mtv

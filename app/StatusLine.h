@@ -22,19 +22,19 @@ public:
 
     QFrame *gaugePanel() const { return gauge_; }
     QProgressBar *progressBar() const { return bar_; }
-    // Lays GaugePanel over panel 2 (left and width in pixels).
-    void placeGauge(int left, int width);
+    // Lays GaugePanel over panel 2, which takes the width the other panels leave.
+    void placeGauge();
 
 protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
     void relayout();
+    int textWidth(int panel) const;
     QLabel *panels_[PanelCount] = {};
     int widths_[PanelCount] = {200, 140, 0, 200};
     QFrame *gauge_ = nullptr;
     QProgressBar *bar_ = nullptr;
-    int gaugeLeft_ = 340, gaugeWidth_ = 0;
 };
 
 } // namespace mtv

@@ -1,6 +1,7 @@
 #include "app/WebUpdate.h"
 
 #include "common/TextFile.h"
+#include "settings/LanguageIO.h"
 
 #include <QCryptographicHash>
 #include <QDesktopServices>
@@ -16,6 +17,18 @@ namespace {
 
 constexpr qint64 kMaxPage = 64 * 1024;
 constexpr qint64 kMaxDownload = qint64(2) * 1024 * 1024 * 1024;
+const char *const kTooLarge = "mtvTooLarge";
+
+// Why a transfer ended without a usable answer, in the user's language.
+QString TransferFailure(const QNetworkReply *reply)
+{
+    if (reply->property(kTooLarge).toBool())
+        return iact(176);
+    // A transfer timeout ends the reply as cancelled.
+    if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
+        return iact(175);
+    return reply->errorString();
+}
 
 } // namespace
 
@@ -48,8 +61,12 @@ bool WebUpdate::isAllowed(const QUrl &url) const
 
 void WebUpdate::CheckForAnUpdate()
 {
+    if (infoUrl_.isEmpty()) {
+        emit DownloadError(iact(173));
+        return;
+    }
     if (!isAllowed(infoUrl_)) {
-        emit DownloadError(QStringLiteral("the update address is not a secure address"));
+        emit DownloadError(iact(174) + QStringLiteral(": ") + infoUrl_.toDisplayString());
         return;
     }
     QNetworkRequest req(infoUrl_);
@@ -57,8 +74,10 @@ void WebUpdate::CheckForAnUpdate()
     req.setTransferTimeout(timeoutMs_);
     QNetworkReply *reply = net_->get(req);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 done, qint64) {
-        if (done > kMaxPage)
+        if (done > kMaxPage) {
+            reply->setProperty(kTooLarge, true);
             reply->abort();
+        }
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { finishInfo(reply); });
 }
@@ -68,17 +87,16 @@ void WebUpdate::finishInfo(QNetworkReply *reply)
     reply->deleteLater();
     QString error;
     if (reply->error() != QNetworkReply::NoError) {
-        emit DownloadError(reply->errorString());
+        emit DownloadError(TransferFailure(reply));
         return;
     }
     if (!isAllowed(reply->url())) {
-        emit DownloadError(QStringLiteral("the update page moved to an address that is not secure"));
+        emit DownloadError(iact(174) + QStringLiteral(": ") + reply->url().toDisplayString());
         return;
     }
     UpdateInfo parsed;
     if (!ParseUpdateInfo(reply->readAll(), &parsed, &error)) {
-        // A page we cannot use changes nothing on screen.
-        emit DownloadError(error);
+        emit DownloadError(iact(176) + QStringLiteral(" (") + error + QStringLiteral(")"));
         return;
     }
     info_ = parsed;
@@ -94,11 +112,11 @@ void WebUpdate::DownloadTheUpdate(const QString &targetFolder)
     if (target_)
         return; // one download at a time
     if (!isAllowed(info_.download)) {
-        emit DownloadError(QStringLiteral("the download address is not a secure address"));
+        emit DownloadError(iact(174) + QStringLiteral(": ") + info_.download.toDisplayString());
         return;
     }
     if (info_.sha256.isEmpty() || info_.size < 0 || info_.size > kMaxDownload) {
-        emit DownloadError(QStringLiteral("the update page gives no checksum and size for the download"));
+        emit DownloadError(iact(176) + QStringLiteral(" (no checksum and size for the download)"));
         return;
     }
     targetPath_ = QDir(targetFolder).filePath(ClientFileName());
@@ -129,7 +147,7 @@ void WebUpdate::DownloadTheUpdate(const QString &targetFolder)
         const QByteArray chunk = reply->readAll();
         received_ += chunk.size();
         if (received_ > info_.size) {
-            writeError_ = QStringLiteral("the download is larger than announced");
+            writeError_ = iact(177);
             reply->abort();
             return;
         }
@@ -147,13 +165,13 @@ void WebUpdate::finishDownload(QNetworkReply *reply)
     reply->deleteLater();
     QString why = writeError_;
     if (why.isEmpty() && reply->error() != QNetworkReply::NoError)
-        why = reply->errorString();
+        why = TransferFailure(reply);
     if (why.isEmpty() && !isAllowed(reply->url()))
-        why = QStringLiteral("the download moved to an address that is not secure");
+        why = iact(174) + QStringLiteral(": ") + reply->url().toDisplayString();
     if (why.isEmpty() && received_ != info_.size)
-        why = QStringLiteral("the download has %1 bytes, the page announced %2").arg(received_).arg(info_.size);
+        why = iact(177) + QStringLiteral(" (%1 / %2 bytes)").arg(received_).arg(info_.size);
     if (why.isEmpty() && hash_->result() != info_.sha256)
-        why = QStringLiteral("the download does not match its checksum");
+        why = iact(177) + QStringLiteral(" (SHA-256)");
     if (why.isEmpty() && !target_->commit())
         why = target_->errorString();
     else if (!why.isEmpty())

@@ -53,7 +53,9 @@ signals:
     void BeforeDownload(const QString &fileName);
     void Download(qint64 total, qint64 done);
     void AfterDownload(const QString &fileName);
-    void DownloadError(const QString &message); // the window does not show it
+    // Every failure of the check or the download ends here, with its reason
+    // in the user's language.
+    void DownloadError(const QString &message);
     void TerminateRequested();
 
 private:

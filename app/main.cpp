@@ -78,7 +78,7 @@ int main(int argc, char *argv[])
     QCoreApplication::processEvents();
 
     auto *form = new mtv::TForm1(splash);
-    mtv::ApplyStoredSkin(mtv::SettingsFilePath(form->folders()));
+    form->RestoreStoredSkin();
     auto *info = new mtv::TForm2(form->webUpdate(), form->folders().TempFolder);
     form->setInfoWindow(info);
     QApplication::setApplicationDisplayName(mtv::MainCaption);

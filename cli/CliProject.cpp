@@ -114,18 +114,20 @@ QImage GalleryShape(int item, int W, int H, const QString &dataFolder, QString *
 }
 
 // The drawn shape kept in the project's layered image beside the document.
-QImage DrawnShape(const QString &xmlPath, int index, QString *error)
+PsdLayer DrawnShape(const QString &xmlPath, int index, QString *error)
 {
     const QFileInfo info(xmlPath);
     const QString psd = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".psd");
     PsdDocument doc;
     if (!LoadPsd(psd, &doc, error))
-        return QImage();
+        return PsdLayer();
     if (index < 0 || index >= doc.layers.size()) {
         *error = QStringLiteral("%1 holds no layer %2").arg(psd).arg(index);
-        return QImage();
+        return PsdLayer();
     }
-    return doc.layers[index].image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    PsdLayer layer = doc.layers[index];
+    layer.image = layer.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return layer;
 }
 
 } // namespace

@@ -319,6 +319,7 @@ int RunCreate(const CreateRequest &r)
         return Fail(QStringLiteral("the project's paper size %1 is unknown").arg(page.options.paperSize));
     page.collageWidth = page.options.landscape ? paper.width() : paper.height();
     page.collageHeight = page.options.landscape ? paper.height() : paper.width();
+    page.dpi = DpiForQuality(quality);
     // The window sets the amount to the library's size when a library is opened, and to one frame
     // in twenty when "Use this video file" is ticked.
     const int defaultAmount = video.usable ? std::max(1, video.frameCount / 20) : int(library.size());
@@ -353,10 +354,12 @@ int RunCreate(const CreateRequest &r)
             result = CreateArtworkCollage({page, QSize()}, control);
         }
         progress.end();
+        if (!result.lowDpiFiles.isEmpty())
+            Warn(LowDpiLine(result.lowDpiFiles));
         if (ShowsProgress())
             Warn(QStringLiteral("%1 %2 %3 %4 %5")
                      .arg(iact(16))
-                     .arg(page.options.amount)
+                     .arg(result.photos)
                      .arg(iact(17))
                      .arg(page.stack.count())
                      .arg(iact(18)));

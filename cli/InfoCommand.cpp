@@ -61,7 +61,7 @@ bool Describe(const QString &path, QJsonObject *o, QString *error)
         const int stream = decoder.isOpen() ? decoder.firstVideoStream() : -1;
         if (stream >= 0) {
             const VideoStreamInfo s = decoder.stream(stream);
-            size = QSize(s.width, s.height);
+            size = QSize(s.shownWidth(), s.shownHeight());
         } else {
             damaged = true;
         }

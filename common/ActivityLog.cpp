@@ -10,10 +10,15 @@ ActivityLog &ActivityLog::instance()
     return log;
 }
 
-bool MarksError(const QString &text)
+bool MarksError(const QString &text, const QStringList &words)
 {
-    return text.contains(QLatin1String("Warning"), Qt::CaseSensitive)
-        || text.contains(QLatin1String("Error"), Qt::CaseSensitive);
+    if (text.contains(QLatin1String("Warning"), Qt::CaseSensitive)
+        || text.contains(QLatin1String("Error"), Qt::CaseSensitive))
+        return true;
+    for (const QString &w : words)
+        if (!w.isEmpty() && text.contains(w, Qt::CaseSensitive))
+            return true;
+    return false;
 }
 
 void ActivityLog::log(const QString &text)
@@ -21,7 +26,7 @@ void ActivityLog::log(const QString &text)
     const QTime now = clock_ ? clock_() : QTime::currentTime();
     const QString line = now.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" - ") + text;
     lines_.append(line);
-    if (MarksError(text))
+    if (MarksError(text, warningWords_))
         errorsLogged_ = true;
     emit lineAdded(line);
 }

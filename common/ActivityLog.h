@@ -1,7 +1,8 @@
 #pragma once
 // The activity log: every operation reports one line here. Lines are kept in
 // memory (the Help page shows them) and written to disk only at exit, and only
-// when a line mentioned "Warning" or "Error".
+// when a line mentioned a warning or an error, in English or in the
+// language in use.
 
 #include <QObject>
 #include <QStringList>
@@ -24,6 +25,10 @@ public:
     // Writes the log to path (CR LF, UTF-8, no BOM), replacing it atomically.
     bool saveTo(const QString &path, QString *error = nullptr) const;
 
+    // Words that mark a warning or an error in the language in use, beside
+    // the English "Warning" and "Error" that are always recognised.
+    void setWarningWords(const QStringList &words) { warningWords_ = words; }
+
     // Tests freeze the clock; nullptr restores the real one.
     void setClock(std::function<QTime()> clock) { clock_ = std::move(clock); }
     void clear(); // tests only
@@ -35,10 +40,11 @@ private:
     ActivityLog() = default;
     QStringList lines_;
     bool errorsLogged_ = false;
+    QStringList warningWords_;
     std::function<QTime()> clock_;
 };
 
-// True when text holds "Warning" or "Error" (exact case, anywhere).
-bool MarksError(const QString &text);
+// True when text holds "Warning" or "Error" or one of words (exact case, anywhere).
+bool MarksError(const QString &text, const QStringList &words = {});
 
 } // namespace mtv

@@ -298,6 +298,11 @@ void ThumbnailLoader::setExternalDecoder(ExternalDecoder decoder)
     g_externalDecoder = std::move(decoder);
 }
 
+ThumbnailLoader::ExternalDecoder ThumbnailLoader::externalDecoder()
+{
+    return ExternalDecoderCopy();
+}
+
 void ThumbnailLoader::waitForIdle()
 {
     pool_.waitForDone();

@@ -96,6 +96,8 @@ public:
     using ExternalDecoder =
         std::function<bool(const QString &path, int side, QImage *thumb, QSize *original)>;
     static void setExternalDecoder(ExternalDecoder decoder);
+    // The decoder installed now, so a new one can hand on what it does not take.
+    static ExternalDecoder externalDecoder();
 
     // Waits until no request is queued or running (tests and benchmarks).
     void waitForIdle();

@@ -1,5 +1,7 @@
 #include "common/UserPrompts.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 namespace mtv {
@@ -42,6 +44,18 @@ UserPrompts &UserPrompts::instance() { return *slot(); }
 void UserPrompts::install(std::unique_ptr<UserPrompts> p)
 {
     slot() = p ? std::move(p) : std::make_unique<SilentPrompts>();
+}
+
+bool MayOverwrite(const QStringList &paths, const QString &replaceQuestion)
+{
+    QStringList existing;
+    for (const QString &path : paths)
+        if (QFileInfo::exists(path))
+            existing << QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
+    if (existing.isEmpty())
+        return true;
+    return UserPrompts::instance().question(JoinLines({existing.join(QStringLiteral(", ")), replaceQuestion})) ==
+           Answer::Yes;
 }
 
 } // namespace mtv

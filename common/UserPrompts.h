@@ -41,4 +41,10 @@ public:
 // Lines of a message joined as the program's boxes show them.
 inline QString JoinLines(const QStringList &lines) { return lines.join(QLatin1Char('\r')); }
 
+// Before a save replaces files: true when none of paths exists, otherwise
+// asks (Yes/No) with the existing files in double quotes followed by
+// replaceQuestion on its own line, and is true on Yes only. Save dialogs do
+// not ask themselves, because what is written may differ from the chosen name.
+bool MayOverwrite(const QStringList &paths, const QString &replaceQuestion);
+
 } // namespace mtv

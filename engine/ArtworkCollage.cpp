@@ -119,31 +119,29 @@ void LayoutCompositor::BuildCollageBackground(QImage &canvas, CollageControl &co
     const TCollageOptions &o = page_.options;
     const QColor colour = o.noBackground ? o.backColour : QColor(Qt::white);
     const QString file = page_.stack.isEmpty() ? QString() : page_.stack.records.record(0).file;
+    const QRgb paper = colour.isValid() ? colour.rgb() : qRgb(255, 255, 255);
     if (file.isEmpty() || o.noBackground) {
-        canvas.fill(colour.isValid() ? colour.rgb() : qRgb(255, 255, 255));
+        canvas.fill(paper);
         return;
     }
     const int W = page_.collageWidth, H = page_.collageHeight;
     QString error;
-    // Tiles repeat at the picture's own size, so it is read as it is.
+    // Tiles repeat at the picture's own size, so it is read as it is; Fill and Stretch need no
+    // more pixels than the collage has.
     const QImage picture =
         LoadLayerPicture(file, &error, o.fill == BackgroundFill::Tiles ? 0 : LargestSide(page_));
     if (picture.isNull()) {
         control.write(iact(133) + InBrackets(error));
         return;
     }
-    QImage fitted;
-    switch (o.fill) {
-    case BackgroundFill::Tiles:
-        fitted = TilePictureOnPage(picture, page_.layoutWidth, page_.layoutHeight);
-        break;
-    case BackgroundFill::Full:
-        fitted = FillPictureToPage(picture, W, H);
-        break;
-    case BackgroundFill::Stretch:
-        fitted = picture;
-        break;
+    // The page is paper: whatever the picture leaves transparent shows white.
+    if (o.fill == BackgroundFill::Tiles) {
+        // One picture pixel per collage pixel: enlarging a texture would blur it on the print.
+        canvas.fill(paper);
+        QPainter(&canvas).fillRect(canvas.rect(), QBrush(picture));
+        return;
     }
+    const QImage fitted = o.fill == BackgroundFill::Full ? FillPictureToPage(picture, W, H) : picture;
     const QImage scaled = Resample(fitted, W, H, FilterForSlider(o.resizeFilter));
     if (scaled.isNull()) {
         control.write(
@@ -151,9 +149,8 @@ void LayoutCompositor::BuildCollageBackground(QImage &canvas, CollageControl &co
             InBrackets(QStringLiteral("the background of %1 x %2 pixels could not be made").arg(W).arg(H)));
         return;
     }
-    QPainter p(&canvas);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(0, 0, scaled);
+    canvas.fill(paper);
+    QPainter(&canvas).drawImage(0, 0, scaled);
 }
 
 void LayoutCompositor::AddLayoutLayers(QImage &canvas, bool above, CollageControl &control)
@@ -168,10 +165,12 @@ void LayoutCompositor::AddLayoutLayers(QImage &canvas, bool above, CollageContro
     for (int i = 1; i < n; ++i) {
         if (above ? i <= k : i >= k)
             continue;
-        if (control.cancelled())
+        // Layers above the photos complete a cancelled collage too: only the way up to the
+        // photo loop stops early.
+        if (!above && control.cancelled())
             break;
         const Layer &layer = stack.layer(i);
-        const LayerRecord record = stack.records.record(i);
+        const LayerRecord record = TurnStillToApply(stack, i, false);
         QRect box = CollageBox(layer, page_);
         QString error;
         const QImage source = LayerSource(stack, i, NeededSide(box, page_), &error);
@@ -217,16 +216,13 @@ namespace {
 // picture and where its top-left corner goes; errors of the turn and shadow
 // steps are logged (iact 136) and leave the picture as far as it got.
 QImage TreatPhotoLayer(QImage image, const Layer &layer, const LayerRecord &record,
-                       const ArtworkCollageInput &input, const LogFn &log, QPoint *place)
+                       const ArtworkCollageInput &input, const LogFn &log, QPoint *place, bool *lowDpi)
 {
     const LayoutSnapshot &page = input.page;
     image = Flipped(std::move(image), record.vflip, record.hflip);
     const QRect box = CollageBox(layer, page);
     const PhotoTreatment t = ArtworkPhotoTreatment(input, box.size());
     const bool shade = t.shadeRadius > 0 && t.shadeOffset > 0;
-    const int growth = shade ? ShadowGrowth(t.shadeRadius, t.shadeOffset) : 0;
-    const int frame = t.frameType != 0 ? t.frameWidth : 0;
-    const int G = !shade ? 0 : (t.frameWidth > 0 ? growth - 2 * t.frameWidth : growth);
     *place = box.topLeft();
     const QSize size = RotatedLayerSize(layer.Width, layer.Height, record.rotation,
                                         float(image.width()) / float(image.height()), page);
@@ -234,21 +230,22 @@ QImage TreatPhotoLayer(QImage image, const Layer &layer, const LayerRecord &reco
         WriteLog(log, iact(136) + InBrackets(QStringLiteral("layer %1 has no usable size").arg(record.file)));
         return image;
     }
-    // The layer ends (w + G) x (h + G) with the shadow: the framed photo is
-    // what remains once the shadow's own growth is taken off, the photo that
-    // less the frame band.
-    const int framedW = size.width() + G - growth, framedH = size.height() + G - growth;
-    const int photoW = std::max(1, framedW - 2 * frame), photoH = std::max(1, framedH - 2 * frame);
-    image = Resample(image, photoW, photoH, t.filter);
+    *lowDpi = PrintsBelowLimit(image.width(), size.width(), page.dpi);
+    // The photo fills its designed box with its own proportions; the frame band covers its
+    // rim and the shadow falls around it, so neither changes its size or shape.
+    image = Resample(image, size.width(), size.height(), t.filter);
     if (image.isNull()) {
-        WriteLog(log, iact(136) +
-                          InBrackets(
-                              QStringLiteral("%1 x %2 pixels do not fit in memory").arg(photoW).arg(photoH)));
+        WriteLog(log, iact(136) + InBrackets(QStringLiteral("%1 x %2 pixels do not fit in memory")
+                                                 .arg(size.width())
+                                                 .arg(size.height())));
         return image;
     }
+    const int frame = t.frameType != 0 ? std::min({t.frameWidth, (size.width() - 1) / 2, (size.height() - 1) / 2}) : 0;
+    if (frame > 0)
+        image = image.copy(frame, frame, size.width() - 2 * frame, size.height() - 2 * frame);
     PreparePhoto(image, t, false, log);
-    if (t.frameType != 0)
-        DrawPhotoFrame(image, t.frameType, t.frameWidth, log);
+    if (frame > 0)
+        DrawPhotoFrame(image, t.frameType, frame, log);
     if (record.rotation != 0) {
         QImage turned = RotateImage(image, record.rotation);
         if (turned.isNull()) {
@@ -259,10 +256,10 @@ QImage TreatPhotoLayer(QImage image, const Layer &layer, const LayerRecord &reco
         *place = RotatedLayerPlace(layer, page);
     }
     if (shade) {
+        const QSize before = image.size();
         AddSoftShadow(image, t.shadeRadius, t.shadeOffset, 100);
-        const double sx = double(page.collageWidth) / page.layoutWidth;
-        const double sy = double(page.collageHeight) / page.layoutHeight;
-        *place = QPoint(Round(layer.PosX * sx - G / 2.0), Round(layer.PosY * sy - G / 2.0));
+        // The shadow grows the picture around it: the photo itself stays where it was.
+        *place -= QPoint((image.width() - before.width()) / 2, (image.height() - before.height()) / 2);
     }
     return image;
 }
@@ -272,6 +269,8 @@ struct PreparedLayer {
     QImage image;    // null: nothing to draw
     QPoint place;    // top-left corner on the canvas
     QString error;   // the layer could not be read: ends the collage
+    bool photo = false;  // a photo layer
+    bool lowDpi = false; // a photo layer printing below LowDpiLimit
     QStringList log; // lines for the log, written in layer order
 };
 
@@ -284,7 +283,7 @@ PreparedLayer PrepareArtworkLayer(const ArtworkCollageInput &input, int i)
     const LayerStack &stack = page.stack;
     const LogFn log = [&out](const QString &line) { out.log.append(line); };
     const Layer &layer = stack.layer(i);
-    const LayerRecord record = stack.records.record(i);
+    const LayerRecord record = TurnStillToApply(stack, i, true);
     QRect box = CollageBox(layer, page);
     QImage image = LayerSource(stack, i, NeededSide(box, page), &out.error);
     if (image.isNull()) {
@@ -295,7 +294,8 @@ PreparedLayer PrepareArtworkLayer(const ArtworkCollageInput &input, int i)
     out.error.clear();
     out.place = box.topLeft();
     if (record.picture == 1) {
-        out.image = TreatPhotoLayer(std::move(image), layer, record, input, log, &out.place);
+        out.photo = true;
+        out.image = TreatPhotoLayer(std::move(image), layer, record, input, log, &out.place, &out.lowDpi);
         return out;
     }
     // Here the flips come before the turn.
@@ -376,6 +376,9 @@ CollageResult CreateArtworkCollage(const ArtworkCollageInput &rawInput, CollageC
             painter.drawImage(prepared.place, prepared.image);
         ++result.placed;
         result.loaded.append(stack.records.record(prepared.index).file);
+        result.photos += prepared.photo;
+        if (prepared.lowDpi)
+            result.lowDpiFiles.append(stack.records.record(prepared.index).file);
         control.setValue(prepared.index - 1);
     };
     while (next < n && !failed && result.outcome != CollageOutcome::Cancelled) {
@@ -397,6 +400,9 @@ CollageResult CreateArtworkCollage(const ArtworkCollageInput &rawInput, CollageC
         return result;
     }
     painter.end();
+    // Cancelled before any layer: the previous collage stays rather than a bare background.
+    if (result.outcome == CollageOutcome::Cancelled && result.placed == 0)
+        return result;
     result.image = std::move(canvas);
     return result;
 }

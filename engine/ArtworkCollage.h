@@ -27,6 +27,7 @@ struct LayoutSnapshot {
     TCollageOptions options;
     int collageWidth = 0, collageHeight = 0; // collage pixels, already exchanged for portrait
     int layoutWidth = 0, layoutHeight = 0;   // layout pixels
+    int dpi = 0;                             // print resolution of the collage; 0: no print check
 };
 
 // The unrotated size, in collage pixels, of a copy of a layer with the layout
@@ -51,9 +52,11 @@ public:
     explicit LayoutCompositor(LayoutSnapshot page);
 
     int layerCount() const override { return page_.stack.count(); }
-    // The background colour (BackColShape with "No background", else white) or
-    // the background picture fitted by the fill option and resampled to the
-    // canvas. Errors: iact 133; the canvas keeps what it had.
+    // The background colour (BackColShape with "No background", else white),
+    // with the background picture laid over it: Tiles repeat it at one picture
+    // pixel per collage pixel, Fill and Stretch resample it to the canvas.
+    // Transparent parts show the colour. Errors: iact 133; the canvas is then
+    // the plain colour.
     void BuildCollageBackground(QImage &canvas, CollageControl &control) override;
     // Layers 1 .. n - 1 below (above false) or above (above true) the shape
     // layer, each resampled to its box, or sized by RotatedLayerSize and
@@ -84,8 +87,8 @@ PhotoTreatment ArtworkPhotoTreatment(const ArtworkCollageInput &input, QSize box
 // The artwork collage: the background, then layers 2 .. n - 1 in layout
 // order (never the background again nor the shape layer). Photo layers
 // (record picture 1) are flipped, get the effect and the frame, are turned and
-// cast the shadow at intensity 100; the framed photo sits centred in its box,
-// inset by the frame width when it casts a shadow. Cancelling skips the
+// cast the shadow at intensity 100; the photo fills its box with its own
+// proportions, the frame band drawn over its rim and the shadow around it. Cancelling skips the
 // remaining layers and returns what was drawn. A layer whose file cannot be
 // read ends the collage (iact 137) with no image.
 CollageResult CreateArtworkCollage(const ArtworkCollageInput &input, CollageControl &control);

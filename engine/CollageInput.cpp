@@ -20,6 +20,7 @@ ShapeCollageInput MakeShapeCollageInput(const LayoutSnapshot &page, const QStrin
     }
     input.libraryFiles = libraryFiles;
     input.seed = seed;
+    input.dpi = page.dpi;
     return input;
 }
 

@@ -49,6 +49,23 @@ QList<int> PhotoNumbers(const QList<int> &selection, int used, int positions, Ra
     return numbers;
 }
 
+bool PrintsBelowLimit(int sourceWidth, int drawnWidth, int dpi)
+{
+    return dpi > 0 && sourceWidth > 0 && drawnWidth > 0 && qint64(sourceWidth) * dpi < qint64(LowDpiLimit) * drawnWidth;
+}
+
+QString LowDpiLine(const QStringList &files)
+{
+    constexpr int Named = 20;
+    QStringList names;
+    for (const QString &f : files.mid(0, Named))
+        names.append(QFileInfo(f).fileName());
+    QString list = names.join(QStringLiteral(", "));
+    if (files.size() > Named)
+        list += QStringLiteral(", … (%1)").arg(files.size() - Named);
+    return QStringLiteral("%1 %2 %3").arg(files.size()).arg(iact(183), list);
+}
+
 bool CheckPlacementFits(const ShapePlacement &placement, const TCollageOptions &o,
                         const QList<QSize> &pictureSizes, int collageWidth, int collageHeight)
 {
@@ -76,7 +93,8 @@ bool CheckPlacementFits(const ShapePlacement &placement, const TCollageOptions &
             width = cw + extraW + 2 * frame;
             height = Round(double(cw + extraW) * double(q)) + 2 * frame;
         }
-        const int x = placement.x[i], y = placement.y[i];
+        // The photo is drawn centred on its square of the placement.
+        const int x = placement.x[i] + (cw + extraW - width) / 2, y = placement.y[i] + (ch + extraH - height) / 2;
         if (x + width + 2 * C + 2 * D > collageWidth || y + height + 2 * C + 2 * D > collageHeight ||
             x - C - D < 0 || y - C - D < 0)
             return false;
@@ -141,12 +159,13 @@ struct PreparedPhoto {
     QPoint topLeft;
     QStringList warnings; // iact 138 / 132 lines, written at merge time so the log keeps drawing order
     bool unreadable = false;
+    bool lowDpi = false; // its own pixels are enlarged below LowDpiLimit
     QString readError;
     QString fatal; // an error that stops the loop
 };
 
 PreparedPhoto Prepare(const PhotoJob &job, const PhotoTreatment &base, const ShapePlacement &placement,
-                      PhotoSource &photos, const std::atomic<bool> *cancelFlag)
+                      PhotoSource &photos, const std::atomic<bool> *cancelFlag, int dpi)
 {
     PreparedPhoto out;
     if (cancelFlag && cancelFlag->load(std::memory_order_relaxed))
@@ -155,6 +174,7 @@ PreparedPhoto Prepare(const PhotoJob &job, const PhotoTreatment &base, const Sha
         PhotoTreatment t = base;
         t.effectParams.hueDraw = job.hueDraw;
         QImage photo;
+        int sourceWidth = 0;
         if (job.path.isEmpty()) {
             photo = job.frame;
         } else {
@@ -168,19 +188,24 @@ PreparedPhoto Prepare(const PhotoJob &job, const PhotoTreatment &base, const Sha
                 return out;
             }
             photo = loaded.image;
+            sourceWidth = loaded.fullSize.width();
         }
         const LogFn collect = [&out](const QString &line) { out.warnings.append(line); };
         PreparePhoto(photo, t, true, collect);
+        out.lowDpi = PrintsBelowLimit(sourceWidth, photo.width(), dpi);
         if (t.frameType != 0)
             DrawPhotoFrame(photo, t.frameType, t.frameWidth, collect);
-        const QSize before = photo.size();
         QImage turned = RotateImage(photo, placement.rotation[job.position]);
         if (turned.isNull())
             throw std::runtime_error("out of memory");
-        // The photo turns about its centre.
-        out.topLeft = QPoint(placement.x[job.position] - (turned.width() - before.width()) / 2,
-                             placement.y[job.position] - (turned.height() - before.height()) / 2);
+        // The photo, turned about its centre, is centred on its square of the placement.
+        const QSize box(t.cellWidth + t.extraWidth, t.cellHeight + t.extraHeight);
+        out.topLeft = QPoint(placement.x[job.position] + (box.width() - turned.width()) / 2,
+                             placement.y[job.position] + (box.height() - turned.height()) / 2);
+        const QSize unshaded = turned.size();
         AddSoftShadow(turned, t.shadeRadius, t.shadeOffset, t.shadeIntensity);
+        // The shadow grows the picture around it; the photo stays where it was.
+        out.topLeft -= QPoint((turned.width() - unshaded.width()) / 2, (turned.height() - unshaded.height()) / 2);
         out.image = std::move(turned);
     } catch (const std::exception &e) {
         out.fatal = QString::fromLocal8Bit(e.what());
@@ -199,24 +224,23 @@ struct BadPhoto {
 // Names at most this many bad files in the summary line; a library of broken files gives a count.
 constexpr int MaxBadNamesListed = 50;
 
+// "N photos were left out: a.jpg, b.jpg (why)": not a failure of the collage, which went on without them.
 QString BadPhotoSummary(int unreadable, int gone, const QStringList &files, const QString &first)
 {
-    QString what;
+    QString why;
     if (unreadable > 0 && gone > 0)
-        what = QStringLiteral("%1 of the pictures could not be read and %2 had gone; they were left out")
-                   .arg(unreadable)
-                   .arg(gone);
+        why = QStringLiteral("%1 could not be read and %2 had gone").arg(unreadable).arg(gone);
     else if (unreadable > 0)
-        what = QStringLiteral("%1 of the pictures could not be read and were left out").arg(unreadable);
+        why = QStringLiteral("%1 could not be read").arg(unreadable);
     else
-        what = QStringLiteral("%1 of the pictures had gone and were left out").arg(gone);
+        why = QStringLiteral("%1 had gone").arg(gone);
     QStringList names;
     for (const QString &f : files.mid(0, MaxBadNamesListed))
         names.append(QFileInfo(f).fileName());
     QString list = names.join(QStringLiteral(", "));
     if (files.size() > MaxBadNamesListed)
         list += QStringLiteral(" and %1 more").arg(files.size() - MaxBadNamesListed);
-    return what + QStringLiteral(": ") + list + QStringLiteral("; first: ") + first;
+    return QStringLiteral("%1 %2 %3 (%4; first: %5)").arg(files.size()).arg(iact(181), list, why, first);
 }
 
 } // namespace
@@ -287,7 +311,7 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
         if (drawHue)
             job.hueDraw = plan.rng.next(360);
         pending.push_back(QtConcurrent::run(&pool, Prepare, job, treatment, std::cref(placement),
-                                            std::ref(photos), control.cancelFlag));
+                                            std::ref(photos), control.cancelFlag, input.dpi));
         pendingPaths.emplace_back(k, job.path);
         return true;
     };
@@ -347,8 +371,11 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
             return;
         painter.drawImage(prepared.topLeft, prepared.image);
         ++result.placed;
+        ++result.photos;
         if (!path.isEmpty())
             result.loaded.append(path);
+        if (prepared.lowDpi && !result.lowDpiFiles.contains(path))
+            result.lowDpiFiles.append(path);
         control.advance();
     };
 
@@ -375,10 +402,15 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
                 result.badFiles.append(entry.second.path);
             }
         }
-        control.write(iact(130) + QStringLiteral(" (") +
-                      BadPhotoSummary(result.unreadable, gone, result.badFiles, first) + QLatin1Char(')'));
+        result.leftOutLine = BadPhotoSummary(result.unreadable, gone, result.badFiles, first);
+        control.write(result.leftOutLine);
     }
     const bool cancelled = control.cancelled();
+    // Cancelled before any photo: there is nothing worth showing in place of the previous collage.
+    if (cancelled && result.placed == 0 && result.outcome != CollageOutcome::Failed) {
+        result.outcome = CollageOutcome::Cancelled;
+        return result;
+    }
     layers.AddLayoutLayers(canvas, true, control);
     result.image = std::move(canvas);
     if (result.outcome != CollageOutcome::Failed && cancelled)

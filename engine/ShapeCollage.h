@@ -35,7 +35,16 @@ struct ShapeCollageInput {
     QSize shapeDisplaySize;                  // its size as the layout shows it
     QStringList libraryFiles;                // LibraryFileList, in library order
     quint64 seed = 0;                        // all random choices of the collage follow from it
+    int dpi = 0;                             // print resolution of the collage; 0: no print check
 };
+
+// Photos printed with fewer of their own pixels per inch than this look soft.
+inline constexpr int LowDpiLimit = 150;
+// Whether a picture of sourceWidth pixels drawn drawnWidth collage pixels wide
+// prints below LowDpiLimit at dpi (false when dpi or a width is not positive).
+bool PrintsBelowLimit(int sourceWidth, int drawnWidth, int dpi);
+// "N photos print below 150 dpi: a.jpg, b.jpg" for a creation's lowDpiFiles (the first 20 named).
+QString LowDpiLine(const QStringList &files);
 
 // Library picture numbers (1-based) in the order they are used: 1..count, or
 // sorted by a Random(1000) key each when randomize is on.
@@ -74,7 +83,7 @@ ShapeCollagePlan PlanShapeCollage(const ShapeCollageInput &input, PhotoSource &p
 
 enum class CollageOutcome {
     Completed,   // every position handled
-    Cancelled,   // stopped by the cancel flag; image holds what was drawn (null if nothing was)
+    Cancelled,   // stopped by the cancel flag; image holds what was drawn (null when no photo was)
     Declined,    // the cropping question was answered No; no image
     NoPlacement, // the shape could not hold the photos; no image
     Failed,      // an error stopped the photo loop (logged); image holds what was drawn
@@ -84,13 +93,18 @@ struct CollageResult {
     CollageOutcome outcome = CollageOutcome::Completed;
     QImage image;          // CollageWidth x CollageHeight, opaque RGB32
     int positions = 0;     // N, the positions of the placement
-    int placed = 0;        // photos merged
+    int placed = 0;        // photos merged (artwork collage: layers merged)
+    int photos = 0;        // photos drawn: placed, or the artwork collage's photo layers
     int missing = 0;       // positions left empty: file gone, or a video file
     int unreadable = 0;    // positions left empty: the picture was refused, undecodable or damaged
     QStringList loaded;    // file of each photo merged, in drawing order (video mode: empty)
     // Library files left out because they had gone or could not be read, each once, in drawing
-    // order. One log line names them (the first 50) with the reason for the first.
+    // order. One log line names them (the first 50) with the reason for the first: leftOutLine.
     QStringList badFiles;
+    QString leftOutLine;
+    // Photos drawn whose own pixels were enlarged below LowDpiLimit at the collage's dpi
+    // (file names, each once, in drawing order). Filled when the input gives the dpi.
+    QStringList lowDpiFiles;
 };
 
 // A frame of the selected video at relativePosition (0..1) of its length;

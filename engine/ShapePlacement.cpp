@@ -81,28 +81,6 @@ bool CellOnEdge(const QImage &edges, int x, int y, int width, int height)
     return false;
 }
 
-EdgeSpan EdgeEndpoints(const QImage &mask, int x, int y, int width, int height)
-{
-    EdgeSpan span;
-    const QRect area = QRect(x, y, width + 1, height + 1).intersected(mask.rect());
-    bool first = true;
-    for (int r = area.top(); r <= area.bottom() && !area.isEmpty(); ++r) {
-        const QRgb *line = reinterpret_cast<const QRgb *>(mask.constScanLine(r));
-        for (int c = area.left(); c <= area.right(); ++c) {
-            if (!IsShapePixel(line[c]))
-                continue;
-            if (first) {
-                span.first = {c, r};
-                first = false;
-            } else {
-                span.last = {c, r};
-            }
-        }
-    }
-    span.found = span.last.x() > 0;
-    return span;
-}
-
 int RandomSign(RandomSource &rng) { return rng.next(100) <= 50 ? 1 : -1; }
 
 void ShellSortPairs(QList<int> &keys, QList<int> &values)
@@ -155,20 +133,109 @@ int PlacementCellSide(int layoutWidth, int layoutHeight, int coverage, int accur
     return SideFor(qint64(layoutWidth) * layoutHeight * coverage, accuracy, amount);
 }
 
+namespace {
+
+// The mean of the shape pixels' centres (layout pixels); the page centre when there are none.
+QPointF ShapeCentroid(const QImage &mask)
+{
+    double sx = 0, sy = 0;
+    qint64 n = 0;
+    for (int y = 0; y < mask.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
+        for (int x = 0, xEnd = mask.width(); x < xEnd; ++x)
+            if (IsShapePixel(line[x])) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+    }
+    if (n == 0)
+        return QPointF(mask.width() / 2.0, mask.height() / 2.0);
+    return QPointF(sx / double(n) + 0.5, sy / double(n) + 0.5);
+}
+
+// The first cell centre at or right of 0 on a grid of step w through origin.
+int FirstCentre(double origin, int w)
+{
+    double first = std::fmod(origin, double(w));
+    if (first < 0)
+        first += w;
+    return std::clamp(int(std::floor(first)), 0, w - 1);
+}
+
+// Shape pixels of the w x w cell centred on (cx, cy), and the part of the cell inside the page.
+std::pair<qint64, qint64> CellCover(const QImage &mask, int cx, int cy, int w)
+{
+    const QRect cell = QRect(cx - w / 2, cy - w / 2, w, w).intersected(mask.rect());
+    qint64 shape = 0;
+    for (int r = cell.top(); r <= cell.bottom() && !cell.isEmpty(); ++r) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(mask.constScanLine(r));
+        for (int c = cell.left(); c <= cell.right(); ++c)
+            shape += IsShapePixel(line[c]);
+    }
+    return {shape, qint64(w) * w};
+}
+
+// The outline's direction inside a cell, in degrees counter-clockwise from
+// the horizontal (-90 excluded, 90 included): the main axis of the edge
+// pixels there. Nothing when the edge pixels show no direction.
+std::optional<int> OutlineAngle(const QImage &edges, const QRect &cell)
+{
+    const QRect area = cell.intersected(edges.rect());
+    double n = 0, mx = 0, my = 0;
+    for (int r = area.top(); r <= area.bottom() && !area.isEmpty(); ++r) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(edges.constScanLine(r));
+        for (int c = area.left(); c <= area.right(); ++c)
+            if (qRed(line[c]) != 0) {
+                mx += c;
+                my += r;
+                ++n;
+            }
+    }
+    if (n < 2)
+        return std::nullopt;
+    mx /= n;
+    my /= n;
+    double xx = 0, xy = 0, yy = 0;
+    for (int r = area.top(); r <= area.bottom(); ++r) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(edges.constScanLine(r));
+        for (int c = area.left(); c <= area.right(); ++c)
+            if (qRed(line[c]) != 0) {
+                xx += (c - mx) * (c - mx);
+                xy += (c - mx) * (r - my);
+                yy += (r - my) * (r - my);
+            }
+    }
+    if (std::abs(xx - yy) < 1e-9 && std::abs(xy) < 1e-9)
+        return std::nullopt;
+    // Rows grow downward, so the picture's angle is the negative of the image axis's.
+    int angle = Round(-0.5 * std::atan2(2.0 * xy, xx - yy) * 180.0 / M_PI);
+    if (angle <= -90)
+        angle += 180;
+    return angle;
+}
+
+} // namespace
+
 QList<QPoint> PlacementPass(const QImage &mask, int w, int enlargement, float gx, float gy, RandomSource &rng)
 {
     QList<QPoint> found;
     if (w <= 0)
         return found;
     const int s = Round(w / 6.0);
-    const int extra = Round(enlargement / 100.0 * w) - w;
-    const int half = Round(w / 2.0);
-    for (int y = 0; y < mask.height() - w - s; y += w) {
-        for (int x = 0, xEnd = mask.width() - w - s; x < xEnd; x += w) {
+    const int box = Round(enlargement / 100.0 * w); // the photo's square, centred on its cell
+    // The grid is laid through the shape's centre of mass, so a symmetric
+    // shape gets a symmetric set of cells and every part of the page is sampled.
+    const QPointF centre = ShapeCentroid(mask);
+    const int x0 = FirstCentre(centre.x(), w), y0 = FirstCentre(centre.y(), w);
+    for (int cy = y0; cy < mask.height(); cy += w) {
+        for (int cx = x0, xEnd = mask.width(); cx < xEnd; cx += w) {
+            // The (s + 1)^2 window at the cell's centre.
+            const QRect window = QRect(cx - s / 2, cy - s / 2, s + 1, s + 1).intersected(mask.rect());
             int count = 0;
-            for (int r = y; r <= y + s; ++r) {
+            for (int r = window.top(); r <= window.bottom(); ++r) {
                 const QRgb *line = reinterpret_cast<const QRgb *>(mask.constScanLine(r));
-                for (int c = x; c <= x + s; ++c)
+                for (int c = window.left(); c <= window.right(); ++c)
                     count += IsShapePixel(line[c]);
             }
             if (count <= s)
@@ -177,9 +244,9 @@ QList<QPoint> PlacementPass(const QImage &mask, int w, int enlargement, float gx
             const int jitterX = rng.next(s);
             const int signY = RandomSign(rng);
             const int jitterY = rng.next(s);
-            const int px = x + signX * jitterX - half - extra;
-            const int py = y + signY * jitterY - half - extra;
-            found.append(QPoint(Round(double(px) * double(gx)), Round(double(py) * double(gy))));
+            const double px = cx + 0.5 + signX * jitterX - box / 2.0;
+            const double py = cy + 0.5 + signY * jitterY - box / 2.0;
+            found.append(QPoint(Round(px * double(gx)), Round(py * double(gy))));
         }
     }
     return found;
@@ -226,39 +293,56 @@ std::optional<ShapePlacement> ComputeShapePlacement(const ShapeMaskImages &shape
         if (SideFor(area, u, v) == w)
             u += hi * step;
     }
-    WriteLog(log, QStringLiteral("%1: %2").arg(iact(131)).arg(u) + QLatin1Char('%'));
 
     ShapePlacement out;
     out.cellSide = w;
-    out.accuracy = int(u);
     const int n = int(corners.size());
+    out.cellWidth = Round(double(w) * double(gx));
+    out.cellHeight = Round(double(w) * double(gy));
+    // The photos' centre of mass is moved onto the shape's, jitter included, so
+    // a few photos on a round shape sit in its middle rather than to one side.
+    const double boxW = Round(request.enlargement / 100.0 * out.cellWidth);
+    const double boxH = Round(request.enlargement / 100.0 * out.cellHeight);
+    const QPointF centre = ShapeCentroid(mask);
+    double meanX = 0, meanY = 0;
     for (const QPoint &c : corners) {
-        out.x.append(c.x());
-        out.y.append(c.y());
+        meanX += c.x() + boxW / 2.0;
+        meanY += c.y() + boxH / 2.0;
     }
+    const int shiftX = n > 0 ? Round(centre.x() * double(gx) - meanX / n) : 0;
+    const int shiftY = n > 0 ? Round(centre.y() * double(gy) - meanY / n) : 0;
+    for (const QPoint &c : corners) {
+        out.x.append(c.x() + shiftX);
+        out.y.append(c.y() + shiftY);
+    }
+
+    // How much of the photos' cells lies on the shape: a share, never above 100 %.
+    qint64 onShape = 0, cells = 0;
+    auto cellCentre = [&](int p) {
+        return QPoint(int(std::floor((out.x[p] + boxW / 2.0) / double(gx))),
+                      int(std::floor((out.y[p] + boxH / 2.0) / double(gy))));
+    };
+    for (int p = 0; p < n; ++p) {
+        const QPoint c = cellCentre(p);
+        const auto [shapePixels, all] = CellCover(mask, c.x(), c.y(), w);
+        onShape += shapePixels;
+        cells += all;
+    }
+    out.accuracy = cells > 0 ? int(onShape * 100 / cells) : 0;
+    WriteLog(log, QStringLiteral("%1: %2").arg(iact(131)).arg(out.accuracy) + QLatin1Char('%'));
+
     out.order = ShuffleOrder(n, rng);
     out.rotation.fill(0, n);
     for (int i = 0; i < n; ++i) {
         const int p = out.order[i];
-        const int mx = Round(double(out.x[p]) / double(gx));
-        const int my = Round(double(out.y[p]) / double(gy));
+        const QPoint c = cellCentre(p);
+        const QRect cell(c.x() - w / 2, c.y() - w / 2, w, w);
         int rotation = RandomRotation(request.maxRotation, rng);
-        if (request.followShape && CellOnEdge(shape.edges, mx, my, w, w)) {
-            const EdgeSpan span = EdgeEndpoints(mask, mx, my, w, w);
-            if (span.found) {
-                const float angle = std::atan2(float(span.last.y() - span.first.y()),
-                                               float(std::abs(span.last.x() - span.first.x())));
-                rotation = Round(double(angle * 57.29577951308232f));
-            }
-        }
-        if (rotation > 180)
-            rotation -= 360;
-        if (rotation < -180)
-            rotation += 360;
+        if (request.followShape && CellOnEdge(shape.edges, cell.x(), cell.y(), w, w))
+            if (const std::optional<int> along = OutlineAngle(shape.edges, cell))
+                rotation = *along;
         out.rotation[p] = rotation;
     }
-    out.cellWidth = Round(double(w) * double(gx));
-    out.cellHeight = Round(double(w) * double(gy));
     return out;
 }
 

@@ -38,16 +38,6 @@ int ShapeCoverage(const QImage &mask);
 // both edge and non-edge pixels (the part outside the image does not count).
 bool CellOnEdge(const QImage &edges, int x, int y, int width, int height);
 
-// Rows y..y+height and in each columns x..x+width (inclusive) of the mask:
-// the first shape pixel met and the last one; found when the last lies right
-// of column 0 (last.x() > 0).
-struct EdgeSpan {
-    QPoint first{-1, -1};
-    QPoint last{-1, -1};
-    bool found = false;
-};
-EdgeSpan EdgeEndpoints(const QImage &mask, int x, int y, int width, int height);
-
 // +1 for Random(100) <= 50 (51 cases in 100), otherwise -1.
 int RandomSign(RandomSource &rng);
 
@@ -79,23 +69,30 @@ struct PlacementRequest {
 
 struct ShapePlacement {
     int cellSide = 0;                  // w of the last pass, layout pixels
-    int accuracy = 0;                  // u as logged
+    int accuracy = 0;                  // percent of the photos' cells lying on the shape, as logged
     int cellWidth = 0, cellHeight = 0; // w scaled to the collage (CellWidth, CellHeight)
-    QList<int> x, y;                   // photo top left per position, collage pixels (may be negative)
+    // Top left per position of the photo's square (the cell enlarged by SizeBar), centred on
+    // its cell; the photo is centred on that square. Collage pixels, may be negative.
+    QList<int> x, y;
     QList<int> order;                  // positions in drawing order
     QList<int> rotation;               // degrees per position, -180..180, positive counter-clockwise
     int count() const { return int(x.size()); }
 };
 
-// One grid pass with cell side w over the mask (layout pixels): for every cell
-// whose (s + 1)^2 corner window (s = Round(w / 6)) holds more than s shape
-// pixels, a jittered photo corner in collage pixels. Draws four random numbers
-// per position found.
+// One grid pass with cell side w over the mask (layout pixels). The grid runs
+// through the shape's centre of mass; every cell whose (s + 1)^2 window at its
+// centre (s = Round(w / 6)) holds more than s shape pixels gives a jittered
+// photo square (the cell enlarged by enlargement percent) centred on the cell,
+// returned as its top left in collage pixels. Draws four random numbers per
+// position found.
 QList<QPoint> PlacementPass(const QImage &mask, int w, int enlargement, float gx, float gy, RandomSource &rng);
 
-// The whole placement. Logs the accuracy line (iact 131). A shape with too few
-// shape pixels for the amount (the cell size would reach 0) ends the search:
-// iact 130 with the reason is logged and nullopt returned.
+// The whole placement. The photos' centre of mass is moved onto the shape's.
+// Logs the accuracy line (iact 131): the share of the photos' cells lying on
+// the shape. With followShape, a photo whose cell holds part of the outline is
+// turned along it, either way (-90 < angle <= 90). A shape with too few shape
+// pixels for the amount (the cell size would reach 0) ends the search: iact
+// 130 with the reason is logged and nullopt returned.
 std::optional<ShapePlacement> ComputeShapePlacement(const ShapeMaskImages &shape, const PlacementRequest &request,
                                                     RandomSource &rng, const LogFn &log = {});
 

@@ -89,7 +89,7 @@ EditOutcome TurnLayer(LayerStack &stack, LayerTurn turn, int current)
     case LayerTurn::Left:
     case LayerTurn::Right: {
         const bool left = turn == LayerTurn::Left;
-        r.rotation += left ? 90 : -90;
+        r.rotation += RecordTurn(r, left ? 90 : -90);
         // Counter-clockwise on screen is a negative angle for Qt (y points down).
         if (!l.picture.isNull())
             l.picture = l.picture.transformed(QTransform().rotate(left ? -90 : 90), Qt::FastTransformation);

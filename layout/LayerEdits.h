@@ -22,8 +22,9 @@ struct EditOutcome {
 // up n > 2, 0 < c < n - 1; move down c > 1; remove c > 0; remove all n > 2.
 EditOutcome EditLayer(LayerStack &stack, LayerEdit edit, int &current, QSize page);
 
-// RotateLayers for layer current: the record's rotation (+90 left, -90 right)
-// or flip flag, the picture turned or mirrored, the display size exchanged on
+// RotateLayers for layer current: the record's rotation (+90 left, -90 right,
+// the other way round on a layer mirrored once, so the record keeps
+// describing what the page shows) or flip flag, the picture turned or mirrored, the display size exchanged on
 // a turn. Nothing happens while the stack is empty (done false, no error).
 EditOutcome TurnLayer(LayerStack &stack, LayerTurn turn, int current);
 

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace mtv {
@@ -95,6 +96,28 @@ void ReorderLayerRecords(LayerRecords &r, int p, RecordMove move)
             r.setRecord(q, r.record(q + 1));
         break;
     }
+}
+
+QTransform TurnTransform(double angle)
+{
+    // Counter-clockwise on screen is clockwise for Qt (y points down). Qt makes
+    // exact matrices only for some spellings of the quarter turns (90, 180,
+    // 270), so the angle is brought into [0, 360) first.
+    double clockwise = std::fmod(-angle, 360.0);
+    if (clockwise < 0)
+        clockwise += 360.0;
+    QTransform t;
+    if (clockwise != 0)
+        t.rotate(clockwise);
+    return t;
+}
+
+QTransform RecordTransform(const LayerRecord &r)
+{
+    QTransform t;
+    if (r.hflip || r.vflip)
+        t.scale(r.hflip ? -1 : 1, r.vflip ? -1 : 1);
+    return TurnTransform(r.rotation) * t;
 }
 
 quint8 ShapeLayerIndex(const LayerRecords &records, int layerCount)
@@ -272,7 +295,7 @@ void LayerStack::foldRotation(int i)
     if (angle == l.FoldedRotation)
         return;
     LayerRecord r = records.record(i);
-    r.rotation += angle - l.FoldedRotation;
+    r.rotation += RecordTurn(r, angle - l.FoldedRotation);
     records.setRecord(i, r);
     l.FoldedRotation = angle;
 }
@@ -287,8 +310,7 @@ void LayerStack::fixRotation(int i)
     foldRotation(i);
     l.FoldedRotation = 0;
     if (!l.picture.isNull()) {
-        QImage turned =
-            Premultiplied(l.picture).transformed(QTransform().rotate(-l.Rotation), Qt::SmoothTransformation);
+        QImage turned = Premultiplied(l.picture).transformed(TurnTransform(l.Rotation), Qt::SmoothTransformation);
         l.picture = Premultiplied(turned);
     }
     l.Rotation = 0;
@@ -339,6 +361,40 @@ QImage LayerStack::flatten(QSize page, const QColor &ground) const
     return out;
 }
 
+bool PictureShowsRecord(const LayerStack &stack, int i)
+{
+    if (!stack.isValid(i) || stack.layer(i).picture.isNull())
+        return false;
+    const QString file = stack.records.record(i).file;
+    return std::all_of(file.begin(), file.end(), [](QChar c) { return c.isDigit(); });
+}
+
+LayerRecord TurnStillToApply(const LayerStack &stack, int i, bool mirrorsFirst)
+{
+    LayerRecord r = stack.records.record(i);
+    if (PictureShowsRecord(stack, i)) {
+        // Only an interactive angle not yet fixed into the picture is left.
+        r.rotation = Round(stack.layer(i).Rotation);
+        r.hflip = r.vflip = false;
+    } else if (mirrorsFirst) {
+        r.rotation = RotationAfterMirrors(r);
+    }
+    return r;
+}
+
+void ScaleLayers(LayerStack &stack, double sx, double sy)
+{
+    for (int i = 0; i < stack.count(); ++i) {
+        Layer &l = stack.layer(i);
+        const int keep = l.picture.isNull() ? 0 : 1; // a picture never shrinks to nothing
+        const int right = Round(double(l.PosX + l.Width) * sx), bottom = Round(double(l.PosY + l.Height) * sy);
+        l.PosX = Round(double(l.PosX) * sx);
+        l.PosY = Round(double(l.PosY) * sy);
+        l.Width = qMax(keep, right - l.PosX);
+        l.Height = qMax(keep, bottom - l.PosY);
+    }
+}
+
 int PutDrawnShape(LayerStack &stack, const QImage &drawing, int index)
 {
     if (stack.isEmpty())
@@ -350,6 +406,9 @@ int PutDrawnShape(LayerStack &stack, const QImage &drawing, int index)
     if (stack.records.size() <= index)
         stack.records.resize(index + 1);
     stack.records.type[index] = KindDrawnShape;
+    // Like a gallery shape it names its own index, so opening the project
+    // does not look for a file.
+    stack.records.file[index] = QString::number(index);
 
     QImage shape = drawing.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < shape.height(); ++y) {

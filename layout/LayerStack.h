@@ -70,6 +70,27 @@ struct LayerRecord {
     bool operator==(const LayerRecord &) const = default;
 };
 
+// What rotation and the flags mean: the source picture is turned by rotation
+// first and then mirrored (left to right when hflip, top to bottom when vflip).
+// A single mirror reverses the sense of a turn, so a turn the user makes on
+// screen after an odd number of mirrors enters the record with the opposite
+// sign; the same holds for a reader that mirrors first and turns afterwards.
+inline int RecordTurn(const LayerRecord &r, int screenAngle)
+{
+    return r.hflip != r.vflip ? -screenAngle : screenAngle;
+}
+inline int RotationAfterMirrors(const LayerRecord &r)
+{
+    return RecordTurn(r, r.rotation);
+}
+// A counter-clockwise turn by angle degrees as a transform about the origin;
+// quarter turns are exact (no rounding in the matrix), so pictures turned by
+// them keep every pixel.
+QTransform TurnTransform(double angle);
+// The map from the source picture to what the layer shows, about the
+// origin: the record's turn, then its mirrors.
+QTransform RecordTransform(const LayerRecord &r);
+
 class LayerRecords {
 public:
     QList<quint32> type;
@@ -178,6 +199,20 @@ private:
     QList<Layer> layers_;
 };
 
+// Whether layer i's picture is kept in the stack as the page shows it (a drawn
+// or gallery shape: its record names no source file), so its record's turn
+// and mirrors are in the picture already.
+bool PictureShowsRecord(const LayerStack &stack, int i);
+// The turn and mirrors still to apply to layer i's source picture (its file,
+// or its picture when PictureShowsRecord) to get what the page shows. With
+// mirrorsFirst the caller mirrors before it turns, so a single mirror
+// reverses the turn. Other fields as in the record.
+LayerRecord TurnStillToApply(const LayerStack &stack, int i, bool mirrorsFirst);
+
+// Scales every layer's position and size by sx and sy (a page of another
+// size): a layer keeps its place relative to the page. Layer 0 is page-wide.
+void ScaleLayers(LayerStack &stack, double sx, double sy);
+
 inline quint8 ShapeLayerIndex(const LayerStack &stack)
 {
     return ShapeLayerIndex(stack.records, stack.count());
@@ -186,7 +221,8 @@ inline quint8 ShapeLayerIndex(const LayerStack &stack)
 // The page-bound part of TransferShape: puts a copy of the drawing into the
 // shape layer of stack (adding layer 1 first when the stack holds only its
 // background), at index (normally ShapeLayerIndex of the layout page): the
-// layer becomes visible, its record's type KindDrawnShape, pure white
+// layer becomes visible, its record's type KindDrawnShape and its file the
+// index's decimal text, pure white
 // (255, 255, 255) turns transparent and the transparent borders are removed.
 // The drawing is taken as page-sized (LayoutWidth x LayoutHeight). Returns the
 // index used, or -1 when the stack is empty.

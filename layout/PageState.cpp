@@ -2,13 +2,22 @@
 
 #include "common/Functions.h"
 
+#include <algorithm>
+
 namespace mtv {
 
 const PaperSize PaperSizes[PaperSizeCount] = {
     {"Photo 10 x 15 cm", 150, 100},  {"Photo 13 x 18 cm", 180, 130},  {"Photo 20 x 25 cm", 250, 200},
     {"Photo 30 x 40 cm", 400, 300},  {"Photo 50 x 70 cm", 700, 500},  {"A4 (210 x 297 mm)", 297, 210},
-    {"A3 (297 x 420 mm)", 420, 297}, {"A2 (420 x 594 mm)", 594, 420}, {"A1 (594 x 840 cm)", 840, 594},
+    {"A3 (297 x 420 mm)", 420, 297}, {"A2 (420 x 594 mm)", 594, 420}, {"A1 (594 x 840 mm)", 840, 594},
 };
+
+double PageScale(const PageState &page)
+{
+    const int layout = std::max(page.LayoutWidth, page.LayoutHeight);
+    const int collage = std::max(page.CollageWidth, page.CollageHeight);
+    return layout > 0 && collage > 0 ? double(layout) / collage : 1.0;
+}
 
 float PixelsPerMmForQuality(int quality)
 {

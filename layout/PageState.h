@@ -13,8 +13,13 @@ struct PageState {
     int LayoutWidth = 0;   // layout (screen) pixels; the unit of every layer position
     int LayoutHeight = 0;
     int PreviousLayoutWidth = 0; // LayoutWidth before the last change (0: no page yet)
+    int PreviousLayoutHeight = 0; // LayoutHeight before the last change
     float PixelsPerMm = 0;       // print quality x 96 dpi, in pixels per millimetre
 };
+
+// Layout pixels per collage pixel (long side to long side): the scale at which
+// the page shows what prints at the collage's own pixels. 1 without a page.
+double PageScale(const PageState &page);
 
 // Quality x 96 / 25.4, computed in double precision and then rounded to single.
 float PixelsPerMmForQuality(int quality);

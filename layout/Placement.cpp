@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace mtv {
 
 namespace {
@@ -81,10 +83,15 @@ QImage FitShapeToPage(const QImage &picture, int W, int H)
     return CoverAndCut(picture, W, H, QSize(W - 3, H - 3));
 }
 
-QImage TilePictureOnPage(const QImage &picture, int W, int H)
+QImage TilePictureOnPage(const QImage &picture, int W, int H, double scale)
 {
     if (picture.isNull() || W <= 0 || H <= 0)
         return QImage();
+    if (scale > 0 && scale < 1) {
+        // A tile smaller than a page pixel would vanish: it keeps one pixel at least.
+        const QSize small(std::max(1, Round(picture.width() * scale)), std::max(1, Round(picture.height() * scale)));
+        return TilePictureOnPage(ResamplePicture(picture, small, LayoutFilter::Triangle), W, H);
+    }
     QImage page(W, H, QImage::Format_ARGB32_Premultiplied);
     page.fill(Qt::transparent);
     QPainter p(&page);
@@ -135,8 +142,9 @@ bool SnapLayerToGrid(Layer &layer, int grid)
     const float r = float(layer.Height) / float(layer.Width);
     layer.PosX = (layer.PosX / g) * g;
     layer.PosY = (layer.PosY / g) * g;
-    layer.Width = (layer.Width / g) * g;
-    layer.Height = Round(double(r * float(layer.Width)));
+    // A layer narrower than one step keeps one step, so it stays on the page to be picked.
+    layer.Width = qMax(g, (layer.Width / g) * g);
+    layer.Height = qMax(1, Round(double(r * float(layer.Width))));
     return true;
 }
 

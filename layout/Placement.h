@@ -33,8 +33,11 @@ QSize CoverSize(QSize picture, int W, int H);
 QImage FillPictureToPage(const QImage &picture, int W, int H);
 QImage FitShapeToPage(const QImage &picture, int W, int H);
 
-// The picture repeated at its own size from the top-left corner over W x H.
-QImage TilePictureOnPage(const QImage &picture, int W, int H);
+// The picture repeated from the top-left corner over W x H, each copy at its
+// own size times scale. The page shows a print-sized tiling with scale =
+// LayoutWidth / CollageWidth: the collage lays the tiles at the picture's own
+// pixels, and the page shows the same pattern, smaller.
+QImage TilePictureOnPage(const QImage &picture, int W, int H, double scale = 1.0);
 
 // A dropped photo spans three quarters of the page's shorter side.
 QSize PhotoLayoutSize(QSize picture, int W, int H);
@@ -46,8 +49,9 @@ QImage ScalePhotoForLayout(const QImage &picture, int W, int H);
 bool ArtworkPlace(QSize picture, int W, int H, QPoint *place);
 
 // Snaps a layer to a grid of step g: position and width down to multiples of
-// g (toward zero), height from the width by the layer's proportions. A step of
-// 0 leaves the layer unchanged and returns false.
+// g (toward zero), height from the width by the layer's proportions. The width
+// keeps at least one step and the height one pixel. A step of 0 leaves the
+// layer unchanged and returns false.
 bool SnapLayerToGrid(Layer &layer, int g);
 
 // The shape layer's picture from a Shape gallery picture (black on white):

@@ -80,5 +80,8 @@ QStringList MissingProjectArtwork(const ProjectDocument &doc);
 
 // Most layers a project may hold; children beyond it are a layer error.
 constexpr int MaxProjectLayers = LayerStack::MaxLayers;
+// Longest side of the page a project may have been saved on (layout pixels:
+// a page on a screen).
+constexpr int MaxProjectPageSide = 10000;
 
 } // namespace mtv

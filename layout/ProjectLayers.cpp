@@ -16,7 +16,7 @@ QImage Premultiplied(const QImage &image)
     return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-QImage FitBackground(const QImage &source, QSize page, int mode)
+QImage FitBackground(const QImage &source, QSize page, int mode, double tileScale)
 {
     switch (mode) {
     case 1:
@@ -24,7 +24,7 @@ QImage FitBackground(const QImage &source, QSize page, int mode)
     case 2:
         return ResamplePicture(source, page, LayoutFilter::Bicubic);
     default:
-        return TilePictureOnPage(source, page.width(), page.height());
+        return TilePictureOnPage(source, page.width(), page.height(), tileScale);
     }
 }
 
@@ -50,7 +50,7 @@ bool RestoreProjectLayer(LayerStack &stack, int i, const ProjectLayerSources &sr
         if (picture.isNull())
             break;
         if (r.type == KindBackground)
-            picture = FitBackground(picture, src.page, src.backgroundMode);
+            picture = FitBackground(picture, src.page, src.backgroundMode, src.tileScale);
         else if (r.type == KindPhoto)
             picture = ScalePhotoForLayout(picture, W, H);
         stack.setPicture(i, Premultiplied(picture));
@@ -64,11 +64,14 @@ bool RestoreProjectLayer(LayerStack &stack, int i, const ProjectLayerSources &sr
         stack.fixBorders(i);
         return true;
     case KindDrawnShape: {
-        const int from = ShapeLayerIndex(stack.records, stack.count());
-        picture = src.layeredImageLayer ? src.layeredImageLayer(from, error) : QImage();
+        // The drawn shape is layer i of the layered image, one layer per layout layer.
+        const PsdLayer kept = src.layeredImageLayer ? src.layeredImageLayer(i, error) : PsdLayer();
+        picture = kept.image;
         if (picture.isNull())
             break;
         stack.setPicture(i, Premultiplied(picture));
+        stack.layer(i).PosX = kept.position.x();
+        stack.layer(i).PosY = kept.position.y();
         // Shown for a shape collage only, like a shape from the gallery.
         stack.layer(i).Visible = src.shapeVisible;
         return true;
@@ -82,7 +85,10 @@ bool RestoreProjectLayer(LayerStack &stack, int i, const ProjectLayerSources &sr
     return false;
 }
 
-bool RebuildProjectLayers(const ProjectDocument &doc, const ProjectLayerSources &src, LayerStack *stack,
+namespace {
+
+// The layers with the positions and sizes of the page they were saved on.
+bool RebuildLayersAsSaved(const ProjectDocument &doc, const ProjectLayerSources &src, LayerStack *stack,
                           QString *error)
 {
     stack->clear();
@@ -122,8 +128,23 @@ bool RebuildProjectLayers(const ProjectDocument &doc, const ProjectLayerSources 
             continue;
         LayerRecord r = stack->records.record(i);
         r.rotation = pl.record.rotation;
+        r.vflip = pl.record.vflip;
+        r.hflip = pl.record.hflip;
         stack->records.setRecord(i, r);
         Layer &l = stack->layer(i);
+        if (r.type == KindDrawnShape) {
+            // Kept as shown; a picture cut at the page keeps its own (smaller) box.
+            if (l.picture.isNull() || l.picture.size() == QSize(pl.width, pl.height)) {
+                l.PosX = pl.xpos;
+                l.PosY = pl.ypos;
+                l.Width = pl.width;
+                l.Height = pl.height;
+            } else {
+                l.Width = l.picture.width();
+                l.Height = l.picture.height();
+            }
+            continue;
+        }
         if (r.rotation != 0) {
             // The record holds the angle already: only the picture turns.
             l.Rotation = r.rotation;
@@ -134,15 +155,59 @@ bool RebuildProjectLayers(const ProjectDocument &doc, const ProjectLayerSources 
         l.PosY = pl.ypos;
         l.Width = pl.width;
         l.Height = pl.height;
-        r.vflip = pl.record.vflip;
-        r.hflip = pl.record.hflip;
-        stack->records.setRecord(i, r);
         if (r.hflip && !l.picture.isNull())
             l.picture = l.picture.mirrored(true, false);
         if (r.vflip && !l.picture.isNull())
             l.picture = l.picture.mirrored(false, true);
     }
     return true;
+}
+
+} // namespace
+
+bool RebuildProjectLayers(const ProjectDocument &doc, const ProjectLayerSources &src, LayerStack *stack,
+                          QString *error)
+{
+    const bool done = RebuildLayersAsSaved(doc, src, stack, error);
+    if (ProjectPageProblem(doc).isEmpty() && !src.page.isEmpty()) {
+        const QSize saved(doc.layers[0].width, doc.layers[0].height);
+        if (saved != src.page)
+            ScaleLayers(*stack, double(src.page.width()) / saved.width(),
+                        double(src.page.height()) / saved.height());
+    }
+    return done;
+}
+
+bool ProjectHasDrawnShape(const ProjectDocument &doc)
+{
+    const int n = qMin(doc.layersRead, int(doc.layers.size()));
+    for (int i = 0; i < n; ++i)
+        if (doc.layers[i].isLayer && doc.layers[i].record.type == KindDrawnShape)
+            return true;
+    return false;
+}
+
+QString ProjectPageProblem(const ProjectDocument &doc)
+{
+    if (doc.layersRead < 1 || doc.layers.isEmpty() || !doc.layers[0].isLayer)
+        return QStringLiteral("the project has no background layer");
+    const ProjectLayer &page = doc.layers[0];
+    if (page.width < 1 || page.height < 1 || page.width > MaxProjectPageSide || page.height > MaxProjectPageSide)
+        return QStringLiteral("its page of %1 x %2 pixels is not usable").arg(page.width).arg(page.height);
+    return QString();
+}
+
+QString LayeredImageProblem(const ProjectDocument &doc, const PsdDocument &image)
+{
+    if (!ProjectHasDrawnShape(doc))
+        return QString();
+    const int n = int(doc.layers.size());
+    if (image.layers.size() != n)
+        return QStringLiteral("the layered image holds %1 layers, the project %2").arg(image.layers.size()).arg(n);
+    for (int i = 0; i < n; ++i)
+        if (doc.layers[i].isLayer && doc.layers[i].record.type == KindDrawnShape && image.layers[i].image.isNull())
+            return QStringLiteral("the layered image holds no picture for the drawn shape (layer %1)").arg(i);
+    return QString();
 }
 
 namespace {

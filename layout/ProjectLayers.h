@@ -30,14 +30,16 @@ namespace mtv {
 struct ProjectLayerSources {
     QSize page;               // LayoutWidth x LayoutHeight: what backgrounds, photos and shapes fit to
     int backgroundMode = 0;   // 0 tiles, 1 fill, 2 stretch (the background mode just read)
+    double tileScale = 1.0;   // tiles are shown at this size: layout pixels per collage pixel
     bool shapeVisible = true; // RBFollow checked: a shape layer is shown
     // The source picture of a background, frame, artwork or photo layer. When
     // empty those layers keep no picture (the engine reads their files itself).
     std::function<QImage(const QString &file, QString *error)> loadPicture;
     // The picture of a Shape gallery item, before it is fitted to the page.
     std::function<QImage(int item, QString *error)> galleryShape;
-    // Layer index of the project's layered image (where a drawn shape is kept).
-    std::function<QImage(int index, QString *error)> layeredImageLayer;
+    // Layer index of the project's layered image (where a drawn shape is kept),
+    // as shown on the saved page: turned, mirrored and perhaps cut at the page.
+    std::function<PsdLayer(int index, QString *error)> layeredImageLayer;
 };
 
 // RestoreProjectLayer: gives layer i of stack its picture by the record's kind
@@ -52,11 +54,27 @@ bool RestoreProjectLayer(LayerStack &stack, int i, const ProjectLayerSources &so
 // a layer element stays an empty layer), records resized to that count; each
 // layer restored, its rotation fixed into the picture, its position and size
 // as stored, then mirrored left to right and top to bottom as its flags say.
+// A drawn shape comes from the layered image as it was shown, so it is
+// neither turned nor mirrored again, and takes the stored box of its picture
+// when that was cut at the page. Positions and sizes were saved on the page
+// layer 0 covered (its stored size); on a page of another size every layer
+// is scaled to keep its place on the page.
 // The first layer that cannot be rebuilt (or that the document could not
 // describe) ends the work: false with *error, and stack holds the layers done
 // before it (at least layer 0, empty when it was the one that failed).
 bool RebuildProjectLayers(const ProjectDocument &doc, const ProjectLayerSources &sources, LayerStack *stack,
                           QString *error);
+
+// Why doc cannot be opened on the grounds of its page: layer 0 must describe
+// a page of sensible size (the page every position was saved on). Empty when
+// it can.
+QString ProjectPageProblem(const ProjectDocument &doc);
+// Why the layered image cannot give doc its drawn shapes: it must hold one
+// layer per layer of doc, and a picture for each drawn shape. Empty when doc
+// has no drawn shape or the image fits.
+QString LayeredImageProblem(const ProjectDocument &doc, const PsdDocument &image);
+// Whether doc holds a drawn shape (its picture lives in the layered image).
+bool ProjectHasDrawnShape(const ProjectDocument &doc);
 
 // The layered image of a design on a page of the given size: one layer per
 // layer of stack in stack order, each as it shows in its box at its position

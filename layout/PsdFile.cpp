@@ -1,5 +1,7 @@
 #include "layout/PsdFile.h"
 
+#include "common/ThumbnailLoader.h"
+
 #include "common/TextFile.h"
 
 #include <QBuffer>
@@ -638,6 +640,38 @@ bool LoadPsd(const QString &path, PsdDocument *doc, QString *error, PsdRead mode
         return false;
     }
     return ReadPsd(f.readAll(), doc, error, mode);
+}
+
+bool PsdThumbnail(const QString &path, int side, QImage *thumb, QSize *original)
+{
+    if (!path.endsWith(QLatin1String(".psd"), Qt::CaseInsensitive))
+        return false;
+    PsdDocument doc;
+    if (!LoadPsd(path, &doc, nullptr, PsdRead::CompositeOnly))
+        return false;
+    const QImage composite = doc.composite.isNull() ? FlattenPsdLayers(doc) : doc.composite;
+    if (composite.isNull())
+        return false;
+    side = qMax(1, side);
+    *thumb = composite.width() > side || composite.height() > side
+                 ? composite.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                 : composite;
+    *original = doc.size.isValid() ? doc.size : composite.size();
+    return true;
+}
+
+void InstallPsdThumbnails()
+{
+    static const bool installed = [] {
+        ThumbnailLoader::ExternalDecoder before = ThumbnailLoader::externalDecoder();
+        ThumbnailLoader::setExternalDecoder(
+            [before](const QString &path, int side, QImage *thumb, QSize *original) {
+                return PsdThumbnail(path, side, thumb, original) ||
+                       (before && before(path, side, thumb, original));
+            });
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 } // namespace mtv

@@ -47,4 +47,12 @@ enum class PsdRead { Full, CompositeOnly };
 bool ReadPsd(const QByteArray &bytes, PsdDocument *doc, QString *error = nullptr, PsdRead mode = PsdRead::Full);
 bool LoadPsd(const QString &path, PsdDocument *doc, QString *error = nullptr, PsdRead mode = PsdRead::Full);
 
+// A gallery thumbnail of a layered image: its composite fitted into side x
+// side, and the document's size. False for a file that is not one (its
+// name does not end in ".psd") or cannot be read.
+bool PsdThumbnail(const QString &path, int side, QImage *thumb, QSize *original);
+// Installs PsdThumbnail into the thumbnail loader once, in front of whatever
+// decoder it had, so project galleries show their designs.
+void InstallPsdThumbnails();
+
 } // namespace mtv

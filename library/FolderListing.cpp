@@ -133,7 +133,8 @@ bool IsVideoPath(const QString &path)
     const QString ext = PathExtension(path);
     if (ext.isEmpty())
         return false;
-    const qsizetype at = ExplorerFileMask.indexOf(ext, 0, Qt::CaseSensitive);
+    // Any case, as the folder listing takes them: CLIP.MP4 is as much a video as clip.mp4.
+    const qsizetype at = ExplorerFileMask.indexOf(ext.toLower(), 0, Qt::CaseSensitive);
     return at >= 0 && at + 1 > 50;
 }
 

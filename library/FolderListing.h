@@ -27,8 +27,8 @@ QString PathExtension(const QString &path);
 // included, is found in ExplorerFileMask as it is written: ".JPG" is not.
 bool PassesDropFilter(const QString &path);
 
-// The video test: the extension, dot included, is found (case-sensitive) in ExplorerFileMask at a
-// 1-based position above 50, which is where the three video patterns stand.
+// The video test: the extension, dot included and in lower case, is found in ExplorerFileMask at
+// a 1-based position above 50, which is where the three video patterns stand.
 bool IsVideoPath(const QString &path);
 
 } // namespace mtv

@@ -5,10 +5,14 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTransform>
+
+#include <cmath>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
@@ -37,6 +41,20 @@ void Write(const VideoLog &log, const QString &line)
         log(line);
     else
         LogActivity(line);
+}
+
+// The clockwise quarter turns a stream's display matrix asks for, in degrees.
+int StreamRotation(const AVStream *s)
+{
+    const uint8_t *matrix = av_stream_get_side_data(s, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
+    if (!matrix)
+        return 0;
+    // The matrix gives a counter-clockwise angle; players turn the other way.
+    const double ccw = av_display_rotation_get(reinterpret_cast<const int32_t *>(matrix));
+    if (std::isnan(ccw))
+        return 0;
+    const long quarter = std::lround(-ccw / 90.0);
+    return int(((quarter % 4) + 4) % 4) * 90;
 }
 
 // Container families we accept; anything else (playlists, raw streams,
@@ -157,6 +175,8 @@ VideoStreamInfo VideoDecoder::stream(int index) const
     info.rateDen = rate.den;
     info.width = s->codecpar->width;
     info.height = s->codecpar->height;
+    if (info.isVideo)
+        info.rotation = StreamRotation(s);
     return info;
 }
 
@@ -261,7 +281,8 @@ bool VideoDecoder::decodeUntil(qint64 targetUs, QImage *out)
     uint8_t *dst[4] = {img.bits(), nullptr, nullptr, nullptr};
     int dstStride[4] = {int(img.bytesPerLine()), 0, 0, 0};
     sws_scale(d->sws, d->frame->data, d->frame->linesize, 0, h, dst, dstStride);
-    *out = img;
+    const int rotation = StreamRotation(s);
+    *out = rotation ? img.transformed(QTransform().rotate(rotation)) : img;
     return true;
 }
 
@@ -305,7 +326,7 @@ VideoInfo ReadVideoInfo(VideoDecoder &decoder, const QString &path, const VideoL
         const double fps = s.rateDen > 0 ? double(s.rateNum) / s.rateDen : 0.0;
         info.durationLine = QStringLiteral("%1: %2 at %3 fps")
                                 .arg(iact(150), FormatVideoTime(s.durationUs), QString::number(fps, 'f', 2));
-        info.sizeLine = QStringLiteral("%1: %2 x %3").arg(iact(24)).arg(s.width).arg(s.height);
+        info.sizeLine = QStringLiteral("%1: %2 x %3").arg(iact(24)).arg(s.shownWidth()).arg(s.shownHeight());
     }
     qint64 duration = 0;
     const qint64 fileDuration = decoder.fileDurationUs();

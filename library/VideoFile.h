@@ -25,7 +25,11 @@ struct VideoStreamInfo {
     bool isVideo = false;
     qint64 durationUs = NoVideoTime; // stream duration in microseconds
     int rateNum = 0, rateDen = 0;    // frame rate as a fraction
-    int width = 0, height = 0;
+    int width = 0, height = 0;       // as coded, before rotation
+    int rotation = 0;                // clockwise degrees to show it upright: 0, 90, 180 or 270
+    // The size as shown: width and height swap for a quarter turn.
+    int shownWidth() const { return rotation % 180 ? height : width; }
+    int shownHeight() const { return rotation % 180 ? width : height; }
 };
 
 class VideoDecoder {
@@ -55,7 +59,8 @@ public:
     // flags: 0 default, 1 backward, 4 any frame (as the seek flags of FFmpeg).
     bool seek(qint64 targetUs, int flags);
     // Decodes frames of the first video stream until one's time stamp reaches
-    // targetUs (at once when targetUs < 1); the frame lands in *frame (RGB888).
+    // targetUs (at once when targetUs < 1); the frame lands in *frame (RGB888),
+    // turned upright as the stream's display matrix asks (phone clips).
     bool decodeUntil(qint64 targetUs, QImage *frame);
 
 private:
@@ -69,7 +74,7 @@ struct VideoInfo {
     qint32 frameCount = 0;
     double frameRate = 0;   // of the first video stream, as the frame count takes it
     QString durationLine;   // "Duration: mm:ss at 25.00 fps" ("" when no stream gave one)
-    QString sizeLine;       // "Size in pixels: w x h"
+    QString sizeLine;       // "Size in pixels: w x h", as shown (rotation applied)
 };
 
 // "mm:ss" below one hour, else "hh:mm:ss".

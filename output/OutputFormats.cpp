@@ -15,8 +15,6 @@ const QStringList &SaveFilterEntries()
         QStringLiteral("Portable Network Graphics (*.png)|*.png"),
         QStringLiteral("Windows Bitmap (*.bmp)|*.bmp"),
         QStringLiteral("TIFF Image (*.tiff;*.tif)|*.tiff;*.tif"),
-        QStringLiteral("GIF Image (*.gif)|*.gif"),
-        QStringLiteral("Windows Icon (*.ico)|*.ico"),
     };
     return entries;
 }
@@ -75,6 +73,18 @@ int DotsPerMeterForDpi(int dpi)
 int DpiForDotsPerMeter(int dotsPerMeter)
 {
     return Round(dotsPerMeter * 0.0254);
+}
+
+SaveTarget SaveTargetFor(const QString &chosen, int filterIndex)
+{
+    SaveTarget target;
+    if (!QFileInfo(chosen).suffix().isEmpty() && FormatForFileName(chosen, &target.format)) {
+        target.path = chosen;
+        return target;
+    }
+    target.format = FormatForFilterIndex(filterIndex);
+    target.path = WithoutExtension(chosen) + ExtensionFor(target.format);
+    return target;
 }
 
 bool FormatForFileName(const QString &path, CollageFormat *format)

@@ -23,8 +23,7 @@ const QStringList &SaveFilterEntries();
 // All entries joined by '|', the form the file dialogs take.
 QString SaveDialogFilter();
 
-// The writer of dialog entry index (1-based). GIF, Windows Icon and anything
-// unknown fall back to JPEG.
+// The writer of dialog entry index (1-based); anything unknown falls back to JPEG.
 CollageFormat FormatForFilterIndex(int index);
 // The writer a file name asks for by its extension (none, .jpg, .jpeg, .png,
 // .bmp, .tif, .tiff; letter case ignored); false for any other extension.
@@ -38,6 +37,16 @@ QString WithoutExtension(const QString &path);
 // The name the collage is written to: chosen name, its extension replaced by
 // the one of the chosen entry ("my.photo" with JPEG -> "my.jpg").
 QString OutputFileName(const QString &chosen, int filterIndex);
+
+// Where and how the save dialog's answer is written. A typed extension of a
+// format we write decides the format and the name stays as typed
+// ("collage1.png" with the JPEG entry is a PNG); any other name gets the
+// chosen entry's format and extension in place of its own.
+struct SaveTarget {
+    QString path;
+    CollageFormat format = CollageFormat::Jpeg;
+};
+SaveTarget SaveTargetFor(const QString &chosen, int filterIndex);
 
 // Dots per inch <-> dots per metre as image files store them.
 int DotsPerMeterForDpi(int dpi);

@@ -158,6 +158,9 @@ const SlotText kInterfaceTexts[] = {
     {147, "Local tone mapping"},
     {148, "Auto sharpness"},
     {149, "Auto equalize"},
+    {171, "Copy"},
+    {172, "Select all"},
+    {173, "Save as..."},
 };
 
 const SlotText kInteractionTexts[] = {
@@ -286,6 +289,26 @@ const SlotText kInteractionTexts[] = {
     {157, "Information: Copy frame to image failed"},
     {158, "Video frame decoding reached of of file or skipped a frame"},
     {159, "Information: Video frame-seek failed"},
+    {171, "Warning: the update check failed"},
+    {172, "Warning: the download failed"},
+    {173, "No update address is configured"},
+    {174, "The address is not a secure address"},
+    {175, "The web site did not answer in time"},
+    {176, "The update page cannot be used"},
+    {177, "The download does not match the size or checksum given on the update page"},
+    {178, "Warning: the help pages could not be opened in the default browser; they are shown here"},
+    {179, "The current library has not been saved. Save it before opening another one?"},
+    {188, "Warning: the activity log could not be saved"},
+    {180, "The collage was cancelled before its first photo; the previous collage stays."},
+    {181, "photos were left out:"},
+    {182, "No collage has been made yet. Please first create a collage on the Collage page."},
+    {183, "photos print below 150 dpi:"},
+    {184, "New variant"},
+    {185, "Collage variant with seed"},
+    {186, "Output size"},
+    {190, "already exists. Do you want to replace it?"},
+    {191, "The project cannot be opened: its page size is not usable."},
+    {192, "The project cannot be opened: its layered image (.psd) does not match the project."},
 };
 
 const SlotText kInformationTexts[] = {
@@ -349,6 +372,8 @@ const SlotText kInformationTexts[] = {
     {58, "Select the interface language you prefer"},
     {60, "This will check if a new version has become available from our website"},
     {61, "Type any character here and drag it to the left to apply as shape"},
+    {185, "Undo the last change of the design (Ctrl+Z)"},
+    {186, "Redo the change you undid (Ctrl+Shift+Z)"},
 };
 
 struct SlotControls {
@@ -547,6 +572,8 @@ const SlotControls kInformationTips[] = {
     {58, "LanguageCombo"},
     {60, "CheckBtn"},
     {61, "CharEdit"},
+    {185, "LayoutUndoBtn"},
+    {186, "LayoutRedoBtn"},
 };
 
 // clang-format on

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 namespace mtv {
 
@@ -91,6 +92,30 @@ QString info(int n)
 LanguageSlots LanguageFromLines(const QStringList &lines)
 {
     return FromIni(IniFile::fromText(lines.join(QLatin1Char('\n'))));
+}
+
+QStringList WarningWords(const LanguageSlots &texts)
+{
+    static const LanguageSlots english = LanguageFromLines(DefaultLanguageLines());
+    QHash<QString, int> uses;
+    for (int n = 1; n <= LanguageSlotCount; ++n) {
+        const QString &en = english.iact[n];
+        if (!en.startsWith(QLatin1String("Warning")) && !en.startsWith(QLatin1String("Error")))
+            continue;
+        QString word = texts.iact[n].section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+        while (!word.isEmpty() && !word.back().isLetter())
+            word.chop(1);
+        if (word.size() >= 3)
+            ++uses[word];
+    }
+    // A word that opens a single text may be an ordinary word of that
+    // sentence; the marker of a language opens several.
+    QStringList words;
+    for (auto it = uses.cbegin(); it != uses.cend(); ++it)
+        if (it.value() >= 2)
+            words << it.key();
+    words.sort();
+    return words;
 }
 
 LanguageSlots LanguageFromBytes(const QByteArray &bytes)

@@ -44,6 +44,12 @@ LanguageSlots LanguageFromLines(const QStringList &lines);
 // The same, from the bytes of a language file (decoded as ReadTextFile does).
 LanguageSlots LanguageFromBytes(const QByteArray &bytes);
 
+// The words a language starts its warnings and errors with: the first word
+// of each interaction text whose built-in English starts with "Warning" or
+// "Error" ("Warnung", "Fehler", ...). The log uses them to notice problems
+// whatever the language.
+QStringList WarningWords(const LanguageSlots &texts);
+
 // The two lines of the warning shown when the chosen language file is missing.
 inline const QString LanguageNotFoundText = QStringLiteral("Warning: language file not found.");
 inline const QString SwitchingToEnglishText = QStringLiteral("Switching to English (default)");

@@ -172,6 +172,13 @@ void DrawGlyph(QPainter &p, Glyph g)
         p.drawPolyline(head, 3);
         break;
     }
+    case Glyph::Redo:
+        p.save();
+        p.translate(24, 0);
+        p.scale(-1, 1);
+        DrawGlyph(p, Glyph::Undo);
+        p.restore();
+        break;
     case Glyph::Clear: {
         QPainterPath page;
         page.moveTo(5, 3);

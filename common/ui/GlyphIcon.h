@@ -25,6 +25,7 @@ enum class Glyph {
     Eraser,
     Fill,
     Undo,
+    Redo, // the undo arrow mirrored
     Clear,
     Save,
     Transfer

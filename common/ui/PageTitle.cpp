@@ -12,7 +12,7 @@ namespace {
 // Gap in pixels between the baseline and the top of the mirror image.
 constexpr int ReflectionGap = 2;
 // Opacity (0..255) of the mirror image right below the baseline.
-constexpr int ReflectionAlpha = 70;
+constexpr int ReflectionAlpha = 90;
 } // namespace
 
 PageTitle::PageTitle(QWidget *parent) : PageTitle(QString(), parent) {}
@@ -29,7 +29,8 @@ PageTitle::PageTitle(const QString &text, QWidget *parent) : ColourLabel(text, p
 
 int PageTitle::reflectionHeight() const
 {
-    return fontMetrics().ascent() * 2 / 5;
+    // The whole glyph height, mirrored and squeezed to half: letters stay recognisable.
+    return (fontMetrics().ascent() + 1) / 2;
 }
 
 QSize PageTitle::sizeHint() const
@@ -73,9 +74,9 @@ void PageTitle::paintEvent(QPaintEvent *)
             lp.setRenderHint(QPainter::TextAntialiasing);
             lp.setFont(font());
             lp.setPen(colour);
-            // Mirror about the baseline: the bottom row of the glyphs lands on layer row 0.
-            lp.translate(0, -1);
-            lp.scale(1, -1);
+            // Mirror about the baseline at half height: the bottom row of the
+            // glyphs lands on layer row 0, their tops on the last row.
+            lp.scale(1, -0.5);
             lp.drawText(QPoint(x, 0), t);
             lp.resetTransform();
             lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);

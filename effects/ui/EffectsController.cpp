@@ -16,6 +16,9 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLayout>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace mtv {
 
@@ -92,8 +95,24 @@ EffectsController::EffectsController(QWidget *root, EffectState &state, const Li
         if (auto *b = root->findChild<QAbstractButton *>(QString::fromLatin1(name)))
             connect(b, &QAbstractButton::clicked, this, &EffectsController::ShowNextPrevFx);
 
-    // Until a picture is previewed the group shows the effect list alone.
-    showParameterRows(0);
+    // The settings are laid out for the chosen effect whether or not a
+    // picture is previewed yet.
+    LayOutFilterBox();
+    if (right_)
+        right_->installEventFilter(this);
+}
+
+void EffectsController::LayOutFilterBox()
+{
+    layOutFilterBox(colorBox_ ? qMax(0, colorBox_->currentIndex()) : 0);
+}
+
+bool EffectsController::eventFilter(QObject *watched, QEvent *event)
+{
+    // A fit asked for while the page was hidden is made once the view has its real size.
+    if (watched == right_ && fitPending_ && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
+        QTimer::singleShot(0, this, &EffectsController::FitPreviewMagnification);
+    return false;
 }
 
 int EffectsController::bar(const char *name) const
@@ -118,8 +137,11 @@ EffectParameters EffectsController::previewParameters() const
 
 void EffectsController::PreviewRequested(const QString &path, int index)
 {
+    const bool first = !right_ || right_->image().isNull();
     state_.PreviewIndex = index;
-    LoadPreviewPicture(path);
+    // The first picture opens fitted to the views; later ones keep the user's magnification.
+    if (LoadPreviewPicture(path) && first)
+        FitPreviewMagnification();
 }
 
 bool EffectsController::LoadPreviewPicture(const QString &path)
@@ -177,10 +199,10 @@ void EffectsController::layOutFilterBox(int effect)
 
 void EffectsController::ShowEffect()
 {
-    if (state_.PreviewIndex < 0)
-        return;
     const int effect = colorBox_ ? qMax(0, colorBox_->currentIndex()) : 0;
     layOutFilterBox(effect);
+    if (state_.PreviewIndex < 0)
+        return;
     if (!left_ || !right_ || left_->image().isNull())
         return;
 
@@ -197,7 +219,14 @@ void EffectsController::FitPreviewMagnification()
 {
     if (!zoomBar_ || !right_ || right_->image().isNull())
         return;
-    const int fit = Round(100.0 * right_->maximumViewportSize().height() / right_->image().height());
+    // A hidden view has no size of its own yet: fit when it is shown.
+    fitPending_ = !right_->isVisible();
+    if (fitPending_)
+        return;
+    const QSize room = right_->maximumViewportSize();
+    const QSize picture = right_->image().size();
+    const double scale = std::min(double(room.width()) / picture.width(), double(room.height()) / picture.height());
+    const int fit = Round(100.0 * scale);
     zoomBar_->setValue(qBound(zoomBar_->minimum(), fit, zoomBar_->maximum()));
 }
 

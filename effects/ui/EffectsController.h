@@ -49,9 +49,12 @@ public slots:
     // EffectViewRight, without the effect. False when the file cannot be read.
     bool LoadPreviewPicture(const QString &path);
     void ShowEffect();
-    // After the explorer opened a folder: the magnification that fits the
-    // preview's height into the view (25..200 %); a change of it shows the effect.
+    // After the explorer opened a folder, and for the first preview: the
+    // magnification that fits the preview into its view (25..200 %); a change
+    // of it shows the effect. Made when the view is shown if it is hidden now.
     void FitPreviewMagnification();
+    // Sizes FilterBox to the chosen effect's parameter rows.
+    void LayOutFilterBox();
     void FXZoomBarChange();
     void ResetFilters();
     // NextBtn or PrevBtn (told apart by sender).
@@ -64,6 +67,9 @@ public slots:
 signals:
     // The effect was computed anew on the preview.
     void previewUpdated();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showParameterRows(int effect);
@@ -82,6 +88,7 @@ private:
     QAbstractSlider *zoomBar_ = nullptr;
 
     bool resetting_ = false;
+    bool fitPending_ = false;
     bool mousedragging = false;
     QPoint OldM, OldV;
 };

@@ -136,6 +136,13 @@ CollageController::CollageController(QWidget *root, PageState &page, LibraryStat
         connect(back, &QAbstractButton::toggled, this, &CollageController::BackColorChange);
     if (auto *colour = find<QAbstractButton>("BackColShape"))
         connect(colour, &QAbstractButton::clicked, this, &CollageController::PickBackColour);
+    if (auto *variant = find<QAbstractButton>("VariantBtn")) {
+        variant->setText(iact(184));
+        connect(variant, &QAbstractButton::clicked, this, &CollageController::CreateVariant);
+    }
+    if (layout_)
+        connect(layout_, &LayoutController::imageSizeSet, this, &CollageController::UpdateOutputSize);
+    UpdateOutputSize();
 }
 
 CollageController::~CollageController()
@@ -251,7 +258,36 @@ void CollageController::SetButtonRunning(bool running)
     }
 }
 
+void CollageController::UpdateOutputSize()
+{
+    auto *label = find<QLabel>("OutputSizeLbl");
+    const int dpi = Round(double(page_.PixelsPerMm) * 25.4);
+    if (!label || dpi <= 0 || page_.CollageWidth <= 0 || page_.CollageHeight <= 0)
+        return;
+    QSize size(page_.CollageWidth, page_.CollageHeight);
+    if (Checked(root_, "RBPort", false))
+        size.transpose();
+    auto cm = [dpi](int pixels) { return QString::number(pixels * 2.54 / dpi, 'f', 1); };
+    label->setText(QStringLiteral("%1: %2 × %3 px · %4 × %5 cm · %6 dpi")
+                       .arg(iact(186))
+                       .arg(size.width())
+                       .arg(size.height())
+                       .arg(cm(size.width()), cm(size.height()))
+                       .arg(dpi));
+}
+
 void CollageController::CreateCollage()
+{
+    StartCreation(QRandomGenerator::global()->bounded(1u << 30), false);
+}
+
+void CollageController::CreateVariant()
+{
+    if (!creation_.CreationBusy)
+        StartCreation((lastSeed_ + 1) % (1u << 30), true);
+}
+
+void CollageController::StartCreation(quint64 seed, bool variant)
 {
     const auto *libraryView = find<ThumbnailList>("MultiLibrary");
     const bool noPictures = libraryView ? libraryView->count() == 0 : library_.LibraryFileList.isEmpty();
@@ -292,6 +328,9 @@ void CollageController::CreateCollage()
         snapshot.collageHeight = page_.CollageHeight;
         snapshot.layoutWidth = page_.LayoutWidth;
         snapshot.layoutHeight = page_.LayoutHeight;
+        runDpi_ = Round(double(page_.PixelsPerMm) * 25.4);
+        snapshot.dpi = runDpi_;
+        runType_ = options.type;
 
         if (libraryView) {
             QStringList files;
@@ -300,7 +339,9 @@ void CollageController::CreateCollage()
                 files.append(libraryView->fileName(i));
             library_.LibraryFileList = files;
         }
-        lastSeed_ = QRandomGenerator::global()->bounded(1u << 30);
+        lastSeed_ = seed;
+        if (variant)
+            LogActivity(iact(185) + QLatin1Char(' ') + QString::number(seed));
 
         run->control.cancelFlag = &cancel_;
         // The engine's thread hands progress and log lines to this thread, in order.
@@ -323,8 +364,8 @@ void CollageController::CreateCollage()
             run->input = MakeShapeCollageInput(snapshot, library_.LibraryFileList, lastSeed_);
             run->plan = PlanShapeCollage(run->input, run->photos);
             shapeMask_ = run->plan.shape;
-            emit resultViewerPrepare(runSize_);
             if (!run->plan.ok) {
+                emit resultViewerPrepare(runSize_);
                 CollageResult none;
                 none.outcome = CollageOutcome::NoPlacement;
                 FinishCreation(none, QString());
@@ -333,6 +374,7 @@ void CollageController::CreateCollage()
             CellWidth = run->plan.placement.cellWidth;
             CellHeight = run->plan.placement.cellHeight;
             if (!run->plan.fits && !AskCroppingQuestion()) {
+                emit resultViewerPrepare(runSize_);
                 CollageResult declined;
                 declined.outcome = CollageOutcome::Declined;
                 FinishCreation(declined, QString());
@@ -388,8 +430,20 @@ void CollageController::CancelCollage()
 void CollageController::FinishCreation(const CollageResult &result, const QString &error)
 {
     lastOutcome_ = result.outcome;
-    if (!result.image.isNull())
-        emit collageReady(result.image);
+    lastPhotos_ = result.photos;
+    if (!result.image.isNull()) {
+        // The collage carries the resolution it was made for: saving and printing use it, whatever
+        // the print quality shows later.
+        QImage image = result.image;
+        const int dotsPerMeter = Round(runDpi_ / 0.0254);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        lastDpi_ = runDpi_;
+        emit collageReady(image);
+        ShowPrintCheck(result);
+    }
+    if (auto *variantBtn = find<QAbstractButton>("VariantBtn"))
+        variantBtn->setEnabled(lastDpi_ > 0 && runType_ == CollageType::Shape);
     if (layout_ && layout_->collageView())
         layout_->collageView()->update();
 
@@ -409,9 +463,11 @@ void CollageController::FinishCreation(const CollageResult &result, const QStrin
     emit savePageWanted();
     SetButtonRunning(false);
     const int layers = layout_ ? layout_->layers().count() : 0;
+    if (result.outcome == CollageOutcome::Cancelled && result.image.isNull())
+        LogActivity(iact(180));
     LogActivity(QStringLiteral("%1 %2 %3 %4 %5")
                     .arg(iact(16))
-                    .arg(SliderValue(root_, "NumberBar", 0))
+                    .arg(result.photos)
                     .arg(iact(17))
                     .arg(layers)
                     .arg(iact(18)));
@@ -425,7 +481,26 @@ void CollageController::FinishCreation(const CollageResult &result, const QStrin
         qCWarning(lcCollage) << "collage creation stopped:" << error;
         LogActivity(iact(130) + QStringLiteral(" (") + error + QLatin1Char(')'));
     }
+    // Once, after the creation: a photo that silently went missing would be noticed only on paper.
+    if (!result.leftOutLine.isEmpty())
+        UserPrompts::instance().information(result.leftOutLine);
     emit creationFinished();
+}
+
+void CollageController::ShowPrintCheck(const CollageResult &result)
+{
+    auto *label = find<QLabel>("PrintCheckLbl");
+    if (result.lowDpiFiles.isEmpty()) {
+        if (label)
+            label->hide();
+        return;
+    }
+    const QString line = LowDpiLine(result.lowDpiFiles);
+    LogActivity(line);
+    if (label) {
+        label->setText(line);
+        label->show();
+    }
 }
 
 } // namespace mtv

@@ -68,8 +68,18 @@ public:
     QColor backColour() const;
     void setBackColour(const QColor &colour);
 
+    // The print resolution of the last collage shown (0 before the first).
+    int lastDpi() const { return lastDpi_; }
+    // Photos drawn by the last creation (the summary line's count).
+    int lastPhotos() const { return lastPhotos_; }
+
 public slots:
     void CreateCollage();
+    // The same collage again with the next seed: another arrangement of the
+    // same photos, decoded once (the engine's photo cache keeps them).
+    void CreateVariant();
+    // OutputSizeLbl: pixels, centimetres and dpi of the collage the options give now.
+    void UpdateOutputSize();
     void CancelCollage();
     void SettingsChange();
     void SetShadeColor();
@@ -87,7 +97,9 @@ private:
     struct Run;
     template <typename T> T *find(const char *name) const;
     void PickBackColour();
+    void StartCreation(quint64 seed, bool variant);
     void StartRun(std::shared_ptr<Run> run);
+    void ShowPrintCheck(const CollageResult &result);
     void FinishCreation(const CollageResult &result, const QString &error);
     void SetButtonRunning(bool running);
 
@@ -101,6 +113,8 @@ private:
     int CellWidth = 0, CellHeight = 0;
     CollageOutcome lastOutcome_ = CollageOutcome::Completed;
     quint64 lastSeed_ = 0;
+    int runDpi_ = 0, lastDpi_ = 0, lastPhotos_ = 0;
+    CollageType runType_ = CollageType::Shape;
     // Sizes before the creation, and as the creation set them (portrait exchanges them).
     QSize savedSize_, runSize_;
     std::atomic<bool> cancel_{false};

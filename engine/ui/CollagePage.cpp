@@ -56,9 +56,18 @@ CollagePage::CollagePage(QWidget *parent) : QWidget(parent)
     busy->setWordWrap(true);
     busy->hide();
 
+    // The print check: the size the collage will have, and after a creation
+    // the photos whose own pixels are too few for a sharp print.
+    QLabel *outputSize = MakeLabel(QStringLiteral("OutputSizeLbl"), QString(), this);
+    QLabel *printCheck = MakeLabel(QStringLiteral("PrintCheckLbl"), QString(), this);
+    printCheck->setWordWrap(true);
+    printCheck->hide();
+
     auto *left = new QVBoxLayout;
     left->setSpacing(8);
     left->addWidget(view, 1);
+    left->addWidget(outputSize);
+    left->addWidget(printCheck);
     left->addWidget(busy);
 
     // Right: the options.

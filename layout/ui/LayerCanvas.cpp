@@ -329,6 +329,8 @@ void LayerCanvas::mousePressEvent(QMouseEvent *event)
         QFrame::mousePressEvent(event);
         return;
     }
+    // Before anything moves: the layout keeps the design as it was for undo.
+    emit mousePressed();
     const QPointF pos = event->position();
     pressPage_ = toPage(pos);
     handle_ = handleAt(pos);
@@ -473,8 +475,9 @@ void LayerCanvas::keyReleaseEvent(QKeyEvent *event)
 
 bool LayerCanvas::acceptsMime(const QMimeData *mime)
 {
-    // A gallery item, or the text of an edit box.
-    return mime && (mime->hasFormat(QString::fromLatin1(ThumbnailList::ItemMimeType)) || mime->hasText());
+    // Only the program's own drags (gallery items, the shape editor's character
+    // box); text and file names from elsewhere would replay the last drop.
+    return mime && mime->hasFormat(QString::fromLatin1(ThumbnailList::ItemMimeType));
 }
 
 void LayerCanvas::dragEnterEvent(QDragEnterEvent *event)

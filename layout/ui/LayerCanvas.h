@@ -67,10 +67,12 @@ public:
 
 signals:
     void layerNotify(int layer, mtv::LayerCanvas::LayerEvent event);
+    // A left press on an interactive canvas, before it changes anything.
+    void mousePressed();
     void mouseReleased();
     void keyDown(int key);
     void keyUp(int key);
-    // A gallery item or a text was dropped (the drop point does not matter).
+    // A drag of the program's own was dropped (the drop point does not matter).
     void dropped(const QMimeData *mime);
     void dragEntered();
 

@@ -7,6 +7,7 @@
 #include "common/ui/ThumbnailList.h"
 #include "layout/GalleryFolders.h"
 #include "layout/Placement.h"
+#include "layout/PsdFile.h"
 #include "layout/ui/LayerCanvas.h"
 #include "settings/LanguageIO.h"
 
@@ -20,6 +21,7 @@
 #include <QLayout>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -57,6 +59,8 @@ LayoutController::LayoutController(QWidget *root, PageState &page, LayoutState &
     : QObject(parent), root_(root), page_(page), state_(state), folders_(folders)
 {
     setObjectName(QStringLiteral("LayoutController"));
+    // The Projects gallery shows each project's design.
+    InstallPsdThumbnails();
     view_ = root->findChild<LayerCanvas *>(QStringLiteral("LayOutView"));
     if (view_) {
         view_->setStack(&state_.Layers);
@@ -66,6 +70,7 @@ LayoutController::LayoutController(QWidget *root, PageState &page, LayoutState &
         connect(view_, &LayerCanvas::keyDown, this, &LayoutController::LayOutViewKeyDown);
         connect(view_, &LayerCanvas::keyUp, this, &LayoutController::LayOutViewKeyUp);
         connect(view_, &LayerCanvas::dropped, this, &LayoutController::DropMimeData);
+        connect(view_, &LayerCanvas::mousePressed, this, [this] { pressed_ = designState(); });
     }
     collageView_ = EmbedMirror(root->findChild<QWidget *>(QStringLiteral("CollageView")),
                                QStringLiteral("CollageViewCanvas"));
@@ -116,6 +121,28 @@ LayoutController::LayoutController(QWidget *root, PageState &page, LayoutState &
     for (const char *name : {"RotLeftBtn", "RotRightBtn", "FlipHorBtn", "FlipVerBtn"})
         if (auto *b = root->findChild<QAbstractButton *>(QString::fromLatin1(name)))
             connect(b, &QAbstractButton::clicked, this, [this, b] { RotateLayers(b); });
+
+    undoBtn_ = root->findChild<QAbstractButton *>(QStringLiteral("LayoutUndoBtn"));
+    redoBtn_ = root->findChild<QAbstractButton *>(QStringLiteral("LayoutRedoBtn"));
+    if (undoBtn_)
+        connect(undoBtn_, &QAbstractButton::clicked, this, &LayoutController::UndoLayout);
+    if (redoBtn_)
+        connect(redoBtn_, &QAbstractButton::clicked, this, &LayoutController::RedoLayout);
+    // On the Design page only: the shape editor has an undo of its own.
+    if (QWidget *designPage = view_ ? view_->window() : nullptr) {
+        QWidget *page = view_;
+        while (page->parentWidget() && !qobject_cast<QStackedWidget *>(page->parentWidget()))
+            page = page->parentWidget();
+        if (page != designPage) {
+            auto *undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), page);
+            undo->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(undo, &QShortcut::activated, this, &LayoutController::UndoLayout);
+            auto *redo = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), page);
+            redo->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(redo, &QShortcut::activated, this, &LayoutController::RedoLayout);
+        }
+    }
+    updateUndoButtons();
 
     tabs_ = root->findChild<QTabWidget *>(QStringLiteral("LayoutTab"));
     if (tabs_)
@@ -206,7 +233,14 @@ void LayoutController::StartupSetImageSize()
 {
     page_.PreviousLayoutWidth = view_ ? view_->width() : 0;
     pageReady_ = true;
+    lastBackgroundMode_ = backgroundMode();
     SetImageSize();
+}
+
+int LayoutController::paperIndex() const
+{
+    auto *paper = root_->findChild<QComboBox *>(QStringLiteral("CBPaperSize"));
+    return paper ? paper->currentIndex() : DefaultPaperSize;
 }
 
 void LayoutController::PlaceStartupBackground()
@@ -232,10 +266,24 @@ void LayoutController::PlaceStartupShape()
 void LayoutController::SetImageSize()
 {
     QObject *origin = sender();
+    // Paper size and orientation are design changes the user can undo; the
+    // window's size is not. The step holds the layers on the old page.
+    const int paper = paperIndex();
+    const bool portrait = checked("RBPort");
+    const bool proportions = lastPaper_ >= 0 && (paper != lastPaper_ || portrait != lastPortrait_);
+    std::optional<DesignState> before;
+    if (proportions) {
+        before = designState();
+        before->paperSize = lastPaper_;
+        before->portrait = lastPortrait_;
+    }
+    lastPaper_ = paper;
+    lastPortrait_ = portrait;
+
     auto *quality = root_->findChild<QAbstractSlider *>(QStringLiteral("QualitySlider"));
     page_.PixelsPerMm = PixelsPerMmForQuality(quality ? quality->value() : 3);
-    auto *paper = root_->findChild<QComboBox *>(QStringLiteral("CBPaperSize"));
-    const QSize collage = CollageSizeFor(paper ? paper->currentIndex() : DefaultPaperSize, page_.PixelsPerMm);
+    const QSize collage = CollageSizeFor(paper, page_.PixelsPerMm);
+    const double tileScale = PageScale(page_);
     if (collage.isValid()) {
         page_.CollageWidth = collage.width();
         page_.CollageHeight = collage.height();
@@ -243,24 +291,30 @@ void LayoutController::SetImageSize()
     FitLayoutPage();
 
     float scale = 1.0f;
-    if (page_.PreviousLayoutWidth != 0 && page_.LayoutWidth != page_.PreviousLayoutWidth) {
+    const bool resized = page_.LayoutWidth != page_.PreviousLayoutWidth ||
+                         (page_.PreviousLayoutHeight != 0 && page_.LayoutHeight != page_.PreviousLayoutHeight);
+    if (page_.PreviousLayoutWidth != 0 && resized) {
         scale = float(page_.LayoutWidth) / float(page_.PreviousLayoutWidth);
-        // The display sizes follow the page; the pictures keep their pixels, so
+        // Positions follow the page with the sizes, so the design keeps its
+        // place whatever the window's size; the pictures keep their pixels, so
         // going back and forth between paper sizes loses nothing.
-        LayerStack &s = state_.Layers;
-        for (int i = 0; i < s.count(); ++i) {
-            Layer &l = s.layer(i);
-            l.Width = qMax(l.picture.isNull() ? 0 : 1, Round(double(float(l.Width) * scale)));
-            l.Height = qMax(l.picture.isNull() ? 0 : 1, Round(double(float(l.Height) * scale)));
-        }
+        ScaleLayers(state_.Layers, scale, scale);
         // The background covers exactly the page, whatever the new proportions.
+        refitBackground();
+    } else if (PageScale(page_) != tileScale) {
+        // Another print quality: the page shows the tiles at the size they will print.
         refitBackground();
     }
     emit imageSizeSet(scale);
+    if (proportions)
+        emit pageProportionsChanged();
     if (origin)
         SyncOrientationButtons(origin);
     page_.PreviousLayoutWidth = page_.LayoutWidth;
+    page_.PreviousLayoutHeight = page_.LayoutHeight;
     SyncLayoutMirrors();
+    if (before)
+        commitChange(*before);
 }
 
 void LayoutController::FitLayoutPage()
@@ -493,6 +547,90 @@ void LayoutController::repaintViews()
         view_->update();
     if (collageView_)
         collageView_->update();
+}
+
+// ---- undo and redo ----
+
+DesignState LayoutController::designState() const
+{
+    DesignState d;
+    d.layers = state_.Layers;
+    d.currentLayer = state_.CurrentLayer;
+    d.page = QSize(page_.LayoutWidth, page_.LayoutHeight);
+    d.paperSize = paperIndex();
+    d.portrait = checked("RBPort");
+    d.backgroundMode = backgroundMode();
+    d.backgroundSource = backgroundSource_;
+    d.backgroundCopy = state_.BackgroundCopy;
+    return d;
+}
+
+void LayoutController::commitChange(const DesignState &before, bool newDesign)
+{
+    if (restoring_ || state_.ProjectLoading)
+        return;
+    if (newDesign)
+        history_.recordNewDesign(before);
+    else if (!SameDesign(before, designState()))
+        history_.record(before);
+    updateUndoButtons();
+}
+
+void LayoutController::clearHistory()
+{
+    history_.clear();
+    updateUndoButtons();
+}
+
+void LayoutController::applyDesign(const DesignState &d)
+{
+    restoring_ = true;
+    if (auto *paper = root_->findChild<QComboBox *>(QStringLiteral("CBPaperSize")))
+        if (d.paperSize >= 0 && d.paperSize < paper->count())
+            paper->setCurrentIndex(d.paperSize);
+    if (auto *b = root_->findChild<QAbstractButton *>(QString::fromLatin1(d.portrait ? "RBPort" : "RBLand")))
+        b->setChecked(true);
+    static const char *const modes[] = {"RBTiles", "RBFull", "RBStretch"};
+    if (d.backgroundMode >= 0 && d.backgroundMode < 3)
+        if (auto *b = root_->findChild<QAbstractButton *>(QString::fromLatin1(modes[d.backgroundMode])))
+            b->setChecked(true);
+    lastBackgroundMode_ = d.backgroundMode;
+    state_.Layers = LayersOnPage(d, QSize(page_.LayoutWidth, page_.LayoutHeight));
+    state_.CurrentLayer = quint16(qBound(0, d.currentLayer, qMax(0, state_.Layers.count() - 1)));
+    backgroundSource_ = d.backgroundSource;
+    state_.BackgroundCopy = d.backgroundCopy;
+    // Recorded on another page: the background covers this one exactly.
+    if (d.page != QSize(page_.LayoutWidth, page_.LayoutHeight))
+        refitBackground();
+    if (view_) {
+        view_->cancelInteraction();
+        view_->setCurrentLayer(state_.CurrentLayer);
+        view_->invalidateCache();
+    }
+    restoring_ = false;
+    SyncLayoutMirrors();
+}
+
+void LayoutController::UndoLayout()
+{
+    if (const std::optional<DesignState> back = history_.undo(designState()))
+        applyDesign(*back);
+    updateUndoButtons();
+}
+
+void LayoutController::RedoLayout()
+{
+    if (const std::optional<DesignState> again = history_.redo(designState()))
+        applyDesign(*again);
+    updateUndoButtons();
+}
+
+void LayoutController::updateUndoButtons()
+{
+    if (undoBtn_)
+        undoBtn_->setEnabled(history_.canUndo());
+    if (redoBtn_)
+        redoBtn_->setEnabled(history_.canRedo());
 }
 
 } // namespace mtv

@@ -15,6 +15,7 @@
 // and the signals below for what other pages do in answer.
 
 #include "common/Folders.h"
+#include "layout/LayoutHistory.h"
 #include "layout/LayoutState.h"
 #include "layout/PageState.h"
 
@@ -23,6 +24,8 @@
 #include <QMimeData>
 #include <QObject>
 #include <QPointer>
+
+#include <optional>
 
 class QAbstractButton;
 class QTabWidget;
@@ -64,6 +67,17 @@ public:
     // (set by a background drop, or by opening a project).
     void setBackgroundSource(const QImage &source) { backgroundSource_ = source; }
 
+    // Undo and redo. designState() is the design as shown now; a change made
+    // since before becomes one undo step (nothing when the design is the
+    // same); newDesign starts the history afresh (a project was opened).
+    DesignState designState() const;
+    void commitChange(const DesignState &before, bool newDesign = false);
+    // Shows state: paper size, orientation and background mode as recorded,
+    // the layers scaled to the page shown now.
+    void applyDesign(const DesignState &state);
+    const LayoutHistory &history() const { return history_; }
+    void clearHistory();
+
     // Layer 0 of LayOutView and CollageView in one colour, or back to BackgroundCopy.
     void FillBackgroundLayer(const QColor &colour);
     void RestoreBackgroundLayer();
@@ -100,12 +114,18 @@ public slots:
     void LayOutViewKeyUp(int key);
     void LayOutViewLayerNotify(int layer, int event);
     void LayOutViewMouseUp();
+    // Ctrl+Z / Ctrl+Shift+Z and the buttons LayoutUndoBtn / LayoutRedoBtn.
+    void UndoLayout();
+    void RedoLayout();
 
 signals:
     // SetImageSize rescaled the page by scale (new width / old width; 1 when
     // there was no page): the shape editor rescales and clears its drawing,
     // other pages re-lay out their panels.
     void imageSizeSet(float scale);
+    // The page changed its proportions (paper size or orientation): a drawing
+    // made for the old page does not fit the new one.
+    void pageProportionsChanged();
     // A project was dropped: read it (path without ".psd").
     void projectDropRequested(const QString &basePath);
     // AddBtn on the Projects tab.
@@ -126,6 +146,8 @@ private:
     bool checked(const char *name) const;
     void connectGallery(ThumbnailList *g, int dragSource);
     bool eventFilter(QObject *watched, QEvent *event) override;
+    int paperIndex() const;
+    void updateUndoButtons();
 
     QWidget *root_;
     PageState &page_;
@@ -145,6 +167,15 @@ private:
     QString lastArtworkFolder_;
     bool pageReady_ = false; // the page follows window resizes once the first activation sized it
     bool syncingOrientation_ = false;
+
+    LayoutHistory history_;
+    std::optional<DesignState> pressed_; // the design when the mouse went down on the page
+    bool restoring_ = false;             // an undo or redo is being shown
+    int lastPaper_ = -1;                 // paper and orientation of the page the layers are on
+    bool lastPortrait_ = false;
+    int lastBackgroundMode_ = 0;
+    QAbstractButton *undoBtn_ = nullptr;
+    QAbstractButton *redoBtn_ = nullptr;
 };
 
 } // namespace mtv

@@ -53,28 +53,35 @@ void LayoutController::ArtworkEndDrag()
 void LayoutController::ArtworkDblClick(int dragSource, int index)
 {
     // A double click is a drop without a drag; the click selected the item.
+    const DesignState before = designState();
     state_.DragSource = quint16(dragSource);
     state_.SelectedItem = index;
     LayOutViewDragDrop();
+    if (dragSource != FromMultiProj) // opening a project keeps its own step
+        commitChange(before);
 }
 
 void LayoutController::DropMimeData(const QMimeData *mime)
 {
     // A gallery names itself and the item in its drag; that is the gallery
-    // the mouse went down on and the item the press selected.
-    if (mime && mime->hasFormat(QString::fromLatin1(ThumbnailList::ItemMimeType))) {
-        const QStringList parts =
-            QString::fromLatin1(mime->data(QString::fromLatin1(ThumbnailList::ItemMimeType)))
-                .split(QLatin1Char(' '));
-        bool okSource = false, okIndex = false;
-        const int source = parts.value(0).toInt(&okSource);
-        const int index = parts.value(1).toInt(&okIndex);
-        if (okSource && okIndex && source >= 0 && source <= FromCharEdit) {
-            state_.DragSource = quint16(source);
-            state_.SelectedItem = index;
-        }
-    }
+    // the mouse went down on and the item the press selected. The shape
+    // editor's character box names only itself.
+    if (!mime || !mime->hasFormat(QString::fromLatin1(ThumbnailList::ItemMimeType)))
+        return;
+    const QStringList parts =
+        QString::fromLatin1(mime->data(QString::fromLatin1(ThumbnailList::ItemMimeType))).split(QLatin1Char(' '));
+    bool okSource = false, okIndex = false;
+    const int source = parts.value(0).toInt(&okSource);
+    const int index = parts.value(1).toInt(&okIndex);
+    if (!okSource || source < 0 || source > FromCharEdit)
+        return;
+    const DesignState before = designState();
+    state_.DragSource = quint16(source);
+    if (okIndex)
+        state_.SelectedItem = index;
     LayOutViewDragDrop();
+    if (source != FromMultiProj)
+        commitChange(before);
 }
 
 // ---- drop ----
@@ -231,7 +238,7 @@ QImage LayoutController::fitBackground(const QImage &source, bool dropping) cons
         return ResamplePicture(source, QSize(W, H),
                                dropping ? LayoutFilter::Bicubic : LayoutFilter::Triangle);
     default:
-        return TilePictureOnPage(source, W, H);
+        return TilePictureOnPage(source, W, H, PageScale(page_));
     }
 }
 
@@ -322,6 +329,7 @@ void LayoutController::ApplyTileStyle()
     const QImage picture = file.isEmpty() ? QImage() : LoadLayerPicture(file, &error);
     if (picture.isNull())
         return;
+    const DesignState before = designState();
     loader_ = picture;
     backgroundSource_ = picture;
     loader_ = fitBackground(loader_, false);
@@ -330,6 +338,11 @@ void LayoutController::ApplyTileStyle()
     s.layer(0).PosY = 0;
     if (view_)
         view_->invalidateCache();
+    // The mode is part of the step even when the picture comes out the same.
+    DesignState beforeMode = before;
+    beforeMode.backgroundMode = lastBackgroundMode_;
+    lastBackgroundMode_ = backgroundMode();
+    commitChange(beforeMode);
     SyncLayoutMirrors();
 }
 
@@ -386,8 +399,11 @@ void LayoutController::EditLayers(QObject *button)
     if (!action)
         return;
     int current = state_.CurrentLayer;
+    const DesignState before = designState();
     const EditOutcome out =
         EditLayer(state_.Layers, action->edit, current, QSize(page_.LayoutWidth, page_.LayoutHeight));
+    if (out.done)
+        commitChange(before);
     state_.CurrentLayer = quint16(current);
     if (!out.error.isEmpty()) {
         // The layer text ends with a blank that the line supplies itself.
@@ -421,7 +437,10 @@ void LayoutController::RotateLayers(QObject *button)
         view_->setCurrentLayer(state_.CurrentLayer);
         view_->setAspectLocked(false);
     }
+    const DesignState before = designState();
     const EditOutcome out = TurnLayer(state_.Layers, turn, state_.CurrentLayer);
+    if (out.done)
+        commitChange(before);
     if (view_) {
         view_->setAspectLocked(true);
         view_->invalidateCache();
@@ -475,6 +494,10 @@ void LayoutController::LayOutViewMouseUp()
     if (view_)
         view_->update();
     SyncLayoutMirrors();
+    if (pressed_) {
+        commitChange(*pressed_);
+        pressed_.reset();
+    }
 }
 
 } // namespace mtv

@@ -6,6 +6,7 @@
 #include "common/ui/ThumbnailList.h"
 #include "common/Functions.h"
 #include "layout/ui/LayerCanvas.h"
+#include "settings/LanguageIO.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -69,7 +70,7 @@ LayoutPage::LayoutPage(QWidget *parent) : QWidget(parent)
                                      QStringLiteral("Photo 20 x 25 cm"), QStringLiteral("Photo 30 x 40 cm"),
                                      QStringLiteral("Photo 50 x 70 cm"), QStringLiteral("A4 (210 x 297 mm)"),
                                      QStringLiteral("A3 (297 x 420 mm)"), QStringLiteral("A2 (420 x 594 mm)"),
-                                     QStringLiteral("A1 (594 x 840 cm)")},
+                                     QStringLiteral("A1 (594 x 840 mm)")},
                                     this);
     paper->setCurrentIndex(2);
     paperLabel->setBuddy(paper);
@@ -115,6 +116,9 @@ LayoutPage::LayoutPage(QWidget *parent) : QWidget(parent)
     edit->addWidget(EditButton(QStringLiteral("DelLayerBtn"), Glyph::Delete, QStringLiteral("Remove"), this));
     edit->addWidget(
         EditButton(QStringLiteral("DelAllBtn"), Glyph::DeleteAll, QStringLiteral("Remove all"), this));
+    edit->addSpacing(10);
+    edit->addWidget(EditButton(QStringLiteral("LayoutUndoBtn"), Glyph::Undo, info(185).trimmed(), this));
+    edit->addWidget(EditButton(QStringLiteral("LayoutRedoBtn"), Glyph::Redo, info(186).trimmed(), this));
     edit->addSpacing(10);
     edit->addWidget(
         EditButton(QStringLiteral("RotLeftBtn"), Glyph::RotateLeft, QStringLiteral("Rotate left"), this));

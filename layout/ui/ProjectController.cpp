@@ -16,6 +16,7 @@
 #include <QAbstractSlider>
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -201,6 +202,8 @@ void ProjectController::SaveProject()
     if (chosen.isEmpty())
         return;
     const QString base = ProjectBaseName(chosen);
+    if (!MayOverwrite({base + QStringLiteral(".xml"), base + QStringLiteral(".psd")}, iact(190)))
+        return;
     const QString name = QFileInfo(base).fileName();
     const LayerStack design = layout_->layers(); // the copy both files are made from
     const PageState &page = layout_->page();
@@ -226,6 +229,8 @@ void ProjectController::SaveProject()
     // The success line names both files, so it is not written when the document failed.
     if (out.xmlError.isEmpty())
         LogActivity(iact(60) + QStringLiteral(" \"") + name + QStringLiteral("\" ") + iact(61));
+    // The Save page proposes the project's name for the collage file.
+    root_->setProperty("projectName", name);
 }
 
 // ---- open ----
@@ -236,10 +241,39 @@ void ProjectController::ReadProjectXml(const QString &base)
     ProjectDocument doc;
     if (!ReadProjectFile(base + QStringLiteral(".xml"), &doc))
         return;
-    if (!MissingProjectArtwork(doc).isEmpty()) {
-        UserPrompts::instance().warning(JoinLines({iact(111), iact(112)}));
+    root_->setProperty("projectName", QFileInfo(base).fileName());
+    const QStringList missing = MissingProjectArtwork(doc);
+    if (!missing.isEmpty()) {
+        // Name every missing file, so the user knows what to bring back.
+        QStringList shown;
+        for (const QString &file : missing)
+            shown << QLatin1Char('"') + QDir::toNativeSeparators(file) + QLatin1Char('"');
+        LogActivity(iact(111) + InParentheses(shown.join(QStringLiteral(", "))));
+        UserPrompts::instance().warning(JoinLines(QStringList{iact(111), iact(112)} + shown));
         return;
     }
+    // The page and the layered image are checked before anything changes.
+    QString problem = ProjectPageProblem(doc);
+    if (!problem.isEmpty()) {
+        LogActivity(iact(191) + InParentheses(base + QStringLiteral(".xml: ") + problem));
+        UserPrompts::instance().warning(iact(191));
+        return;
+    }
+    std::optional<PsdDocument> layered;
+    if (ProjectHasDrawnShape(doc)) {
+        layered.emplace();
+        if (!LoadPsd(base + QStringLiteral(".psd"), &*layered, &problem))
+            problem = base + QStringLiteral(".psd: ") + problem;
+        else
+            problem = LayeredImageProblem(doc, *layered);
+        if (!problem.isEmpty()) {
+            LogActivity(iact(192) + InParentheses(problem));
+            UserPrompts::instance().warning(iact(192));
+            return;
+        }
+    }
+    // Opening is one step back to the design shown before, and no further.
+    const DesignState before = layout_->designState();
 
     LayoutState &state = layout_->state();
     QString why;
@@ -259,6 +293,7 @@ void ProjectController::ReadProjectXml(const QString &base)
     ProjectLayerSources sources;
     sources.page = QSize(page.LayoutWidth, page.LayoutHeight);
     sources.backgroundMode = checked("RBFull") ? 1 : checked("RBStretch") ? 2 : 0;
+    sources.tileScale = PageScale(page);
     sources.shapeVisible = checked("RBFollow");
     QHash<QString, QImage> loaded; // the pictures as read, before they were fitted to the page
     sources.loadPicture = [&loaded](const QString &file, QString *error) {
@@ -273,18 +308,12 @@ void ProjectController::ReadProjectXml(const QString &base)
             *error = QStringLiteral("the Shape gallery has no picture for item %1").arg(item);
         return picture;
     };
-    std::optional<PsdDocument> layered;
     sources.layeredImageLayer = [&base, &layered](int index, QString *error) {
-        if (!layered) {
-            layered.emplace();
-            if (!LoadPsd(base + QStringLiteral(".psd"), &*layered, error))
-                return QImage();
-        }
-        if (index < 0 || index >= layered->layers.size()) {
+        if (!layered || index < 0 || index >= layered->layers.size()) {
             *error = QStringLiteral("%1.psd holds no layer %2").arg(base).arg(index);
-            return QImage();
+            return PsdLayer();
         }
-        return layered->layers[index].image;
+        return layered->layers[index];
     };
     LayerStack rebuilt;
     if (!RebuildProjectLayers(doc, sources, &rebuilt, &why))
@@ -305,6 +334,7 @@ void ProjectController::ReadProjectXml(const QString &base)
     if (checked("BackBox"))
         layout_->FillBackgroundLayer(
             SelectedColour(root_->findChild<QWidget *>(QStringLiteral("BackColShape"))));
+    layout_->commitChange(before, true);
 }
 
 // ---- delete and refresh ----

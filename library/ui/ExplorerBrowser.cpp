@@ -6,6 +6,7 @@
 #include "library/FolderListing.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QListView>
@@ -13,6 +14,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeView>
 
 namespace mtv {
@@ -181,6 +183,13 @@ ExplorerBrowser::ExplorerBrowser(QTreeView *tree, QTreeView *details, QListView 
             [this] { thumbDelegate_->scrolled(); });
     stack_->setCurrentWidget(details_);
 
+    // Rows arriving above the current folder push it down: keep it in view
+    // while the folders on its way are being read.
+    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this](const QString &loaded) {
+        if (path_.startsWith(WithSeparator(loaded)) || WithSeparator(loaded) == path_)
+            scrollTreeToPath();
+    });
+    tree_->installEventFilter(this);
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &i) {
                 if (i.isValid())
@@ -194,6 +203,23 @@ ExplorerBrowser::ExplorerBrowser(QTreeView *tree, QTreeView *details, QListView 
     connect(thumbs_, &QAbstractItemView::doubleClicked, this, open);
     connect(details_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ExplorerBrowser::selectionChanged);
+}
+
+void ExplorerBrowser::scrollTreeToPath()
+{
+    const QModelIndex inTree = folders_->index(path_);
+    if (inTree.isValid())
+        tree_->scrollTo(inTree, QAbstractItemView::PositionAtCenter);
+}
+
+bool ExplorerBrowser::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == tree_ && event->type() == QEvent::Show)
+        QTimer::singleShot(0, this, &ExplorerBrowser::scrollTreeToPath);
+    // The column headers come from Qt's translations: ask the views to read them again.
+    if (watched == tree_ && event->type() == QEvent::LanguageChange)
+        emit files_->headerDataChanged(Qt::Horizontal, 0, files_->columnCount() - 1);
+    return false;
 }
 
 QString ExplorerBrowser::path() const
@@ -224,8 +250,8 @@ void ExplorerBrowser::showFolder(const QString &folder, bool announce)
     if (inTree.isValid()) {
         const QSignalBlocker block(tree_->selectionModel());
         tree_->setCurrentIndex(inTree);
-        tree_->scrollTo(inTree);
     }
+    scrollTreeToPath();
     if (announce)
         emit pathChanged(path_);
 }

@@ -48,8 +48,14 @@ signals:
     void pathChanged(const QString &folder);
     void selectionChanged();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void showFolder(const QString &folder, bool announce);
+    // Brings the current folder's row of the tree into view (the tree fills
+    // in its rows in the background, which moves it after the first scroll).
+    void scrollTreeToPath();
 
     QTreeView *tree_;
     QTreeView *details_;

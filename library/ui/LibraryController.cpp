@@ -175,6 +175,8 @@ LibraryController::LibraryController(QWidget *root, LibraryState &state, Folders
 
 LibraryController::~LibraryController() = default;
 
+int LibraryController::libraryCount() const { return library_->count(); }
+
 template <typename T> T *LibraryController::find(const char *name) const
 {
     return root_->findChild<T *>(QString::fromLatin1(name));
@@ -321,6 +323,7 @@ void LibraryController::Epilogue()
     emit amountLabelChanged(Pair(n, n));
     emit statusText(Counted(iact(66), n));
     LogActivity(Counted(iact(108), n));
+    modified_ = true;
 }
 
 void LibraryController::ShrinkAmount()
@@ -366,6 +369,7 @@ void LibraryController::DropFiles(const QList<QUrl> &urls)
     state_.LibraryFileList = EntryFileNames(*library_);
     const int n = library_->count();
     emit statusText(Counted(iact(63), n));
+    modified_ = true;
     ShrinkAmount();
     if (libraryView_)
         libraryView_->scrollToTop();
@@ -380,7 +384,8 @@ void LibraryController::DeleteImage()
     library_->removeAt(index);
     state_.LibraryFileList = EntryFileNames(*library_);
     const int n = library_->count();
-    emit statusText(QStringLiteral("Images: %1").arg(n));
+    emit statusText(Counted(iact(22), n));
+    modified_ = true;
     ShrinkAmount();
     libraryView_->scrollToTop();
     emit amountLabelChanged(Pair(n, n));
@@ -394,10 +399,13 @@ void LibraryController::ExplorerBrowserPathChanged()
         return;
     folders_.PictureFolder = explorer_->path();
     const QStringList items = explorerItems(true);
-    if (items.isEmpty())
-        return;
-    emit previewRequested(items.first(), 0);
-    setLabel("Label4", QStringLiteral("%1 %2").arg(items.size()).arg(iact(65)));
+    // Sub-folders are listed too, but they are not pictures.
+    qsizetype firstFile = 0;
+    while (firstFile < items.size() && QFileInfo(items[firstFile]).isDir())
+        ++firstFile;
+    setLabel("Label4", QStringLiteral("%1 %2").arg(items.size() - firstFile).arg(iact(65)));
+    if (firstFile < items.size())
+        emit previewRequested(items[firstFile], int(firstFile));
 }
 
 void LibraryController::ExplorerBrowserSelectionChanged()
@@ -460,7 +468,9 @@ void LibraryController::ReadSavedLibraries()
         }
         libraries_->setCurrentIndex(0);
     }
-    emit statusText(QStringLiteral("Images: %1").arg(library_->count()));
+    emit statusText(Counted(iact(22), library_->count()));
+    shownLibrary_ = libraries_->currentText();
+    modified_ = false;
     LogActivity(Counted(iact(99), libraries_->count()));
 }
 
@@ -479,11 +489,37 @@ void LibraryController::ShowPictureFolder()
     LogActivity(iact(11));
 }
 
+bool LibraryController::MayReplaceLibrary(const QString &wanted)
+{
+    if (!modified_)
+        return true;
+    const auto showAgain = [this](const QString &name) {
+        const QSignalBlocker detach(libraries_);
+        libraries_->setCurrentIndex(libraries_->findText(name));
+    };
+    switch (UserPrompts::instance().question(iact(179), true)) {
+    case Answer::Yes:
+        showAgain(shownLibrary_);
+        SaveLibrary();
+        if (modified_) // not saved after all: the library shown stays
+            return false;
+        showAgain(wanted);
+        return true;
+    case Answer::No:
+        return true;
+    default:
+        showAgain(shownLibrary_);
+        return false;
+    }
+}
+
 void LibraryController::CBLibrariesChange()
 {
     if (!libraries_ || libraries_->currentIndex() < 0)
         return;
     const QString name = libraries_->currentText();
+    if (!MayReplaceLibrary(name))
+        return;
     QString error;
     QStringList lines;
     if (!ReadLibraryList(LibraryListPath(folders_.LibrariesFolder, name), &lines, &error)) {
@@ -531,6 +567,8 @@ void LibraryController::CBLibrariesChange()
             setLabel("Label12", iact(25) + QStringLiteral(": ") + PictureDateText(path));
         }
         LogActivity(iact(27) + QStringLiteral(": ") + name);
+        shownLibrary_ = name;
+        modified_ = false;
     } catch (const std::exception &e) {
         LogActivity(iact(28) + QStringLiteral(" (") + QString::fromLocal8Bit(e.what()) + QLatin1Char(')'));
     }
@@ -551,6 +589,8 @@ void LibraryController::SaveLibrary()
     QString error;
     if (WriteLibraryList(folders_.LibrariesFolder, name, state_.LibraryFileList, &error)) {
         libraries_->setCurrentIndex(libraries_->count() - 1);
+        shownLibrary_ = name;
+        modified_ = false;
         LogActivity(iact(50) + QLatin1Char(' ') + Quoted(name) + QLatin1Char(' ') + iact(51));
     } else {
         LogActivity(iact(52) + QLatin1Char(' ') + Quoted(name) + QLatin1Char(' ') + iact(53) +

@@ -36,6 +36,8 @@ public:
     ~LibraryController() override;
 
     ExplorerBrowser *explorer() const { return explorer_; }
+    // Entries of the picture library shown now.
+    int libraryCount() const;
     ThumbnailList *libraryView() const { return libraryView_; }
     ThumbnailList *photosView() const { return photosView_; }
     // The details of a selected video and the "Use this video file" box.
@@ -90,6 +92,9 @@ private:
     void setLabel(const char *name, const QString &text) const;
     template <typename T> T *find(const char *name) const;
     QString explorerFolderText() const;
+    // Before another saved library replaces one changed since it was opened or
+    // saved: Yes saves it first, No drops the changes, Cancel keeps it shown.
+    bool MayReplaceLibrary(const QString &wanted);
 
     QWidget *root_;
     LibraryState &state_;
@@ -105,6 +110,8 @@ private:
     QStringList itemsCache_;
     QString itemsCacheFolder_;
     bool thumbView_ = false;
+    bool modified_ = false;   // the library shown differs from its saved list
+    QString shownLibrary_;    // the saved library it came from
 };
 
 } // namespace mtv

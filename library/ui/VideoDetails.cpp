@@ -73,20 +73,28 @@ void VideoDetails::Apply(quint64 ticket, const QString &path, const VideoInfo &i
     state_.VideoDuration = info.durationUs;
     state_.VideoFrameCount = info.frameCount;
     state_.VideoUsable = info.usable;
-    // The lines come from the streams even when the video turns out unusable.
-    if (!info.durationLine.isEmpty())
-        setLabel("Label18", info.durationLine);
-    if (!info.sizeLine.isEmpty())
-        setLabel("Label3", info.sizeLine);
+    // The lines are this file's own, usable or not: nothing of the video
+    // selected before may stay on screen.
+    setLabel("Label18", !info.durationLine.isEmpty() ? info.durationLine
+                                                     : QStringLiteral("%1: %2").arg(iact(150), FormatVideoTime(0)));
+    setLabel("Label3", !info.sizeLine.isEmpty() ? info.sizeLine : QStringLiteral("%1: 0 x 0").arg(iact(24)));
+    const QString frames = QStringLiteral("%1: %2").arg(iact(149)).arg(info.frameCount);
+    setLabel("Label38", frames);
+    setLabel("ReflectLbl3", intf(89));
+    for (const char *name : {"Label18", "Label38", "CBUseVideo"})
+        if (auto *w = find<QWidget>(name))
+            w->show();
+    auto *box = find<QAbstractButton>("CBUseVideo");
+    if (box)
+        box->setEnabled(info.usable);
     if (info.usable) {
-        for (const char *name : {"Label18", "Label38", "CBUseVideo"})
-            if (auto *w = find<QWidget>(name))
-                w->show();
-        setLabel("ReflectLbl3", intf(89));
-        const QString frames = QStringLiteral("%1: %2").arg(iact(149)).arg(info.frameCount);
-        setLabel("Label38", frames);
         emit statusText(frames);
         SetFramesAsImages();
+    } else {
+        emit statusText(QStringLiteral("%1: %2").arg(iact(22)).arg(libraryCount_ ? libraryCount_() : 0));
+        // Unticking runs the handler, which hands the amount back to the library.
+        if (box && box->isChecked())
+            box->setChecked(false);
     }
     emit analysed(path, info.usable);
 }
@@ -95,8 +103,10 @@ void VideoDetails::ClearVideo()
 {
     ++ticket_;
     state_.VideoUsable = false;
-    if (auto *box = find<QAbstractButton>("CBUseVideo"))
+    if (auto *box = find<QAbstractButton>("CBUseVideo")) {
         box->setChecked(false);
+        box->setEnabled(true);
+    }
 }
 
 void VideoDetails::SetFramesAsImages()

@@ -11,12 +11,17 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QBoxLayout>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSpinBox>
+
+#include <algorithm>
 
 namespace mtv {
 
@@ -42,9 +47,14 @@ public:
     QString chooseSaveFile(QWidget *parent, const QString &title, const QString &folder,
                            const QString &filter, int *filterIndex) override
     {
-        QFileDialog dialog(parent, title, folder);
+        const QFileInfo proposed(folder);
+        QFileDialog dialog(parent, title, proposed.isDir() ? folder : proposed.absolutePath());
         dialog.setAcceptMode(QFileDialog::AcceptSave);
+        if (!proposed.isDir())
+            dialog.selectFile(proposed.fileName());
         dialog.setFileMode(QFileDialog::AnyFile);
+        // The written name may get an extension: SaveCollage asks about that one.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
         const QStringList filters = QtNameFilters(filter);
         dialog.setNameFilters(filters);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -80,6 +90,7 @@ SaveController::SaveController(QWidget *root, const Folders &folders, QObject *p
         connect(viewer_, &ZoomImageView::mousePressed, this, &SaveController::Viewer32MouseDown);
         connect(viewer_, &ZoomImageView::mouseMoved, this, &SaveController::Viewer32MouseMove);
         connect(viewer_, &ZoomImageView::mouseReleased, this, &SaveController::Viewer32MouseUp);
+        viewer_->installEventFilter(this);
     }
 
     zoomBar_ = root->findChild<QAbstractSlider *>(QStringLiteral("ZoomBar"));
@@ -118,14 +129,29 @@ QImage SaveController::resultBitmap() const
 
 void SaveController::SetCollage(const QImage &image)
 {
+    collageDpi_ = image.isNull() ? 0 : std::max(1, DpiForDotsPerMeter(image.dotsPerMeterX()));
     if (viewer_)
         viewer_->setImage(image.convertToFormat(QImage::Format_RGB888));
 }
 
 void SaveController::ShowLayoutPreview(const QImage &preview)
 {
-    SetCollage(preview);
+    collageDpi_ = 0;
+    if (viewer_)
+        viewer_->setImage(preview.convertToFormat(QImage::Format_RGB888));
     FitCollageZoom();
+}
+
+bool SaveController::eventFilter(QObject *watched, QEvent *event)
+{
+    // The Save page may not have been shown yet when the first collage arrives: its fit waits
+    // for the viewer's real size.
+    if (watched == viewer_ && fitPending_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show) &&
+        viewer_->isVisible()) {
+        fitPending_ = false;
+        FitCollageZoom();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void SaveController::PrepareResultViewer(QSize size)
@@ -145,6 +171,9 @@ void SaveController::FitCollageZoom()
     const QSize view = viewer_->maximumViewportSize();
     if (result.isEmpty() || view.isEmpty())
         return;
+    // A hidden viewer (its page not shown yet, perhaps never laid out) may not have its real size:
+    // the fit is done again once it shows.
+    fitPending_ = !viewer_->isVisible();
     const double fit = qMin(double(view.width()) / result.width(), double(view.height()) / result.height());
     // A fit above 100 % (collage smaller than the view) is capped: Fit and 100% then both show it 1:1.
     const int minimum = qBound(1, Round(fit * 98), zoomBar_->maximum()); // 0 would hide the collage
@@ -171,41 +200,56 @@ void SaveController::ZoomBarChange()
         viewer_->setScale(zoomBar_->value() / 100.0);
 }
 
-int SaveController::outputDpi() const
+bool SaveController::collageReadyForOutput()
 {
-    const auto *quality = root_->findChild<QAbstractSlider *>(QStringLiteral("QualitySlider"));
-    return DpiForQuality(quality ? quality->value() : 3);
+    if (collageDpi_ > 0 && !resultBitmap().isNull())
+        return true;
+    UserPrompts::instance().information(iact(182));
+    return false;
+}
+
+QString SaveController::suggestedSaveName() const
+{
+    const QString project = root_->property("projectName").toString();
+    return project.isEmpty() ? QStringLiteral("collage") : project;
 }
 
 void SaveController::SaveCollage()
 {
+    if (!collageReadyForOutput())
+        return;
     const auto *saveBtn = root_->findChild<QAbstractButton *>(QStringLiteral("SaveBtn"));
     const QString title = saveBtn ? saveBtn->text().trimmed() : QString();
+    const QString folder = saveFolder_.isEmpty() || !QDir(saveFolder_).exists() ? folders_.PictureFolder : saveFolder_;
     int filterIndex = 1;
-    const QString chosen =
-        dialogs_->chooseSaveFile(root_, title, folders_.PictureFolder, SaveDialogFilter(), &filterIndex);
+    const QString chosen = dialogs_->chooseSaveFile(root_, title, QDir(folder).filePath(suggestedSaveName() + QStringLiteral(".jpg")),
+                                                    SaveDialogFilter(), &filterIndex);
     if (chosen.isEmpty())
         return;
 
     const auto *qualityEdit = root_->findChild<QSpinBox *>(QStringLiteral("QualityEdit"));
     const int jpegQuality = Round((qualityEdit ? qualityEdit->value() : 8) * 10.0);
-    const QString base = WithoutExtension(chosen);
+    const SaveTarget target = SaveTargetFor(chosen, filterIndex);
+    if (!MayOverwrite({target.path}, iact(190)))
+        return;
     QString error;
-    if (!SaveCollageImage(resultBitmap(), OutputFileName(chosen, filterIndex),
-                          FormatForFilterIndex(filterIndex), jpegQuality, outputDpi(), &error)) {
+    if (!SaveCollageImage(resultBitmap(), target.path, target.format, jpegQuality, collageDpi_, &error)) {
         UserPrompts::instance().warning(error);
         return;
     }
-    LogActivity(iact(57) + QStringLiteral(" \"") + base + QLatin1Char('"'));
+    saveFolder_ = QFileInfo(target.path).absolutePath();
+    LogActivity(iact(57) + QStringLiteral(" \"") + target.path + QLatin1Char('"'));
 }
 
 void SaveController::PrintCollage()
 {
+    if (!collageReadyForOutput())
+        return;
     QPrinter printer(QPrinter::HighResolution);
     if (!dialogs_->setUpPrinter(root_, &printer))
         return;
 
-    const int dpi = outputDpi();
+    const int dpi = collageDpi_;
     const QImage copy = OutputCopy(resultBitmap(), dpi);
     if (copy.isNull())
         return; // nothing was ever shown: there is nothing to print

@@ -29,7 +29,8 @@ struct Folders;
 class OutputDialogs {
 public:
     virtual ~OutputDialogs() = default;
-    // Save dialog opening in folder with the "Text|patterns|..." filter list.
+    // Save dialog opening at folder (a folder, or a folder and a proposed file
+    // name) with the "Text|patterns|..." filter list.
     // Returns the name as typed (empty: cancelled) and sets filterIndex to the
     // chosen entry, counted from 1.
     virtual QString chooseSaveFile(QWidget *parent, const QString &title, const QString &folder,
@@ -51,10 +52,11 @@ public:
     void setDialogs(std::unique_ptr<OutputDialogs> dialogs);
 
 public slots:
-    // The collage (or layout preview) becomes the viewer's bitmap, as a 24-bit copy.
+    // The collage becomes the viewer's bitmap, as a 24-bit copy. Its resolution
+    // (dots per metre) is the one saving and printing store.
     void SetCollage(const QImage &image);
     // The flattened layout shown until a collage exists: set and zoomed to fit,
-    // as it is screen-sized rather than print-sized.
+    // as it is screen-sized rather than print-sized. Not saved nor printed.
     void ShowLayoutPreview(const QImage &preview);
     // Start-up: an empty result bitmap of the collage's size.
     void PrepareResultViewer(QSize size);
@@ -69,14 +71,25 @@ public slots:
     void Viewer32MouseMove(const QPoint &position);
     void Viewer32MouseUp(const QPoint &position, Qt::MouseButton button);
 
+    // Whether a collage (not the layout preview) is in the viewer.
+    bool hasCollage() const { return collageDpi_ > 0; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    int outputDpi() const;
+    // The collage's own resolution; false (and the user told) when there is no collage yet.
+    bool collageReadyForOutput();
+    QString suggestedSaveName() const;
 
     QWidget *root_;
     const Folders &folders_;
     ZoomImageView *viewer_ = nullptr;
     QAbstractSlider *zoomBar_ = nullptr;
     std::unique_ptr<OutputDialogs> dialogs_;
+    int collageDpi_ = 0;       // resolution the shown collage was made for; 0: no collage
+    bool fitPending_ = false;  // a fit asked for while the viewer had no size yet
+    QString saveFolder_;       // where the last collage was saved
     bool mousedragging = false;
     QPoint OldMousePos;
 };

@@ -18,13 +18,17 @@ SavePage::SavePage(QWidget *parent) : QWidget(parent)
 
     QPushButton *save = MakeButton(QStringLiteral("SaveBtn"), QStringLiteral("Save collage"), this);
     QPushButton *print = MakeButton(QStringLiteral("PrintBtn"), QStringLiteral("Print collage"), this);
-    for (QPushButton *b : {save, print})
+    // Another arrangement of the same collage, from the next seed.
+    QPushButton *variant = MakeButton(QStringLiteral("VariantBtn"), QStringLiteral("New variant"), this);
+    variant->setEnabled(false);
+    for (QPushButton *b : {variant, save, print})
         b->setMinimumSize(120, 32);
 
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
     top->addWidget(title);
     top->addStretch(1);
+    top->addWidget(variant, 0, Qt::AlignBottom);
     top->addWidget(save, 0, Qt::AlignBottom);
     top->addWidget(print, 0, Qt::AlignBottom);
 

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -36,10 +37,13 @@ void FillList(QWidget *root, const QString &name, const LanguageSlots &texts, in
         auto *box = qobject_cast<QComboBox *>(o);
         if (!box)
             continue;
+        // A change of language renames the entries; the choice stays.
+        const int chosen = box->currentIndex();
+        const QSignalBlocker quiet(box);
         box->clear();
         for (int n = first; n <= last; ++n)
             box->addItem(texts.intf[n]);
-        box->setCurrentIndex(0);
+        box->setCurrentIndex(chosen >= 0 && chosen < box->count() ? chosen : 0);
     }
 }
 

@@ -122,6 +122,8 @@ bool ShapeController::eventFilter(QObject *watched, QEvent *event)
             charPress_ = QPoint(-1, -1);
             auto *mime = new QMimeData;
             mime->setText(CharEdit->text());
+            // Marks the drag as the program's own: the layout answers it as a drop of CharEdit.
+            mime->setData(QString::fromLatin1(ThumbnailList::ItemMimeType), QByteArray::number(int(FromCharEdit)));
             auto *drag = new QDrag(CharEdit);
             drag->setMimeData(mime);
             drag->exec(Qt::CopyAction);
@@ -373,8 +375,15 @@ void ShapeController::setLayout(LayoutController *layout)
     if (layout_)
         disconnect(layout_, nullptr, this, nullptr);
     layout_ = layout;
-    if (layout_)
-        connect(layout_, &LayoutController::imageSizeSet, this, &ShapeController::ClearShape);
+    if (layout_) {
+        // A new paper or orientation needs a new drawing; a window of another
+        // size only rescales the drawing, which stays.
+        connect(layout_, &LayoutController::pageProportionsChanged, this, &ShapeController::ClearShape);
+        connect(layout_, &LayoutController::imageSizeSet, this, [this] {
+            fitToPage();
+            repaint();
+        });
+    }
 }
 
 void ShapeController::TransferShape()
@@ -387,6 +396,7 @@ void ShapeController::TransferShape()
     }
     // The same index on the page and on its mirrors, which take a copy of it.
     int index = -1;
+    const DesignState before = layout_->designState();
     try {
         index = PutDrawnShape(layout_->layers(), drawing_.image(), layout_->ShapeLayerIndex());
     } catch (const std::exception &e) {
@@ -399,6 +409,7 @@ void ShapeController::TransferShape()
     }
     view->setCurrentLayer(index);
     layout_->state().CurrentLayer = quint16(index);
+    layout_->commitChange(before);
     view->invalidateCache();
     view->update();
     layout_->SyncLayoutMirrors();

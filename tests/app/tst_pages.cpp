@@ -419,7 +419,7 @@ private slots:
                                << "CBPaperSize"
                                << QStringList{"Photo 10 x 15 cm",  "Photo 13 x 18 cm",  "Photo 20 x 25 cm",
                                               "Photo 30 x 40 cm",  "Photo 50 x 70 cm",  "A4 (210 x 297 mm)",
-                                              "A3 (297 x 420 mm)", "A2 (420 x 594 mm)", "A1 (594 x 840 cm)"}
+                                              "A3 (297 x 420 mm)", "A2 (420 x 594 mm)", "A1 (594 x 840 mm)"}
                                << 2;
     }
     void listItems()

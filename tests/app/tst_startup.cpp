@@ -354,7 +354,7 @@ private slots:
         combo->setCurrentIndex(german);
         QVERIFY(w->languageFile().endsWith(QStringLiteral("Languages/Deutsch.lan")));
         QVERIFY(w->findChild<QAbstractButton *>("CreateBtn")->text() != english);
-        QCOMPARE(frames->currentIndex(), 0);
+        QCOMPARE(frames->currentIndex(), 2); // the choice survives the new captions
         QCOMPARE(frames->count(), 4);
         // Messages asked afterwards come in the new language.
         prompts_->answers = {Answer::No};

@@ -1,11 +1,15 @@
 #include "engine/ArtworkCollage.h"
+#include "engine/CollageInput.h"
 #include "engine/PhotoFrame.h"
+#include "engine/PhotoSource.h"
 #include "settings/LanguageIO.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
 
 using namespace mtv;
 
@@ -32,6 +36,52 @@ QImage HalfAndHalf(int w, int h)
     QImage img = Solid(w, h, Red);
     QPainter(&img).fillRect(w / 2, 0, w - w / 2, h, QColor(Blue));
     return img;
+}
+
+// Pseudo-random grey-level noise: every pixel differs from its neighbours.
+QImage Noise(int w, int h, quint32 seed)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    quint32 v = seed;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            v = v * 1664525u + 1013904223u;
+            const int g = int(v >> 24);
+            img.setPixel(x, y, qRgb(g, 255 - g, g / 2));
+        }
+    return img;
+}
+
+// Mean |Laplacian| of the green channel over the inside of the picture: how much fine detail it holds.
+double Detail(const QImage &img)
+{
+    double sum = 0;
+    int n = 0;
+    for (int y = 1; y < img.height() - 1; ++y)
+        for (int x = 1; x < img.width() - 1; ++x) {
+            const int l = 4 * qGreen(img.pixel(x, y)) - qGreen(img.pixel(x - 1, y)) - qGreen(img.pixel(x + 1, y)) -
+                          qGreen(img.pixel(x, y - 1)) - qGreen(img.pixel(x, y + 1));
+            sum += std::abs(l);
+            ++n;
+        }
+    return n ? sum / n : 0;
+}
+
+// Length and start of the run of red photo pixels through (x, y) along a row or a column.
+std::pair<int, int> RedRun(const QImage &img, int x, int y, bool horizontal)
+{
+    auto red = [&](int i) {
+        const QRgb p = horizontal ? img.pixel(i, y) : img.pixel(x, i);
+        return qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80;
+    };
+    const int limit = horizontal ? img.width() : img.height();
+    int i = horizontal ? x : y;
+    while (i > 0 && red(i - 1))
+        --i;
+    const int start = i;
+    while (i < limit && red(i))
+        ++i;
+    return {i - start, start};
 }
 
 } // namespace
@@ -287,19 +337,126 @@ private slots:
         QVERIFY2(qRed(centre) == qGreen(centre) && qGreen(centre) == qBlue(centre),
                  "the effect turned it grey");
         QVERIFY(qRed(centre) < 200);
-        if (frame != 0) {
-            // With a shadow the framed photo is inset by the frame width; without, it fills the box.
-            const int edge = shadowExpected ? 80 + 4 + 1 : 80 + 1;
-            QVERIFY(Near(img.pixel(edge, 90), qRgb(FrameBandGrey, FrameBandGrey, FrameBandGrey), 4));
-        }
-        // The framed photo ends at (276, 136) with a shadow, (280, 140) without:
-        // just beyond it lies the shadow, or the untouched page.
+        // The frame band lies over the photo's rim, inside its box (80, 40) - (280, 140).
+        if (frame != 0)
+            QVERIFY(Near(img.pixel(80 + 1, 90), qRgb(FrameBandGrey, FrameBandGrey, FrameBandGrey), 4));
+        // Just beyond the box lies the shadow, or the untouched page.
         if (shadowExpected) {
-            const QRgb shadow = img.pixel(278, 139);
+            const QRgb shadow = img.pixel(282, 142);
             QVERIFY2(qRed(shadow) < 235, qPrintable(QString::number(qRed(shadow))));
         } else {
             QVERIFY(Near(img.pixel(282, 145), 0xFFFFFFFF, 0));
         }
+        QVERIFY(log_.isEmpty());
+    }
+
+    // A photo fills its designed box with its own proportions whatever the
+    // frame and the shadow: the frame band covers its rim, the shadow falls
+    // outside. (A 4:3 photo once came out 384 x 258 in a 504 x 378 box.)
+    void photoKeepsItsBox_data()
+    {
+        QTest::addColumn<int>("frame");
+        QTest::addColumn<bool>("shade");
+        for (int frame = 0; frame <= 3; ++frame)
+            for (bool shade : {false, true})
+                QTest::addRow("frame %d, %s", frame, shade ? "shadow" : "no shadow") << frame << shade;
+    }
+    void photoKeepsItsBox()
+    {
+        QFETCH(int, frame);
+        QFETCH(bool, shade);
+        LayoutSnapshot page = Page();
+        page.options.noBackground = true;
+        page.options.backColour = QColor(Green);
+        page.options.frame = frame;
+        page.options.rimThickness = 3;
+        page.options.shadeIntensity = 30;
+        page.options.shadeDepth = shade ? 4 : 0;
+        // A 1600 x 1200 photo in a 40 x 30 box: 160 x 120 at collage scale, from (80, 20).
+        AddFileLayer(page, Save("big.png", Solid(1600, 1200, Red)), QRect(20, 5, 40, 30), KindPhoto);
+        const ArtworkCollageInput input{page, QSize()};
+        const PhotoTreatment t = ArtworkPhotoTreatment(input, QSize(160, 120));
+        QCOMPARE(t.shadeRadius > 0 && t.shadeOffset > 0, shade);
+        const int band = frame == 0 ? 0 : t.frameWidth;
+        QVERIFY(frame == 0 || band >= 4);
+
+        CollageControl control = Control();
+        const QImage img = CreateArtworkCollage(input, control).image;
+        QVERIFY(!img.isNull());
+        const auto [width, left] = RedRun(img, 160, 80, true);
+        const auto [height, top] = RedRun(img, 160, 80, false);
+        // The photo shows inside the band; with the band it is the box, 160 x 120.
+        QVERIFY2(std::abs(width + 2 * band - 160) <= 1 && std::abs(height + 2 * band - 120) <= 1,
+                 qPrintable(QStringLiteral("%1 x %2, band %3").arg(width).arg(height).arg(band)));
+        QVERIFY(std::abs(left - band - 80) <= 1 && std::abs(top - band - 20) <= 1);
+        const double aspect = double(width + 2 * band) / double(height + 2 * band);
+        QVERIFY2(std::abs(aspect / (4.0 / 3.0) - 1.0) < 0.01, qPrintable(QString::number(aspect)));
+        QVERIFY(log_.isEmpty());
+    }
+
+    // The page is paper: a background's transparent parts are white, half
+    // transparent parts blend over white, in every fill mode and both collage types.
+    void transparentBackground_data()
+    {
+        QTest::addColumn<int>("fill");
+        QTest::addColumn<int>("alpha");
+        QTest::addColumn<bool>("shapeCollage");
+        const char *fills[] = {"tiles", "fill", "stretch"};
+        for (int fill = 0; fill < 3; ++fill)
+            for (int alpha : {0, 128})
+                for (bool shape : {false, true})
+                    QTest::addRow("%s, alpha %d, %s", fills[fill], alpha, shape ? "shape" : "artwork")
+                        << fill << alpha << shape;
+    }
+    void transparentBackground()
+    {
+        QFETCH(int, fill);
+        QFETCH(int, alpha);
+        QFETCH(bool, shapeCollage);
+        QImage back(6, 4, QImage::Format_ARGB32);
+        back.fill(qRgba(255, 0, 0, alpha));
+        LayoutSnapshot page = Page(Save(QStringLiteral("clear%1.png").arg(alpha), back));
+        page.options.fill = BackgroundFill(fill);
+        // The shape: a small square in the top-left corner, far from the pixel looked at.
+        page.stack.layer(1).picture = Solid(8, 8, Black);
+        page.stack.layer(1).Width = page.stack.layer(1).Height = 8;
+        page.options.amount = 1;
+        page.options.shadeDepth = 0;
+
+        CollageControl control = Control();
+        CollageResult r;
+        if (shapeCollage) {
+            const QString photo = Save("blue-photo.png", Solid(30, 20, Blue));
+            LayoutCompositor layers(page);
+            DecodedPhotoCache cache(0);
+            FilePhotoSource photos(&cache);
+            r = CreateShapeCollage(MakeShapeCollageInput(page, {photo}, 7), layers, photos, control);
+        } else {
+            r = CreateArtworkCollage({page, QSize()}, control);
+        }
+        QCOMPARE(r.outcome, CollageOutcome::Completed);
+        const QRgb p = r.image.pixel(300, 150);
+        const QRgb expected = alpha == 0 ? qRgb(255, 255, 255) : qRgb(255, 127, 127);
+        QVERIFY2(Near(p, expected, 3), qPrintable(QColor(p).name()));
+        QVERIFY(log_.filter(QStringLiteral("Warning")).isEmpty());
+    }
+
+    // Tiles are laid at one picture pixel per collage pixel: the print keeps
+    // the texture's detail instead of an enlarged, blurred copy of the page.
+    void tilesKeepTheirPixels()
+    {
+        const QImage tile = Noise(16, 16, 5);
+        LayoutSnapshot page = Page(Save("noise.png", tile));
+        page.options.fill = BackgroundFill::Tiles;
+        page.options.resizeFilter = 5;
+        LayoutCompositor layers(page);
+        QImage canvas = Solid(400, 200, Black);
+        CollageControl control = Control();
+        layers.BuildCollageBackground(canvas, control);
+        for (int y = 0; y < 200; y += 13)
+            for (int x = 0; x < 400; x += 7)
+                QCOMPARE(canvas.pixel(x, y), tile.pixel(x % 16, y % 16));
+        QVERIFY(Detail(canvas) >= Detail(tile) / 3);
         QVERIFY(log_.isEmpty());
     }
 
@@ -350,7 +507,9 @@ private slots:
         QVERIFY(log_.isEmpty());
     }
 
-    void cancelKeepsBackground()
+    // Cancelled before its first layer, the artwork collage gives no picture:
+    // the window keeps the previous collage instead of a bare background.
+    void cancelBeforeTheFirstLayerGivesNoPicture()
     {
         LayoutSnapshot page = Page(Save("green.png", Solid(4, 4, Green)));
         page.options.fill = BackgroundFill::Stretch;
@@ -360,7 +519,40 @@ private slots:
         control.cancelFlag = &cancel;
         const CollageResult r = CreateArtworkCollage({page, QSize()}, control);
         QCOMPARE(r.outcome, CollageOutcome::Cancelled);
-        QVERIFY(Near(r.image.pixel(200, 100), Green));
+        QVERIFY(r.image.isNull());
+        QCOMPARE(r.photos, 0);
+    }
+
+    // Cancelled in the photo loop, a shape collage keeps the photos drawn so
+    // far and still gets the layers above the shape; the count is of photos drawn.
+    void cancelInThePhotoLoopKeepsTheLayersAbove()
+    {
+        LayoutSnapshot page = Page();
+        page.options.amount = 40;
+        page.options.shadeDepth = 0;
+        page.options.maxRotation = 0;
+        page.stack.layer(1).picture = Solid(60, 50, Black);
+        page.stack.layer(1).Width = 60;
+        AddFileLayer(page, Save("sticker.png", Solid(10, 10, Blue)), QRect(85, 35, 10, 10));
+        const QString photo = Save("red-photo.png", Solid(30, 20, Red));
+        LayoutCompositor layers(page);
+        DecodedPhotoCache cache(0);
+        FilePhotoSource photos(&cache);
+        std::atomic<bool> cancel{false};
+        CollageControl control = Control();
+        control.threads = 1;
+        control.cancelFlag = &cancel;
+        control.onProgress = [&cancel](int value, int) {
+            if (value >= 1)
+                cancel.store(true);
+        };
+        const CollageResult r =
+            CreateShapeCollage(MakeShapeCollageInput(page, {photo}, 3), layers, photos, control);
+        QCOMPARE(r.outcome, CollageOutcome::Cancelled);
+        QVERIFY(!r.image.isNull());
+        QVERIFY(r.placed >= 1 && r.placed < r.positions);
+        QCOMPARE(r.photos, r.placed);
+        QVERIFY(Near(r.image.pixel(360, 160), Blue)); // the sticker above the shape
     }
 };
 

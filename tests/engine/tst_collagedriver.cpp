@@ -15,6 +15,8 @@
 #include "layout/ui/LayoutController.h"
 #include "library/LibraryState.h"
 #include "library/ui/LibraryController.h"
+#include "output/OutputFormats.h"
+#include "output/ui/SaveController.h"
 #include "settings/LanguageIO.h"
 
 #include <QAbstractButton>
@@ -36,6 +38,21 @@ using namespace mtv;
 using mtv::test::FakePrompts;
 
 namespace {
+
+// Cancels the creation as soon as its progress panel shows, before the engine starts.
+class CancelOnShow : public QObject {
+public:
+    explicit CancelOnShow(CollageController *c) : c_(c) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            c_->CancelCollage();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    CollageController *c_;
+};
 
 constexpr int kPhotos = 6;
 // Paper 0 (150 x 100 mm) at print quality 1.
@@ -246,9 +263,11 @@ private slots:
         const QImage image = ready[0][0].value<QImage>();
         QCOMPARE(image.size(), expected);
         QVERIFY(!image.hasAlphaChannel());
+        // The result arrives whole; the viewer is not blanked beforehand.
+        QVERIFY(prepared.isEmpty());
+        QCOMPARE(c->lastDpi(), 96);
+        QCOMPARE(DpiForDotsPerMeter(image.dotsPerMeterX()), 96);
         if (!artwork) {
-            QCOMPARE(prepared.size(), 1);
-            QCOMPARE(prepared[0][0].toSize(), expected);
             // Photos landed on the white page of the plain start-up background.
             int coloured = 0;
             for (int y = 0; y < image.height(); y += 7)
@@ -264,7 +283,9 @@ private slots:
         QVERIFY(find<QWidget>(w.get(), "GaugePanel")->isHidden());
         QVERIFY(find<QWidget>(w.get(), "BusyLbl")->isHidden());
         QCOMPARE(find<QProgressBar>(w.get(), "ProgBar")->value(), 0);
-        QCOMPARE(logTexts().last(), summary(kPhotos, layers));
+        // The summary counts the photos drawn: every position of the shape, none on a bare design.
+        QVERIFY(artwork ? c->lastPhotos() == 0 : c->lastPhotos() >= kPhotos);
+        QCOMPARE(logTexts().last(), summary(c->lastPhotos(), layers));
         QVERIFY(!logTexts().join(QLatin1Char('\n')).contains(QStringLiteral("Warning")));
         if (!artwork) {
             QVERIFY(c->cellWidth() > 0);
@@ -304,7 +325,7 @@ private slots:
         QCOMPARE(c->lastOutcome(), CollageOutcome::Cancelled);
         QCOMPARE(QSize(w->pageState().CollageWidth, w->pageState().CollageHeight), kLandscape);
         QCOMPARE(create->text(), iact(15));
-        QCOMPARE(logTexts().last(), summary(kPhotos, w->layoutController()->layers().count()));
+        QCOMPARE(logTexts().last(), summary(c->lastPhotos(), w->layoutController()->layers().count()));
         QCOMPARE(w->currentSideTab(), int(TForm1::SavePage));
         QVERIFY(find<QWidget>(w.get(), "GaugePanel")->isHidden());
 
@@ -314,6 +335,76 @@ private slots:
         QVERIFY(waitIdle(w.get()));
         QCOMPARE(c->lastOutcome(), CollageOutcome::Completed);
         QCOMPARE(ready.size(), 1);
+    }
+
+    // Cancelled before its first photo, a creation leaves the previous
+    // collage in the viewer (and for Save) and says so; cancelled in the photo
+    // loop it shows the photos drawn so far.
+    void cancelBeforeTheFirstPhotoKeepsThePreviousCollage()
+    {
+        auto w = start(true);
+        QVERIFY(w);
+        CollageController *c = w->collageController();
+        auto *create = find<QPushButton>(w.get(), "CreateBtn");
+        create->click();
+        QVERIFY(waitIdle(w.get()));
+        QCOMPARE(c->lastOutcome(), CollageOutcome::Completed);
+        const QImage previous = w->saveController()->resultBitmap();
+        QVERIFY(!previous.isNull());
+
+        // The cancel arrives while the creation starts, before the engine draws anything.
+        QSignalSpy ready(c, &CollageController::collageReady);
+        QWidget *gauge = find<QWidget>(w.get(), "GaugePanel");
+        CancelOnShow cancelOnShow(c);
+        gauge->installEventFilter(&cancelOnShow);
+        ActivityLog::instance().clear();
+        create->click();
+        QVERIFY(waitIdle(w.get()));
+        gauge->removeEventFilter(&cancelOnShow);
+        QCOMPARE(c->lastOutcome(), CollageOutcome::Cancelled);
+        QVERIFY(ready.isEmpty());
+        QVERIFY(w->saveController()->resultBitmap() == previous);
+        const QStringList log = logTexts();
+        QVERIFY(log.contains(iact(180)));
+        QCOMPARE(log.last(), summary(0, w->layoutController()->layers().count()));
+
+        // Cancelled once the first photos are drawn: those are shown.
+        find<QSlider>(w.get(), "NumberBar")->setMaximum(150);
+        find<QSlider>(w.get(), "NumberBar")->setValue(150);
+        auto *bar = find<QProgressBar>(w.get(), "ProgBar");
+        const QMetaObject::Connection early = connect(bar, &QProgressBar::valueChanged, c, [c](int value) {
+            if (value >= 1)
+                c->CancelCollage();
+        });
+        create->click();
+        QVERIFY(waitIdle(w.get()));
+        disconnect(early);
+        QCOMPARE(c->lastOutcome(), CollageOutcome::Cancelled);
+        QCOMPARE(ready.size(), 1);
+        QVERIFY(c->lastPhotos() >= 1 && c->lastPhotos() < 150);
+        QCOMPARE(logTexts().last(), summary(c->lastPhotos(), w->layoutController()->layers().count()));
+    }
+
+    // Photos that cannot be read are left out with a line of their own, shown
+    // to the user once; the creation is not reported as failed.
+    void leftOutPhotosAreToldOnce()
+    {
+        QVERIFY(test::WriteBytes(photoFolder() + QStringLiteral("/broken.jpg"), QByteArray("not a picture")));
+        auto w = start(true);
+        QVERIFY(w);
+        find<QSlider>(w.get(), "NumberBar")->setValue(kPhotos + 1);
+        find<QPushButton>(w.get(), "CreateBtn")->click();
+        QVERIFY(waitIdle(w.get()));
+        QCOMPARE(w->collageController()->lastOutcome(), CollageOutcome::Completed);
+        const QStringList lines = logTexts().filter(iact(181));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines[0].startsWith(QStringLiteral("1 ") + iact(181) + QStringLiteral(" broken.jpg")));
+        QVERIFY(logTexts().filter(iact(130)).isEmpty());
+        QStringList told;
+        for (const auto &a : prompts_->asked)
+            if (a.kind == QStringLiteral("information"))
+                told << a.text;
+        QCOMPARE(told, lines);
     }
 
     void windowStaysResponsiveWhileTheEngineWorks()

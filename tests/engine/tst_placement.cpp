@@ -40,16 +40,14 @@ PlacementRequest Request(int w, int h, int amount)
     return r;
 }
 
-// 600 x 400 at 25 % coverage: the 37-pixel grid of the first pass finds 45
-// cells (the 40 of a black left band and five single blocks), the 36-pixel
-// grid of the second pass 50 (the band only, the blocks lie between its cells).
-QImage TwoPassMask()
+// A black disc of radius r centred on a white w x h page.
+QImage Disc(int w, int h, int r)
 {
-    QImage page = WhitePage(600, 400);
-    FillBlack(page, QRect(0, 0, 145, 400));
-    for (int x : {259, 296, 333, 370, 407})
-        FillBlack(page, QRect(x, 259, 7, 7));
-    FillBlack(page, QRect(570, 0, 30, 50)); // right of every sample window
+    QImage page = WhitePage(w, h);
+    QPainter p(&page);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawEllipse(QPointF(w / 2.0, h / 2.0), r, r);
     return page;
 }
 
@@ -89,66 +87,87 @@ private slots:
         QCOMPARE(ShapeCoverage(WhitePage(10, 10)), 0);
     }
 
-    void firstPassScansTheGridBelowTheMargin()
+    void gridCellsAreCentredOnTheShape()
     {
-        // Every cell of an all-black page: rows 0, 37, ... < 357, columns < 557.
+        // An all-black page: centre of mass (300, 200); the 37-pixel grid runs
+        // through it, so cell centres lie at 4, 41, ... 596 and 15, 52, ... 385.
         QImage black(600, 400, QImage::Format_RGB32);
         black.fill(Qt::black);
         RandomSource rng;
         rng.seed(1);
-        const QList<QPoint> corners = PlacementPass(black, 37, 100, 1.0f, 1.0f, rng);
-        QCOMPARE(corners.size(), 10 * 16);
-        // Jitter stays within s = 6 of the cell corner less Round(37 / 2) = 18.
-        for (int i = 0; i < corners.size(); ++i) {
-            const int gx = (i % 16) * 37 - 18, gy = (i / 16) * 37 - 18;
-            QVERIFY(std::abs(corners[i].x() - gx) <= 5 && std::abs(corners[i].y() - gy) <= 5);
+        const QList<QPoint> squares = PlacementPass(black, 37, 100, 1.0f, 1.0f, rng);
+        QCOMPARE(squares.size(), 17 * 11);
+        // Each photo square (37 wide) is centred on its cell, give or take the jitter (below s = 6).
+        for (int i = 0; i < squares.size(); ++i) {
+            const double cx = 4 + (i % 17) * 37 + 0.5, cy = 15 + (i / 17) * 37 + 0.5;
+            QVERIFY(std::abs(squares[i].x() + 18.5 - cx) <= 5.5 && std::abs(squares[i].y() + 18.5 - cy) <= 5.5);
         }
-        // A window needs more than s shape pixels: 6 of 49 is not enough.
+        // A window needs more than s shape pixels at the cell's centre.
         QImage sparse = WhitePage(600, 400);
-        FillBlack(sparse, QRect(0, 0, 6, 1));
-        FillBlack(sparse, QRect(37, 0, 7, 1));
-        const QList<QPoint> one = PlacementPass(sparse, 37, 100, 1.0f, 1.0f, rng);
-        QCOMPARE(one.size(), 1);
-        QVERIFY(std::abs(one[0].x() - (37 - 18)) <= 5);
+        FillBlack(sparse, QRect(298, 197, 6, 1)); // 6 of 49: not enough
+        QVERIFY(PlacementPass(sparse, 37, 100, 1.0f, 1.0f, rng).isEmpty());
+        FillBlack(sparse, QRect(298, 198, 7, 1));
+        QCOMPARE(PlacementPass(sparse, 37, 100, 1.0f, 1.0f, rng).size(), 1);
     }
 
-    void secondPassRaisesTheAccuracyOnceMore()
+    // A few photos on a round shape sit in its middle, not on its rim: the
+    // photos' centre of mass is the shape's, and the accuracy is a true share.
+    void photosAreCentredOnACentredDisc_data()
     {
+        QTest::addColumn<int>("amount");
+        QTest::newRow("2 photos") << 2;
+        QTest::newRow("12 photos") << 12;
+        QTest::newRow("80 photos") << 80;
+    }
+    void photosAreCentredOnACentredDisc()
+    {
+        QFETCH(int, amount);
         QStringList log;
         RandomSource rng;
-        rng.seed(3);
-        const ShapeMaskImages shape = Shape(TwoPassMask());
-        QCOMPARE(PlacementPass(shape.mask, 37, 100, 1, 1, rng).size(), 45);
-        QCOMPARE(PlacementPass(shape.mask, 36, 100, 1, 1, rng).size(), 50);
-        const auto placement = ComputeShapePlacement(shape, Request(600, 400, 50), rng,
-                                                     [&](const QString &l) { log << l; });
+        rng.seed(quint64(amount));
+        PlacementRequest request = Request(300, 300, amount);
+        request.enlargement = 120;
+        const auto placement =
+            ComputeShapePlacement(Shape(Disc(300, 300, 100)), request, rng, [&](const QString &l) { log << l; });
         QVERIFY(placement);
-        QCOMPARE(placement->cellSide, 36);
-        QCOMPARE(placement->accuracy, 96);
-        QCOMPARE(placement->count(), 50);
-        QCOMPARE(log, QStringList{QStringLiteral("Estimated follow-shape accuracy: 96%")});
-        QCOMPARE(placement->cellWidth, 144);
-        QCOMPARE(placement->cellHeight, 144);
+        QVERIFY(placement->count() >= amount);
+        const double box = Round(1.2 * placement->cellWidth);
+        double mx = 0, my = 0;
+        for (int i = 0; i < placement->count(); ++i) {
+            const double cx = placement->x[i] + box / 2, cy = placement->y[i] + box / 2;
+            mx += cx;
+            my += cy;
+            // Every photo's centre lies on the disc (collage scale 4).
+            QVERIFY2(std::hypot(cx - 600, cy - 600) <= 400 + placement->cellWidth / 2.0,
+                     qPrintable(QStringLiteral("%1, %2").arg(cx).arg(cy)));
+        }
+        mx /= placement->count();
+        my /= placement->count();
+        QVERIFY2(std::abs(mx - 600) <= 2 && std::abs(my - 600) <= 2,
+                 qPrintable(QStringLiteral("centre of mass %1, %2").arg(mx).arg(my)));
+        QVERIFY(placement->accuracy > 0 && placement->accuracy <= 100);
+        QCOMPARE(log, QStringList{QStringLiteral("%1: %2%").arg(iact(131)).arg(placement->accuracy)});
     }
 
-    void firstPassSuccessLogsNinetyOne()
+    void accuracyIsAShare()
     {
-        // 25 % coverage, but the black lies in 60 sample windows of the 37-pixel
-        // grid and in bands between the grid rows: the first pass finds 60.
-        QImage page = WhitePage(600, 400);
-        for (int j = 0; j < 60; ++j)
-            FillBlack(page, QRect((j % 16) * 37, (j / 16) * 37, 7, 7));
-        for (int band = 0; band < 10; ++band)
-            FillBlack(page, QRect(0, band * 37 + 10, 280, 20));
-        QCOMPARE(ShapeCoverage(page), 25);
-        QStringList log;
+        // A page-filling shape is followed exactly; a thin ring much less.
+        QImage black(200, 200, QImage::Format_RGB32);
+        black.fill(Qt::black);
         RandomSource rng;
-        const auto placement = ComputeShapePlacement(Shape(page), Request(600, 400, 50), rng,
-                                                     [&](const QString &l) { log << l; });
-        QVERIFY(placement);
-        QCOMPARE(log, QStringList{QStringLiteral("Estimated follow-shape accuracy: 91%")});
-        QCOMPARE(placement->count(), 60);
-        QCOMPARE(placement->cellSide, 37);
+        const auto full = ComputeShapePlacement(Shape(black), Request(200, 200, 30), rng);
+        QVERIFY(full);
+        QCOMPARE(full->accuracy, 100);
+        QImage ring = Disc(200, 200, 90);
+        {
+            QPainter p(&ring);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawEllipse(QPointF(100, 100), 80, 80);
+        }
+        const auto thin = ComputeShapePlacement(Shape(ring), Request(200, 200, 30), rng);
+        QVERIFY(thin);
+        QVERIFY2(thin->accuracy < 90, qPrintable(QString::number(thin->accuracy)));
     }
 
     void theSearchEndsForTinyShapes_data()
@@ -278,21 +297,6 @@ private slots:
         QVERIFY(!CellOnEdge(edges, 24, 24, 10, 10)); // inside
         QVERIFY(!CellOnEdge(edges, 0, 0, 10, 10));   // outside
         QVERIFY(!CellOnEdge(edges, -30, -30, 10, 10));
-
-        // A diagonal line: endpoints span it, the angle follows it.
-        QImage diag = WhitePage(40, 40);
-        for (int i = 0; i < 20; ++i)
-            diag.setPixel(10 + i, 10 + i, qRgb(0, 0, 0));
-        const EdgeSpan span = EdgeEndpoints(diag, 5, 5, 30, 30);
-        QVERIFY(span.found);
-        QCOMPARE(span.first, QPoint(10, 10));
-        QCOMPARE(span.last, QPoint(29, 29));
-        // Inclusive bounds: a cell of width 3 at 7 reaches column and row 10.
-        const EdgeSpan single = EdgeEndpoints(diag, 7, 7, 3, 3);
-        QVERIFY(!single.found);
-        QCOMPARE(single.first, QPoint(10, 10));
-        QCOMPARE(single.last, QPoint(-1, -1));
-        QCOMPARE(EdgeEndpoints(diag, 8, 8, 3, 3).last, QPoint(11, 11));
     }
 
     void edgeDetectorFindsTheOutlineOnly()
@@ -314,32 +318,57 @@ private slots:
         QVERIFY(ShenCastanEdges(WhitePage(30, 30)).pixel(15, 15) == qRgb(0, 0, 0));
     }
 
-    void followShapeTurnsOutlinePhotosUpward()
+    // Photos on a diagonal outline turn along it: counter-clockwise where it
+    // rises to the right, clockwise where it falls to the right.
+    void followShapeTurnsBothWays_data()
     {
-        // A black triangle whose long side rises at 45 degrees.
+        QTest::addColumn<bool>("rising");
+        QTest::newRow("rising edge") << true;
+        QTest::newRow("falling edge") << false;
+    }
+    void followShapeTurnsBothWays()
+    {
+        QFETCH(bool, rising);
+        // A black triangle whose long side runs at 45 degrees, up or down to the right.
         QImage page = WhitePage(400, 300);
         {
             QPainter p(&page);
             p.setBrush(Qt::black);
             p.setPen(Qt::NoPen);
-            p.drawPolygon(QPolygon({QPoint(20, 280), QPoint(280, 20), QPoint(280, 280)}));
+            if (rising)
+                p.drawPolygon(QPolygon({QPoint(20, 280), QPoint(280, 20), QPoint(280, 280)}));
+            else
+                p.drawPolygon(QPolygon({QPoint(20, 20), QPoint(280, 280), QPoint(20, 280)}));
         }
         PlacementRequest request = Request(400, 300, 30);
+        request.collageWidth = 400;
+        request.collageHeight = 300;
         request.maxRotation = 0;
         request.followShape = true;
         RandomSource rng;
         rng.seed(9);
-        const auto placement = ComputeShapePlacement(Shape(page), request, rng, [](const QString &) {});
+        const ShapeMaskImages shape = Shape(page);
+        const auto placement = ComputeShapePlacement(shape, request, rng, [](const QString &) {});
         QVERIFY(placement);
-        int turned = 0;
-        for (int r : placement->rotation) {
-            QVERIFY(r >= 0 && r <= 90);
-            turned += r != 0;
+        const double box = placement->cellWidth;
+        int onDiagonal = 0;
+        for (int i = 0; i < placement->count(); ++i) {
+            const double cx = placement->x[i] + box / 2, cy = placement->y[i] + box / 2;
+            // Cells clearly on the long side, away from the corners.
+            const double across = rising ? (cx + cy - 300) / std::sqrt(2.0) : (cx - cy) / std::sqrt(2.0);
+            const bool nearCorner = cx < 60 || cx > 240;
+            if (std::abs(across) > box / 4 || nearCorner)
+                continue;
+            ++onDiagonal;
+            const int r = placement->rotation[i];
+            QVERIFY2(std::abs(r - (rising ? 45 : -45)) <= 12, qPrintable(QString::number(r)));
         }
-        QVERIFY(turned > 0);
+        QVERIFY(onDiagonal > 0);
+        for (int r : placement->rotation)
+            QVERIFY(r > -90 && r <= 90);
         request.followShape = false;
         rng.seed(9);
-        const auto plain = ComputeShapePlacement(Shape(page), request, rng, [](const QString &) {});
+        const auto plain = ComputeShapePlacement(shape, request, rng, [](const QString &) {});
         for (int r : plain->rotation)
             QCOMPARE(r, 0);
     }

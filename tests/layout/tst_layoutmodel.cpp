@@ -5,6 +5,7 @@
 #include "layout/GalleryFolders.h"
 #include "layout/LayerEdits.h"
 #include "layout/LayerStack.h"
+#include "layout/LayoutHistory.h"
 #include "layout/PageState.h"
 #include "layout/Placement.h"
 #include "layout/ShippedData.h"
@@ -13,8 +14,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <iterator>
+#include <optional>
 
 using namespace mtv;
 
@@ -164,6 +169,9 @@ private slots:
         QTest::newRow("already on the grid") << QRect(40, 20, 100, 50) << 10 << QRect(40, 20, 100, 50);
         QTest::newRow("grid 0 leaves it") << QRect(57, -13, 123, 82) << 0 << QRect(57, -13, 123, 82);
         QTest::newRow("grid kept in 8 bits") << QRect(57, 13, 123, 82) << 256 + 10 << QRect(50, 10, 120, 80);
+        // Narrower than a step: it keeps one step and stays clickable.
+        QTest::newRow("narrower than one step") << QRect(33, 5, 6, 4) << 10 << QRect(30, 0, 10, 7);
+        QTest::newRow("a thin line keeps a pixel") << QRect(0, 0, 300, 1) << 50 << QRect(0, 0, 300, 1);
     }
     void snapToGrid()
     {
@@ -206,6 +214,16 @@ private slots:
         const QImage dots = TilePictureOnPage(Filled(1, 1, Qt::green), 3000, 2000);
         QVERIFY(t.elapsed() < 2000);
         QCOMPARE(dots.pixelColor(2999, 1999), QColor(Qt::green));
+
+        // The page shows a print-sized tiling scaled down: a 16-pixel tile at a quarter repeats every 4.
+        QImage halves(16, 16, QImage::Format_ARGB32_Premultiplied);
+        halves.fill(Qt::white);
+        QPainter(&halves).fillRect(0, 0, 8, 16, Qt::black);
+        const QImage small = TilePictureOnPage(halves, 20, 4, 0.25);
+        for (int x = 0; x < 20; ++x)
+            QCOMPARE(qGray(small.pixel(x, 2)) < 128, x % 4 < 2);
+        // A tile never shrinks below one page pixel.
+        QCOMPARE(TilePictureOnPage(Filled(2, 2, Qt::red), 5, 5, 0.01).pixelColor(4, 4), QColor(Qt::red));
     }
 
     void shapePictureKeepsTheDarkPart()
@@ -509,6 +527,164 @@ private slots:
         LayerStack empty;
         QVERIFY(!TurnLayer(empty, LayerTurn::Left, 0).done);
         QVERIFY(!TurnLayer(s, LayerTurn::Left, 9).error.isEmpty());
+    }
+
+    // Whatever order the user turns and mirrors a layer in, its record says
+    // how the source picture becomes what the page shows: turned first, then
+    // mirrored. A fixed seed keeps the sequences the same on every run.
+    void turnsAndMirrorsKeepTheRecordTrue()
+    {
+        QImage source(5, 3, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                source.setPixel(x, y, qRgb(x * 50, y * 100, 7));
+        QRandomGenerator rng(1405);
+        for (int run = 0; run < 40; ++run) {
+            LayerStack s;
+            s.addLayer(Filled(50, 50));
+            const int i = s.addLayer(source, QPoint(0, 0));
+            s.records.resize(2);
+            QString steps;
+            for (int step = 0; step < 1 + run % 7; ++step) {
+                const auto turn = LayerTurn(rng.bounded(4));
+                steps += QString::number(int(turn));
+                QVERIFY(TurnLayer(s, turn, i).done);
+                const QImage expected = source.transformed(RecordTransform(s.records.record(i)));
+                QVERIFY2(s.layer(i).picture == expected, qPrintable(QStringLiteral("steps %1").arg(steps)));
+            }
+        }
+    }
+
+    // A turn with the mouse on a mirrored layer goes into the record the other way round.
+    void mouseTurnOfAMirroredLayerFoldsReversed()
+    {
+        LayerStack s;
+        s.addLayer(Filled(50, 50));
+        const int i = s.addLayer(Filled(10, 6), QPoint(0, 0));
+        s.records.resize(2);
+        TurnLayer(s, LayerTurn::FlipHorizontal, i);
+        s.layer(i).Rotation = 30;
+        s.foldRotation(i);
+        QCOMPARE(s.records.record(i).rotation, -30);
+        TurnLayer(s, LayerTurn::FlipVertical, i); // mirrored both ways: a half turn, no reversal
+        s.layer(i).Rotation = 50;
+        s.foldRotation(i);
+        QCOMPARE(s.records.record(i).rotation, -10);
+    }
+
+    // ---- undo and redo ----
+
+    void undoRedo_data()
+    {
+        QTest::addColumn<int>("edit");
+        const char *const names[] = {"fill out",      "move up",         "move down",     "remove",
+                                     "remove all",    "turn left",       "turn right",    "mirror left to right",
+                                     "mirror top to bottom", "move",     "resize",        "drawn shape",
+                                     "new background", "new layer",      "page scaled"};
+        for (int k = 0; k < int(std::size(names)); ++k)
+            QTest::newRow(names[k]) << k;
+    }
+    void undoRedo()
+    {
+        QFETCH(int, edit);
+        const QSize page(60, 40);
+        DesignState state;
+        state.page = page;
+        LayerStack &s = state.layers;
+        s.addLayer(Filled(60, 40, Qt::white), QPoint(0, 0));
+        s.addLayer(Filled(20, 10, Qt::black), QPoint(20, 15));
+        QImage marked = Filled(12, 8, Qt::blue);
+        marked.setPixelColor(0, 0, Qt::yellow);
+        s.addLayer(marked, QPoint(-4, 3));
+        s.addLayer(Filled(9, 9, Qt::green), QPoint(40, 25));
+        s.records.resize(4);
+        s.records.setRecord(0, {KindBackground, QStringLiteral("b.png"), 0, 0, false, false});
+        s.records.setRecord(1, {KindShape, QStringLiteral("1"), 0, 2, false, false});
+        s.records.setRecord(2, {KindArtwork, QStringLiteral("a.png"), 0, 0, false, false});
+        s.records.setRecord(3, {KindPhoto, QStringLiteral("p.png"), 0, 1, false, false});
+        state.currentLayer = 2;
+
+        LayoutHistory history;
+        const QImage before = s.flatten(page);
+        const DesignState kept = state;
+        int current = state.currentLayer;
+        switch (edit) {
+        case 0: EditLayer(s, LayerEdit::FillOut, current, page); break;
+        case 1: EditLayer(s, LayerEdit::MoveUp, current, page); break;
+        case 2: EditLayer(s, LayerEdit::MoveDown, current, page); break;
+        case 3: EditLayer(s, LayerEdit::Remove, current, page); break;
+        case 4: EditLayer(s, LayerEdit::RemoveAll, current, page); break;
+        case 5: TurnLayer(s, LayerTurn::Left, current); break;
+        case 6: TurnLayer(s, LayerTurn::Right, current); break;
+        case 7: TurnLayer(s, LayerTurn::FlipHorizontal, current); break;
+        case 8: TurnLayer(s, LayerTurn::FlipVertical, current); break;
+        case 9: s.layer(current).PosX += 7; break;
+        case 10: s.layer(current).Width += 9; break;
+        case 11: {
+            QImage drawing = Filled(60, 40, Qt::white);
+            QPainter(&drawing).fillRect(5, 5, 10, 20, Qt::black);
+            PutDrawnShape(s, drawing, 1);
+            break;
+        }
+        case 12: s.setPicture(0, Filled(60, 40, Qt::magenta)); break;
+        case 13: s.addLayer(Filled(5, 5, Qt::cyan), QPoint(50, 2)); break;
+        case 14: ScaleLayers(s, 0.5, 0.5); break;
+        }
+        state.currentLayer = current;
+        QVERIFY(!SameDesign(kept, state));
+        history.record(kept);
+        const QImage after = s.flatten(page);
+        QVERIFY(after != before);
+
+        const DesignState changed = state;
+        std::optional<DesignState> shown = history.undo(state);
+        QVERIFY(shown);
+        QCOMPARE(shown->layers.flatten(page), before);
+        QCOMPARE(shown->layers.records.record(2), kept.layers.records.record(2));
+        QVERIFY(!history.undo(*shown));
+        std::optional<DesignState> again = history.redo(*shown);
+        QVERIFY(again);
+        QCOMPARE(again->layers.flatten(page), after);
+        QVERIFY(SameDesign(*again, changed));
+        QVERIFY(!history.redo(*again));
+    }
+
+    void historyKeepsItsLimitAndForgetsRedoOnAChange()
+    {
+        LayoutHistory history;
+        DesignState d;
+        d.layers.addLayer(Filled(4, 4));
+        for (int k = 0; k < LayoutHistory::Limit + 20; ++k) {
+            d.currentLayer = k;
+            history.record(d);
+        }
+        QCOMPARE(history.undoCount(), LayoutHistory::Limit);
+        QVERIFY(LayoutHistory::Limit >= 50);
+        std::optional<DesignState> back = history.undo(d);
+        QCOMPARE(back->currentLayer, LayoutHistory::Limit + 18);
+        back = history.undo(*back);
+        QCOMPARE(history.redoCount(), 2);
+        history.record(*back); // a new change
+        QVERIFY(!history.canRedo());
+
+        // Another design: one step back to what was shown before, no further.
+        history.recordNewDesign(d);
+        QCOMPARE(history.undoCount(), 1);
+        QVERIFY(!history.canRedo());
+    }
+
+    void layersFollowAnotherPage()
+    {
+        DesignState d;
+        d.page = QSize(100, 80);
+        d.layers.addLayer(Filled(100, 80), QPoint(0, 0));
+        d.layers.addLayer(Filled(10, 10), QPoint(45, 35)); // centred
+        d.layers.addLayer(Filled(10, 8), QPoint(90, 72));  // corner
+        const LayerStack big = LayersOnPage(d, QSize(150, 120));
+        QCOMPARE(big.layer(0).box(), QRect(0, 0, 150, 120));
+        QCOMPARE(big.layer(1).box(), QRect(68, 53, 15, 15)); // still centred (67.5 rounds to even)
+        QCOMPARE(big.layer(2).box(), QRect(135, 108, 15, 12)); // still in the corner
+        QCOMPARE(LayersOnPage(d, d.page).layer(2).box(), d.layers.layer(2).box());
     }
 
     // ---- galleries ----

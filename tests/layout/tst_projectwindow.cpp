@@ -8,6 +8,7 @@
 #include "app/MainProgram.h"
 #include "common/ActivityLog.h"
 #include "common/ui/ThumbnailList.h"
+#include "layout/LayerStack.h"
 #include "layout/Placement.h"
 #include "layout/ProjectFile.h"
 #include "layout/PsdFile.h"
@@ -421,7 +422,11 @@ private slots:
         if (refused) {
             QCOMPARE(prompts_->asked.size(), 1);
             QCOMPARE(prompts_->asked[0].kind, QStringLiteral("warning"));
-            QCOMPARE(prompts_->asked[0].text, iact(111) + QLatin1Char('\r') + iact(112));
+            // Every missing file is named, in the box and in the log.
+            const QString missing =
+                removed.isEmpty() ? QStringLiteral("\"2\"") : QLatin1Char('"') + art(removed) + QLatin1Char('"');
+            QCOMPARE(prompts_->asked[0].text, iact(111) + QLatin1Char('\r') + iact(112) + QLatin1Char('\r') + missing);
+            QVERIFY(LogTexts().contains(iact(111) + QStringLiteral(" (") + missing + QLatin1Char(')')));
             QCOMPARE(designText(), text);
             QCOMPARE(layout()->layers().layer(0).picture, page0);
         } else {
@@ -532,7 +537,8 @@ private slots:
         const QByteArray first = xml.readAll();
         xml.close();
 
-        // Over the old pair: both replaced, no backup left.
+        // Over the old pair: asked first; both replaced, no backup left.
+        prompts_->answers << Answer::Yes;
         QVERIFY(save(base));
         QVERIFY(xml.open(QIODevice::ReadOnly));
         const QByteArray second = xml.readAll();
@@ -547,6 +553,7 @@ private slots:
         drop(FromMultiArtwork, art(QStringLiteral("art.png")));
         ActivityLog::instance().clear();
         prompts_->asked.clear();
+        prompts_->answers << Answer::Yes;
         QVERIFY(save(base));
         QCOMPARE(prompts_->asked.last().kind, QStringLiteral("warning"));
         QVERIFY(prompts_->asked.last().text.contains(QStringLiteral("Summer.psd")));
@@ -562,10 +569,111 @@ private slots:
         QVERIFY(QFile::remove(base + QStringLiteral(".xml")));
         QVERIFY(QDir().mkdir(base + QStringLiteral(".xml")));
         ActivityLog::instance().clear();
+        prompts_->answers << Answer::Yes;
         QVERIFY(save(base));
         QCOMPARE(LogTexts().filter(iact(109) + QStringLiteral(" (")).size(), 1);
         QVERIFY(!LogTexts().contains(iact(60) + QStringLiteral(" \"Summer\" ") + iact(61)));
         QVERIFY(QFileInfo(base + QStringLiteral(".psd")).isFile());
+    }
+
+    // Saving under an existing name asks first; No keeps the old pair byte for byte.
+    void savingOverAProjectAsksFirst()
+    {
+        const QString base = projects() + QStringLiteral("Summer");
+        QVERIFY(save(base + QStringLiteral(".xml")));
+        const QByteArray xml = mtv::test::ReadBytes(base + QStringLiteral(".xml"));
+        const QByteArray psd = mtv::test::ReadBytes(base + QStringLiteral(".psd"));
+        drop(FromMultiArtwork, art(QStringLiteral("art.png")));
+        prompts_->asked.clear();
+        prompts_->answers << Answer::No;
+        QVERIFY(save(base)); // typed without ".xml": the same pair
+        QCOMPARE(prompts_->asked.size(), 2);
+        QCOMPARE(prompts_->asked[1].kind, QStringLiteral("question"));
+        QCOMPARE(prompts_->asked[1].text, QStringLiteral("\"%1.xml\", \"%1.psd\"\r").arg(base) + iact(190));
+        QCOMPARE(mtv::test::ReadBytes(base + QStringLiteral(".xml")), xml);
+        QCOMPARE(mtv::test::ReadBytes(base + QStringLiteral(".psd")), psd);
+
+        prompts_->answers << Answer::Yes;
+        QVERIFY(save(base));
+        QVERIFY(mtv::test::ReadBytes(base + QStringLiteral(".xml")) != xml);
+
+        // A new name asks nothing.
+        prompts_->asked.clear();
+        QVERIFY(save(projects() + QStringLiteral("Winter")));
+        QCOMPARE(prompts_->asked.size(), 1);
+    }
+
+    // The Projects gallery shows each project's design, read from its layered image.
+    void projectGalleryShowsPreviews()
+    {
+        drop(FromMultiBack, art(QStringLiteral("back.png")));
+        QVERIFY(save(projects() + QStringLiteral("Summer")));
+        ThumbnailList *g = gallery(FromMultiProj);
+        QCOMPARE(g->count(), 1);
+        const QImage page = layout()->layers().flatten(
+            QSize(w_->pageState().LayoutWidth, w_->pageState().LayoutHeight), Qt::white);
+        g->scrollToTop();
+        QTRY_VERIFY_WITH_TIMEOUT(!g->thumbnail(0).isNull(), 10000);
+        const QImage thumb = g->thumbnail(0).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(thumb.width() <= 88 && thumb.height() <= 88);
+        QCOMPARE(qRound(100.0 * thumb.width() / thumb.height()), qRound(100.0 * page.width() / page.height()));
+        const QImage small = page.scaled(thumb.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                 .convertToFormat(QImage::Format_RGB32);
+        const QRgb a = thumb.pixel(thumb.width() / 2, thumb.height() / 3);
+        const QRgb b = small.pixel(small.width() / 2, small.height() / 3);
+        QVERIFY(qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b)) < 60);
+    }
+
+    // A project that cannot describe its page, or whose layered image does
+    // not hold its drawn shape, is refused with a message; the design stays.
+    void unusableProjectsLeaveTheDesign_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<int>("message");
+        QTest::newRow("page of width 0") << QByteArray("<width>WIDTH</width>") << QByteArray("<width>0</width>") << 191;
+        QTest::newRow("absurd page") << QByteArray("<width>WIDTH</width>") << QByteArray("<width>900000</width>") << 191;
+        QTest::newRow("layer count disagrees") << QByteArray("</layers>")
+                                               << QByteArray("<layer nr=\"9\"><type>4</type><xpos>0</xpos><ypos>0</ypos>"
+                                                             "<width>5</width><height>5</height><rotation>0</rotation>"
+                                                             "<vflip>False</vflip><hflip>False</hflip><picture>0</picture>"
+                                                             "<file>ART</file></layer></layers>")
+                                               << 192;
+        QTest::newRow("drawn shape missing from the image") << QByteArray("PSD") << QByteArray("gone") << 192;
+    }
+    void unusableProjectsLeaveTheDesign()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(int, message);
+        // A design with a drawn shape, saved.
+        QImage drawing(w_->pageState().LayoutWidth, w_->pageState().LayoutHeight, QImage::Format_RGB32);
+        drawing.fill(Qt::white);
+        QPainter(&drawing).fillRect(10, 10, 30, 20, Qt::black);
+        PutDrawnShape(layout()->layers(), drawing, 1);
+        const QString base = projects() + QStringLiteral("Odd");
+        QVERIFY(save(base));
+        QByteArray doc = mtv::test::ReadBytes(base + QStringLiteral(".xml"));
+        if (from == "PSD") {
+            QVERIFY(QFile::remove(base + QStringLiteral(".psd")));
+            QVERIFY(Pattern(20, 20, 5).save(base + QStringLiteral(".psd"), "PNG"));
+        } else {
+            from.replace("WIDTH", QByteArray::number(w_->pageState().LayoutWidth));
+            to.replace("ART", art(QStringLiteral("art.png")).toUtf8());
+            QVERIFY(doc.contains(from));
+            doc.replace(doc.indexOf(from), from.size(), to);
+            QVERIFY(mtv::test::WriteBytes(base + QStringLiteral(".xml"), doc));
+        }
+        drop(FromMultiArtwork, art(QStringLiteral("art.png")));
+        const QByteArray text = designText();
+        const QImage page0 = layout()->layers().layer(0).picture;
+        prompts_->asked.clear();
+        projectsUi()->ReadProjectXml(base);
+        QCOMPARE(prompts_->asked.size(), 1);
+        QCOMPARE(prompts_->asked[0].kind, QStringLiteral("warning"));
+        QCOMPARE(prompts_->asked[0].text, iact(message));
+        QCOMPARE(designText(), text);
+        QCOMPARE(layout()->layers().layer(0).picture, page0);
     }
 
     void deleteProject_data()

@@ -198,7 +198,10 @@ private slots:
         QTest::newRow("mp4") << "/p/clip.mp4" << true << true;
         QTest::newRow("avi") << "/p/clip.avi" << true << true;
         QTest::newRow("mov") << "/p/clip.mov" << true << true;
-        QTest::newRow("upper-case MOV is no video") << "/p/clip.MOV" << false << false;
+        QTest::newRow("upper-case MOV is a video all the same") << "/p/PHONE.MOV" << false << true;
+        QTest::newRow("upper-case MP4 too") << "/p/CLIP.MP4" << false << true;
+        QTest::newRow("mixed-case Avi too") << "/p/clip.Avi" << false << true;
+        QTest::newRow("upper-case JPG is no video") << "/p/IMG.JPG" << false << false;
         QTest::newRow("dot in folder only") << "/p.q/name" << false << false;
     }
     void dropFilterAndVideoTest()

@@ -12,6 +12,7 @@
 #include "layout/ui/LayoutController.h"
 #include "output/OutputFormats.h"
 #include "output/ui/SaveController.h"
+#include "settings/LanguageIO.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -36,9 +37,11 @@ public:
     QString pdf; // empty: the print dialog is cancelled
     int asked = 0;
 
-    QString chooseSaveFile(QWidget *, const QString &, const QString &, const QString &, int *index) override
+    QString proposed; // where the dialog opened
+    QString chooseSaveFile(QWidget *, const QString &, const QString &folder, const QString &, int *index) override
     {
         ++asked;
+        proposed = folder;
         *index = filterIndex;
         return saveAs;
     }
@@ -54,10 +57,13 @@ public:
     }
 };
 
-QImage Collage(int w, int h)
+// A collage as the engine hands it over: it carries the resolution it was made for.
+QImage Collage(int w, int h, int dpi = 288)
 {
     QImage img(w, h, QImage::Format_ARGB32);
     img.fill(QColor(30, 120, 200, 255));
+    img.setDotsPerMeterX(DotsPerMeterForDpi(dpi));
+    img.setDotsPerMeterY(DotsPerMeterForDpi(dpi));
     return img;
 }
 
@@ -218,10 +224,14 @@ private slots:
         QTest::addColumn<int>("filterIndex");
         QTest::addColumn<QString>("written");
         QTest::addColumn<QByteArray>("format");
-        QTest::newRow("PNG entry") << "summer.jpeg" << 2 << "summer.png" << QByteArray("png");
-        QTest::newRow("JPEG entry") << "my.photo" << 1 << "my.jpg" << QByteArray("jpeg");
-        QTest::newRow("TIFF entry") << "summer" << 4 << "summer.tiff" << QByteArray("tiff");
-        QTest::newRow("icon entry") << "icon.ico" << 6 << "icon.jpg" << QByteArray("jpeg");
+        // A typed extension of a format we write wins over the chosen entry.
+        QTest::newRow("typed .png, JPEG entry") << "collage1.png" << 1 << "collage1.png" << QByteArray("png");
+        QTest::newRow("typed .jpeg, PNG entry") << "summer.jpeg" << 2 << "summer.jpeg" << QByteArray("jpeg");
+        QTest::newRow("typed .TIF") << "scan.TIF" << 1 << "scan.TIF" << QByteArray("tiff");
+        // Any other name takes the entry's format and extension.
+        QTest::newRow("unknown extension") << "my.photo" << 1 << "my.jpg" << QByteArray("jpeg");
+        QTest::newRow("no extension") << "summer" << 4 << "summer.tiff" << QByteArray("tiff");
+        QTest::newRow("icon name") << "icon.ico" << 3 << "icon.bmp" << QByteArray("bmp");
     }
     void saveWritesChosenTypeAndLogs()
     {
@@ -229,8 +239,7 @@ private slots:
         QFETCH(int, filterIndex);
         QFETCH(QString, written);
         QFETCH(QByteArray, format);
-        slider("QualitySlider")->setValue(5);
-        save_->SetCollage(Collage(120, 80));
+        save_->SetCollage(Collage(120, 80, 480));
         dialogs_->saveAs = out(typed);
         dialogs_->filterIndex = filterIndex;
         click("SaveBtn");
@@ -241,8 +250,37 @@ private slots:
         QCOMPARE(back.size(), QSize(120, 80));
         QCOMPARE(DpiForDotsPerMeter(back.dotsPerMeterX()), 480);
         QVERIFY(prompts_->asked.isEmpty());
-        QCOMPARE(logTexts(),
-                 QStringList{QStringLiteral("Collage saved as \"%1\"").arg(WithoutExtension(out(typed)))});
+        QCOMPARE(QDir(out({})).entryList(QDir::Files), QStringList{written});
+        QCOMPARE(logTexts(), QStringList{QStringLiteral("Collage saved as \"%1\"").arg(out(written))});
+    }
+
+    // The dialog offers only what we write, and opens where the last collage
+    // went with the project's name (or "collage") proposed.
+    void saveDialogRemembersTheFolder()
+    {
+        QCOMPARE(SaveFilterEntries().size(), 4);
+        save_->SetCollage(Collage(40, 30));
+        window_->setProperty("projectName", QString());
+        click("SaveBtn");
+        QCOMPARE(QFileInfo(dialogs_->proposed).fileName(), QStringLiteral("collage.jpg"));
+        QDir().mkpath(out(QStringLiteral("posters")));
+        dialogs_->saveAs = out(QStringLiteral("posters/first.png"));
+        click("SaveBtn");
+        window_->setProperty("projectName", QStringLiteral("Summer"));
+        click("SaveBtn");
+        QCOMPARE(dialogs_->proposed, QDir(out(QStringLiteral("posters"))).filePath(QStringLiteral("Summer.jpg")));
+        window_->setProperty("projectName", QString());
+    }
+
+    // The dpi stored is the one the collage was made with, whatever the print quality shows now.
+    void savedDpiIsTheCreations()
+    {
+        slider("QualitySlider")->setValue(2);
+        save_->SetCollage(Collage(96, 48, 192));
+        slider("QualitySlider")->setValue(5);
+        dialogs_->saveAs = out(QStringLiteral("made-at-192.png"));
+        click("SaveBtn");
+        QCOMPARE(DpiForDotsPerMeter(QImage(dialogs_->saveAs).dotsPerMeterX()), 192);
     }
 
     void jpegQualityComesFromSettings()
@@ -292,8 +330,7 @@ private slots:
     {
         QFETCH(int, quality);
         QFETCH(QSize, pixels);
-        slider("QualitySlider")->setValue(quality);
-        save_->SetCollage(Collage(pixels.width(), pixels.height()));
+        save_->SetCollage(Collage(pixels.width(), pixels.height(), quality * 96));
         dialogs_->pdf = out(QStringLiteral("print.pdf"));
         click("PrintBtn");
 
@@ -324,6 +361,17 @@ private slots:
         QCOMPARE(save_->viewer()->image().size(), QSize(80, 60));
         QCOMPARE(save_->viewer()->image().format(), QImage::Format_RGB888);
         QCOMPARE(save_->viewer()->scale(), 1.0); // screen-sized: shown as it is, not at a print-size zoom
+
+        // The design is no collage: saving and printing say so and write nothing.
+        dialogs_->saveAs = out(QStringLiteral("preview.png"));
+        dialogs_->pdf = out(QStringLiteral("preview.pdf"));
+        click("SaveBtn");
+        click("PrintBtn");
+        QCOMPARE(dialogs_->asked, 0);
+        QVERIFY(QDir(out({})).isEmpty());
+        QCOMPARE(prompts_->asked.size(), 2);
+        QCOMPARE(prompts_->asked[0].text, iact(182));
+        QVERIFY(logTexts().isEmpty());
     }
 
     // Shows the window, so it runs last.
@@ -336,12 +384,28 @@ private slots:
         QCOMPARE(save_->viewer()->contentSize(), QSize(page.CollageWidth, page.CollageHeight));
         const double fit = qMin(600.0 / page.CollageWidth, 400.0 / page.CollageHeight);
         QCOMPARE(slider("ZoomBar")->minimum(), Round(fit * 98));
-        // Nothing was created yet: saving writes the blank page of the collage's size.
+        // Nothing was created yet: there is nothing to save.
         dialogs_->saveAs = out(QStringLiteral("blank.png"));
-        dialogs_->filterIndex = 2;
         click("SaveBtn");
-        QCOMPARE(QImage(out(QStringLiteral("blank.png"))).size(),
-                 QSize(page.CollageWidth, page.CollageHeight));
+        QVERIFY(!QFile::exists(dialogs_->saveAs));
+        QCOMPARE(prompts_->asked.size(), 1);
+        QCOMPARE(prompts_->asked[0].text, iact(182));
+
+        // The first collage arrives while the Save page was never shown: the
+        // fit waits for the page's real size instead of using a guess.
+        const QSize poster(4000, 3000);
+        save_->viewer()->setMinimumSize(0, 0);
+        save_->viewer()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        window_->SelectPage(TForm1::HomePage);
+        QVERIFY(!save_->viewer()->isVisible());
+        save_->SetCollage(Collage(poster.width(), poster.height()));
+        save_->FitCollageZoom();
+        window_->SelectPage(TForm1::SavePage);
+        QVERIFY(QTest::qWaitFor([&] { return save_->viewer()->isVisible(); }, 5000));
+        QCoreApplication::processEvents();
+        const QSize room = save_->viewer()->maximumViewportSize();
+        const int expected = Round(qMin(double(room.width()) / poster.width(), double(room.height()) / poster.height()) * 98);
+        QCOMPARE(slider("ZoomBar")->minimum(), expected);
     }
 };
 

@@ -1,0 +1,255 @@
+// The design page through the whole window: the page keeps its design when
+// the window or the paper changes, small snapped layers stay, only the
+// program's own drags are taken, the shape editor's drawing survives visits,
+// and undo and redo bring back every step.
+
+#include "../support/FakePrompts.h"
+#include "../support/TestFiles.h"
+
+#include "app/MainProgram.h"
+#include "common/ui/ThumbnailList.h"
+#include "layout/ui/LayerCanvas.h"
+#include "layout/ui/LayoutController.h"
+#include "shapes/ui/ShapeController.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QMimeData>
+#include <QPainter>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+using namespace mtv;
+using mtv::test::FakePrompts;
+
+namespace {
+
+QImage Pattern(int w, int h, int hue)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixelColor(x, y, QColor::fromHsv((hue + x * 3) % 360, 150 + y % 100, 120 + (x + y) % 130));
+    return img;
+}
+
+int BlackPixels(const QImage &img)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += qGray(img.pixel(x, y)) < 64;
+    return n;
+}
+
+} // namespace
+
+class TestDesignWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> root_;
+    FakePrompts *prompts_ = nullptr;
+    std::unique_ptr<TForm1> w_;
+
+    QString program() const { return root_->filePath(QStringLiteral("program/")); }
+    QString art(const QString &name) const { return root_->filePath(QStringLiteral("art/") + name); }
+    LayoutController *layout() const { return w_->layoutController(); }
+    LayerCanvas *view() const { return layout()->layoutView(); }
+    QSize page() const { return QSize(w_->pageState().LayoutWidth, w_->pageState().LayoutHeight); }
+    QImage shown() const { return layout()->layers().flatten(page(), Qt::white); }
+    template <typename T> T *control(const char *name) const
+    {
+        return w_->findChild<T *>(QString::fromLatin1(name));
+    }
+    void click(const char *name) { control<QAbstractButton>(name)->click(); }
+
+    int drop(int source, const QString &file)
+    {
+        ThumbnailList *g = layout()->gallery(source);
+        const int item = g->appendFile(file, QFileInfo(file).fileName());
+        layout()->ArtworkDblClick(source, item);
+        return layout()->layers().count() - 1;
+    }
+
+private slots:
+    void init()
+    {
+        root_ = std::make_unique<QTemporaryDir>();
+        mtv::test::IsolateUserFolders(root_->path());
+        prompts_ = FakePrompts::install();
+        const QString languages = QCoreApplication::applicationDirPath() + QStringLiteral("/Languages/");
+        QDir().mkpath(program() + QStringLiteral("Languages"));
+        for (const QString &f : QDir(languages).entryList(QDir::Files))
+            QFile::copy(languages + f, program() + QStringLiteral("Languages/") + f);
+        QDir().mkpath(program() + QStringLiteral("Data/Backgrounds"));
+        QVERIFY(Pattern(40, 30, 200).save(program() + QStringLiteral("Data/Backgrounds/back0.png")));
+        QDir().mkpath(root_->filePath(QStringLiteral("art")));
+        QVERIFY(Pattern(90, 60, 10).save(art(QStringLiteral("back.png"))));
+        QVERIFY(Pattern(30, 20, 150).save(art(QStringLiteral("art.png"))));
+        StartupEnvironment env;
+        env.programFolder = program();
+        w_ = std::make_unique<TForm1>(nullptr, env);
+        w_->resize(1051, 654);
+        w_->show();
+        QVERIFY(QTest::qWaitFor([&] { return w_->startupDone(); }, 20000));
+        w_->SelectPage(TForm1::LayoutPage);
+        QCoreApplication::processEvents();
+    }
+
+    void cleanup()
+    {
+        w_.reset();
+        root_.reset();
+    }
+
+    // A layer keeps its place on the page when the window grows or shrinks.
+    void resizingTheWindowKeepsTheDesign()
+    {
+        const int i = drop(FromMultiArtwork, art(QStringLiteral("art.png")));
+        Layer &l = layout()->layers().layer(i);
+        l.PosX = page().width() - l.Width; // in the bottom-right corner
+        l.PosY = page().height() - l.Height;
+        const QSize before = page();
+        w_->resize(1400, 900);
+        QTRY_VERIFY(page() != before);
+        QVERIFY(page().width() > before.width());
+        const Layer &grown = layout()->layers().layer(i);
+        QVERIFY(qAbs(grown.PosX + grown.Width - page().width()) <= 1);
+        QVERIFY(qAbs(grown.PosY + grown.Height - page().height()) <= 1);
+        QCOMPARE(layout()->layers().layer(0).box(), QRect(QPoint(0, 0), page()));
+    }
+
+    void snappedSmallLayersStayClickable()
+    {
+        control<QCheckBox>("CBGrid")->setChecked(true);
+        control<QSpinBox>("GridSpin")->setValue(10);
+        const int i = drop(FromMultiArtwork, art(QStringLiteral("art.png")));
+        Layer &l = layout()->layers().layer(i);
+        l.PosX = 40;
+        l.PosY = 40;
+        l.Width = 6;
+        l.Height = 4;
+        layout()->state().CurrentLayer = quint16(i);
+        layout()->LayOutViewLayerNotify(i, LayerCanvas::ielResized);
+        QCOMPARE(l.Width, 10);
+        QVERIFY(l.Height >= 1);
+        QCOMPARE(layout()->layers().layerAt(QPointF(l.PosX + 5, l.PosY + l.Height / 2.0)), i);
+    }
+
+    // Text and file names dragged from other programs are not drops of ours.
+    void onlyOwnDragsAreTaken()
+    {
+        QMimeData foreign;
+        foreign.setText(QStringLiteral("hello"));
+        foreign.setUrls({QUrl::fromLocalFile(art(QStringLiteral("art.png")))});
+        QMimeData own;
+        own.setData(QString::fromLatin1(ThumbnailList::ItemMimeType), QByteArray("4 0"));
+        drop(FromMultiArtwork, art(QStringLiteral("art.png"))); // the drop a foreign drag used to repeat
+        const int count = layout()->layers().count();
+        for (LayerCanvas *canvas : {view(), layout()->collageView(), layout()->miniViewer()}) {
+            QVERIFY(canvas);
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &foreign, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(canvas, &enter);
+            QVERIFY(!enter.isAccepted());
+            QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &foreign, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(canvas, &dropped);
+            QCOMPARE(layout()->layers().count(), count);
+            QDragEnterEvent ours(QPoint(5, 5), Qt::CopyAction, &own, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(canvas, &ours);
+            QVERIFY(ours.isAccepted());
+        }
+    }
+
+    void portraitPageIsCoveredByTheBackground()
+    {
+        drop(FromMultiBack, art(QStringLiteral("back.png")));
+        click("RBPort");
+        QVERIFY(page().height() > page().width());
+        QCOMPARE(layout()->layers().layer(0).box(), QRect(QPoint(0, 0), page()));
+        const QImage bare = layout()->layers().flatten(page());
+        for (int y = 0; y < bare.height(); ++y)
+            for (int x = 0; x < bare.width(); ++x)
+                QVERIFY2(qAlpha(bare.pixel(x, y)) == 255, qPrintable(QStringLiteral("uncovered at %1,%2").arg(x).arg(y)));
+    }
+
+    void drawingSurvivesVisitsAndGoesWithThePaper()
+    {
+        // The first visits of both pages after a fresh start.
+        w_.reset();
+        StartupEnvironment env;
+        env.programFolder = program();
+        w_ = std::make_unique<TForm1>(nullptr, env);
+        w_->show();
+        QVERIFY(QTest::qWaitFor([&] { return w_->startupDone(); }, 20000));
+        auto *shapes = w_->findChild<ShapeController *>();
+        QVERIFY(shapes);
+        w_->SelectPage(TForm1::ShapesPage);
+        QCoreApplication::processEvents();
+        shapes->ShapeImgMouseDown(QPoint(20, 20));
+        shapes->ShapeImgMouseMove(QPoint(120, 90));
+        shapes->ShapeImgMouseUp();
+        const int drawn = BlackPixels(shapes->drawing().image());
+        QVERIFY(drawn > 100);
+        // Transfer is the first visit to the layout page.
+        click("TransferBtn");
+        QCoreApplication::processEvents();
+        QVERIFY(BlackPixels(shapes->drawing().image()) > drawn / 2);
+        w_->SelectPage(TForm1::LayoutPage);
+        w_->SelectPage(TForm1::ShapesPage);
+        QCoreApplication::processEvents();
+        QVERIFY(BlackPixels(shapes->drawing().image()) > drawn / 2);
+        // Another paper size is another page: the drawing goes.
+        auto *paper = control<QComboBox>("CBPaperSize");
+        paper->setCurrentIndex(paper->currentIndex() == 0 ? 1 : 0);
+        QCOMPARE(BlackPixels(shapes->drawing().image()), 0);
+    }
+
+    void undoAndRedoEveryStep()
+    {
+        layout()->clearHistory();
+        QVERIFY(!control<QAbstractButton>("LayoutUndoBtn")->isEnabled());
+        QVERIFY(!control<QAbstractButton>("LayoutUndoBtn")->toolTip().isEmpty());
+        QList<QImage> pages{shown()};
+        auto step = [&](const std::function<void()> &change) {
+            change();
+            pages << shown();
+        };
+        step([&] { drop(FromMultiBack, art(QStringLiteral("back.png"))); });
+        step([&] { drop(FromMultiArtwork, art(QStringLiteral("art.png"))); });
+        step([&] { click("RotLeftBtn"); });
+        step([&] { click("FlipHorBtn"); });
+        step([&] { click("FillOutBtn"); });
+        step([&] { click("RBFull"); });
+        step([&] { click("MoveDownBtn"); });
+        step([&] { click("DelAllBtn"); });
+        const int paperBefore = control<QComboBox>("CBPaperSize")->currentIndex();
+        step([&] { control<QComboBox>("CBPaperSize")->setCurrentIndex(paperBefore == 0 ? 1 : 0); });
+        step([&] { click("RBPort"); });
+        QCOMPARE(layout()->history().undoCount(), pages.size() - 1);
+        QVERIFY(control<QAbstractButton>("LayoutUndoBtn")->isEnabled());
+
+        for (int k = int(pages.size()) - 2; k >= 0; --k) {
+            view()->setFocus();
+            QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
+            QVERIFY2(shown() == pages[k], qPrintable(QStringLiteral("undo to step %1").arg(k)));
+        }
+        QCOMPARE(control<QComboBox>("CBPaperSize")->currentIndex(), paperBefore);
+        QVERIFY(!control<QAbstractButton>("LayoutUndoBtn")->isEnabled());
+        for (int k = 1; k < pages.size(); ++k) {
+            click("LayoutRedoBtn");
+            QVERIFY2(shown() == pages[k], qPrintable(QStringLiteral("redo to step %1").arg(k)));
+        }
+        // A new change ends the redo steps.
+        click("LayoutUndoBtn");
+        QVERIFY(control<QAbstractButton>("LayoutRedoBtn")->isEnabled());
+        click("RBLand");
+        QVERIFY(!control<QAbstractButton>("LayoutRedoBtn")->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestDesignWindow)
+#include "tst_designwindow.moc"
