@@ -108,7 +108,7 @@ private slots:
 
         // A shipped shape by name: found in the install's share folder.
         for (int i = 0; i < 3; ++i) {
-            QImage photo(48, 36, QImage::Format_RGB32);
+            QImage photo(640, 480, QImage::Format_RGB32); // prints above 150 dpi: nothing to warn about
             photo.fill(QColor::fromHsv(i * 100, 200, 200));
             QVERIFY(photo.save(work_ + QStringLiteral("/photos/%1.jpg").arg(i)));
         }
