@@ -18,36 +18,58 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <optional>
 
-#include <cstdio>
+namespace {
 
-int main(int argc, char *argv[])
+// --help and --version answer before the application object exists, so they work without a display.
+std::optional<int> AnswerHelpOrVersion(int argc, char *argv[])
 {
-    mtv::KeepPictureBuffersForReuse();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Montavigo"));
-    QApplication::setApplicationDisplayName(mtv::MainCaption);
-    QApplication::setApplicationVersion(mtv::ProgramVersion);
-    // Files given on the command line (a file manager's "Open with") join the picture library as
-    // if they were dropped onto it.
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "-h" || arg == "--help") {
+            std::fputs("Usage: montavigo [FILE...]\n"
+                       "Photo collage maker. The files given are added to the picture library.\n\n"
+                       "  -h, --help     Print this help.\n"
+                       "  -v, --version  Print the version.\n\n"
+                       "For collages without the window see montavigo-cli --help.\n",
+                       stdout);
+            return 0;
+        }
+        if (arg == "-v" || arg == "--version") {
+            std::printf("montavigo %s\n", qPrintable(mtv::ProgramVersion));
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
+// The files given (a file manager's "Open with"), read once the application object has taken its
+// own options (-platform and the like) out. An exit code for anything else.
+std::optional<int> ReadFiles(const QStringList &arguments, QStringList *files)
+{
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Photo collage maker. Files given are added to the picture library."));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Pictures or videos to add."),
-                                 QStringLiteral("[FILE...]"));
-    if (!parser.parse(app.arguments())) {
+    if (!parser.parse(arguments)) {
         std::fprintf(stderr, "montavigo: %s (see 'montavigo --help')\n", qPrintable(parser.errorText()));
         return 2;
     }
-    if (parser.isSet(help)) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
-        return 0;
-    }
-    if (parser.isSet(version)) {
-        std::printf("montavigo %s\n", qPrintable(mtv::ProgramVersion));
-        return 0;
-    }
+    *files = parser.positionalArguments();
+    return std::nullopt;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (const std::optional<int> code = AnswerHelpOrVersion(argc, argv))
+        return *code;
+    mtv::KeepPictureBuffersForReuse();
+    QApplication app(argc, argv);
+    QStringList files;
+    if (const std::optional<int> code = ReadFiles(app.arguments(), &files))
+        return *code;
+    QApplication::setApplicationName(QStringLiteral("Montavigo"));
+    QApplication::setApplicationDisplayName(mtv::MainCaption);
     mtv::UserPrompts::install(std::make_unique<mtv::QtUserPrompts>());
     // The skin the window is built in until the stored one is applied.
     mtv::ActivateSkin(mtv::DefaultSkin);
@@ -63,11 +85,11 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(mtv::MainCaption);
 
     form->show();
-    QList<QUrl> files;
-    for (const QString &file : parser.positionalArguments())
-        files << QUrl::fromUserInput(file, QDir::currentPath(), QUrl::AssumeLocalFile);
-    if (!files.isEmpty())
-        form->libraryController()->DropFiles(files);
+    QList<QUrl> urls;
+    for (const QString &file : files)
+        urls << QUrl::fromUserInput(file, QDir::currentPath(), QUrl::AssumeLocalFile);
+    if (!urls.isEmpty())
+        form->libraryController()->DropFiles(urls);
     if (qEnvironmentVariableIsSet("MONTAVIGO_STARTUP_PROBE")) {
         // Benchmark hook: report when the main window is on screen, then leave; with the value
         // "libraries", list the shared libraries mapped by then on stdout.

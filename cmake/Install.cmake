@@ -33,7 +33,10 @@ foreach(_size 48 128 256)
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${_size}x${_size}/apps RENAME ${MTV_APP_ID}.png)
 endforeach()
 
-string(TIMESTAMP MTV_RELEASE_DATE "%Y-%m-%d" UTC)
+# The date of this version's release: the AppStream metadata and the package's
+# changelog name it (fixed, so two builds of one version are the same).
+set(MTV_RELEASE_DATE 2026-12-16)
+set(MTV_CHANGELOG_DATE "Wed, 16 Dec 2026 12:00:00 +0000")
 configure_file(${_pkg}/${MTV_APP_ID}.metainfo.xml.in ${CMAKE_BINARY_DIR}/packaging/${MTV_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${MTV_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
 
@@ -42,7 +45,6 @@ install(FILES ${_pkg}/montavigo-cli.bash-completion
 
 # Manual pages and the changelog go in compressed, without time stamps (reproducible).
 find_program(MTV_GZIP gzip REQUIRED)
-string(TIMESTAMP MTV_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 configure_file(${_pkg}/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
 set(_compressed)
 foreach(_file ${_pkg}/montavigo.1 ${_pkg}/montavigo-cli.1 ${CMAKE_BINARY_DIR}/packaging/changelog)

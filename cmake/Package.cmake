@@ -6,8 +6,19 @@ set(CPACK_PACKAGE_VENDOR Orvel)
 set(CPACK_PACKAGE_CONTACT "${MTV_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "photo collage maker")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Montavigo gathers pictures, and frames of videos, into a picture library and makes collages of them at print resolution, from postcard size to A1 posters.\n\nA shape collage scatters the photos over a shape: a heart, a star, a letter, a symbol or a drawing of your own. An artwork collage re-renders a page designed with backgrounds, frames, artwork and photos, each on a layer of its own. Photos get frames, soft shadows and colour effects; collages are saved as JPEG, PNG, BMP or TIFF, or printed.\n\nThe command montavigo-cli makes the same collages in batch, straight from a folder of photos.")
+# Lines of at most 80 characters: the package tools show them as they are.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "Montavigo gathers pictures, and frames of videos, into a picture library"
+    "and makes collages of them at print resolution, from postcard size to A1."
+    ""
+    "A shape collage scatters the photos over a shape: a heart, a star, a"
+    "letter, a symbol or a drawing of your own. An artwork collage re-renders"
+    "a page designed with backgrounds, frames, artwork and photos, each on a"
+    "layer of its own. Photos get frames, soft shadows and colour effects;"
+    "collages are saved as JPEG, PNG, BMP or TIFF, or printed."
+    ""
+    "The command montavigo-cli makes the same collages in batch, straight from"
+    "a folder of photos.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

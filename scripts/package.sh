@@ -3,7 +3,10 @@
 # repository's top folder: a Release build without tests in build-deb/, with
 # Debian's hardening flags, installed under /usr.
 #   bash scripts/package.sh            then   sudo apt install ./montavigo_*.deb
-# MTV_PACKAGE_BUILD=<folder> builds elsewhere.
+# MTV_PACKAGE_BUILD=<folder> builds elsewhere. MTV_PACKAGE_FROM=<build folder>
+# packages an existing build as it is (quicker; it keeps that build's type and
+# flags, for example build/ of scripts/test.sh, RelWithDebInfo without
+# Debian's hardening flags).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${MTV_PACKAGE_BUILD:-$root/build-deb}"
@@ -13,6 +16,20 @@ bash "$root/scripts/setup.sh"
 if ! command -v dpkg-shlibdeps >/dev/null; then
   SUDO=""; [ "$(id -u)" != 0 ] && SUDO="sudo"
   $SUDO apt-get install -y -qq --no-install-recommends dpkg-dev >/dev/null
+fi
+
+package() {
+  cmake --build "$build" -j"$(nproc)"
+  rm -f "$build"/montavigo_*.deb "$root"/montavigo_*.deb
+  (cd "$build" && cpack -G DEB)
+  cp "$build"/montavigo_*.deb "$root/"
+  ls "$root"/montavigo_*.deb
+}
+
+if [ -n "${MTV_PACKAGE_FROM:-}" ]; then
+  build="$(cd "$MTV_PACKAGE_FROM" && pwd)"
+  package
+  exit 0
 fi
 
 export DEB_BUILD_MAINT_OPTIONS="hardening=+all"
@@ -26,8 +43,4 @@ if command -v ccache >/dev/null; then
 fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMONTAVIGO_TESTS=OFF \
       -DCMAKE_INSTALL_PREFIX=/usr "${launcher[@]}"
-cmake --build "$build" -j"$(nproc)"
-rm -f "$build"/montavigo_*.deb
-(cd "$build" && cpack -G DEB)
-cp "$build"/montavigo_*.deb "$root/"
-ls "$root"/montavigo_*.deb
+package

@@ -108,7 +108,7 @@ private slots:
 
         // A shipped shape by name: found in the install's share folder.
         for (int i = 0; i < 3; ++i) {
-            QImage photo(48, 36, QImage::Format_RGB32);
+            QImage photo(640, 480, QImage::Format_RGB32); // prints above 150 dpi: nothing to warn about
             photo.fill(QColor::fromHsv(i * 100, 200, 200));
             QVERIFY(photo.save(work_ + QStringLiteral("/photos/%1.jpg").arg(i)));
         }
@@ -124,6 +124,9 @@ private slots:
     // temp folder and warn).
     void installedWindowFindsItsFiles()
     {
+        const Run version = Start(prefix_ + QStringLiteral("/bin/montavigo"), {QStringLiteral("--version")});
+        QCOMPARE(version.exitCode, 0);
+        QCOMPARE(version.out, QStringLiteral("montavigo 3.0.6.4\n"));
         const Run r = Start(prefix_ + QStringLiteral("/bin/montavigo"), {},
                             {QStringLiteral("MONTAVIGO_STARTUP_PROBE=1")});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));

@@ -169,8 +169,12 @@ private slots:
         QDir root(dir_.path());
         QVERIFY(root.mkpath(QStringLiteral("photos")) && root.mkpath(QStringLiteral("empty")) &&
                 root.mkpath(QStringLiteral("nopics")));
-        for (const QString &photo : photos)
-            QVERIFY(QFile::copy(photo, Path(QStringLiteral("photos/") + QFileInfo(photo).fileName())));
+        // Large enough to print above 150 dpi in these collages, so a good run has nothing to warn about.
+        for (int i = 0; i < 6; ++i) {
+            QImage img(640, 480, QImage::Format_RGB32);
+            img.fill(QColor::fromHsv(i * 60, 200, 200));
+            QVERIFY(img.save(Path(QStringLiteral("photos/p%1.jpg").arg(i)), "JPEG", 90));
+        }
         QVERIFY(test::WriteBytes(Path(QStringLiteral("photos/notes.txt")), "not a picture\n"));
         QVERIFY(test::WriteBytes(Path(QStringLiteral("nopics/readme.txt")), "hello\n"));
         QVERIFY(test::WriteBytes(Path(QStringLiteral("nopics/fake.jpg")), "only the name of a picture\n"));
