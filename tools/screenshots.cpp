@@ -15,7 +15,9 @@
 #include "common/ui/ThumbnailList.h"
 #include "shapes/ui/ShapeController.h"
 #include "layout/ui/LayerCanvas.h"
+#include "layout/ProjectLayers.h"
 #include "layout/ui/LayoutController.h"
+#include "layout/ui/ProjectController.h"
 #include "library/ui/ExplorerBrowser.h"
 #include "library/ui/LibraryController.h"
 
@@ -147,6 +149,25 @@ void LayoutDesignShot(mtv::TForm1 &form, const QString &out, const QString &scra
         tabs->setCurrentIndex(2);
     Wait(1500); // thumbnails arrive from the loader threads
     form.grab().save(out + QStringLiteral("/page-layout-design.png"));
+
+    // The Projects tab with the design kept twice, the second time turned: the
+    // gallery shows each project's own design.
+    const QSize page(form.pageState().LayoutWidth, form.pageState().LayoutHeight);
+    for (const char *name : {"Summer", "Summer turned"}) {
+        const mtv::LayerStack design = layout->layers();
+        mtv::SaveProjectPair(form.folders().ProjectsFolder + QString::fromLatin1(name),
+                             mtv::WriteProjectXmlBytes(QString::fromLatin1(name), mtv::ProjectOptions(), design),
+                             mtv::ProjectLayeredImage(design, page, true));
+        if (auto *turn = form.findChild<QAbstractButton *>(QStringLiteral("RotLeftBtn")))
+            turn->click();
+    }
+    if (form.projectController())
+        form.projectController()->RefreshProjectList();
+    layout->TrimProjectCaptions();
+    if (auto *tabs = form.findChild<QTabWidget *>(QStringLiteral("LayoutTab")))
+        tabs->setCurrentIndex(5);
+    Wait(1500);
+    form.grab().save(out + QStringLiteral("/page-layout-projects.png"));
 }
 
 // The Shapes page with a drawn shape (a heart outline filled, a shine erased

@@ -276,10 +276,10 @@ private slots:
         QVERIFY(log_.isEmpty());
     }
 
-    // Turned a quarter and mirrored left to right: the artwork collage
-    // mirrors first, the layers around a shape collage turn first, so the
-    // two show the picture the opposite way up.
-    void flipsBeforeOrAfterTurn()
+    // Turned a quarter and mirrored left to right: whether a path mirrors
+    // first or turns first, the collage shows what the record means (turn,
+    // then mirror), as the layout page showed it.
+    void flipsAndTurnMeanTheSameOnEveryPath()
     {
         const QString file = Save("halves.png", HalfAndHalf(40, 20));
         LayoutSnapshot page = Page();
@@ -295,8 +295,8 @@ private slots:
         // brings the left (red) half to the bottom.
         QVERIFY(Near(around.pixel(100, 50), Blue));
         QVERIFY(Near(around.pixel(100, 110), Red));
-        QVERIFY(Near(artwork.pixel(100, 50), Red));
-        QVERIFY(Near(artwork.pixel(100, 110), Blue));
+        QVERIFY(Near(artwork.pixel(100, 50), Blue));
+        QVERIFY(Near(artwork.pixel(100, 110), Red));
         QVERIFY(log_.isEmpty());
     }
 

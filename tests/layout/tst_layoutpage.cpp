@@ -559,7 +559,9 @@ private slots:
         const float s = float(page_.LayoutWidth) / float(w0);
         QCOMPARE(layers().layer(i).Width, Round(double(100 * s)));
         QCOMPARE(layers().layer(i).Height, Round(double(60 * s)));
-        QCOMPARE(QPoint(layers().layer(i).PosX, layers().layer(i).PosY), QPoint(30, 40));
+        // The position follows the page too, so the layer keeps its place on it.
+        QCOMPARE(QPoint(layers().layer(i).PosX, layers().layer(i).PosY),
+                 QPoint(Round(double(30 * s)), Round(double(40 * s))));
         QCOMPARE(page_.PreviousLayoutWidth, page_.LayoutWidth);
         QCOMPARE(view()->pageSize(), QSize(page_.LayoutWidth, page_.LayoutHeight));
     }
