@@ -284,6 +284,10 @@ void LibraryShots(mtv::TForm1 &form, const QString &out, const QString &scratch,
 // the line naming the photos that print below 150 dpi.
 void PrintCheckShot(mtv::TForm1 &form, const QString &out, const QString &scratch)
 {
+    QElapsedTimer ready;
+    ready.start();
+    while (!form.startupDone() && ready.elapsed() < 30000)
+        Wait(100);
     const QString folder = scratch + QStringLiteral("/small");
     QDir().mkpath(folder);
     for (int i = 0; i < 4; ++i) {
@@ -292,7 +296,7 @@ void PrintCheckShot(mtv::TForm1 &form, const QString &out, const QString &scratc
     }
     form.libraryController()->DropFiles({QUrl::fromLocalFile(folder)});
     mtv::LayoutController *layout = form.layoutController();
-    if (mtv::ThumbnailList *shapes = layout ? layout->gallery(mtv::FromMultiShape) : nullptr) {
+    if (layout && layout->gallery(mtv::FromMultiShape)) {
         layout->state().DragSource = mtv::FromMultiShape;
         layout->state().SelectedItem = 0;
         layout->LayOutViewDragDrop();
