@@ -354,7 +354,7 @@ int RunCreate(const CreateRequest &r)
             result = CreateArtworkCollage({page, QSize()}, control);
         }
         progress.end();
-        if (!result.lowDpiFiles.isEmpty())
+        if (ShowsProgress() && !result.lowDpiFiles.isEmpty())
             Warn(LowDpiLine(result.lowDpiFiles));
         if (ShowsProgress())
             Warn(QStringLiteral("%1 %2 %3 %4 %5")

@@ -31,6 +31,9 @@
 #include <QComboBox>
 #include <QMimeData>
 #include <QtMath>
+#include <QUrl>
+#include "engine/ui/CollageController.h"
+#include <QSlider>
 
 namespace {
 
@@ -298,6 +301,41 @@ void LibraryShots(mtv::TForm1 &form, const QString &out, const QString &scratch,
     form.grab().save(out + QStringLiteral("/page-libmgt.png"));
 }
 
+// The Collage page after a creation from small photos: the output size and
+// the line naming the photos that print below 150 dpi.
+void PrintCheckShot(mtv::TForm1 &form, const QString &out, const QString &scratch)
+{
+    QElapsedTimer ready;
+    ready.start();
+    while (!form.startupDone() && ready.elapsed() < 30000)
+        Wait(100);
+    const QString folder = scratch + QStringLiteral("/small");
+    QDir().mkpath(folder);
+    for (int i = 0; i < 4; ++i) {
+        QImage photo = QImage(MakePhoto(scratch)).scaled(i < 3 ? 160 : 1600, i < 3 ? 120 : 1200);
+        photo.save(folder + QStringLiteral("/holiday%1.jpg").arg(i + 1), nullptr, 90);
+    }
+    form.libraryController()->DropFiles({QUrl::fromLocalFile(folder)});
+    mtv::LayoutController *layout = form.layoutController();
+    if (layout && layout->gallery(mtv::FromMultiShape)) {
+        layout->state().DragSource = mtv::FromMultiShape;
+        layout->state().SelectedItem = 0;
+        layout->LayOutViewDragDrop();
+    }
+    form.SelectPage(mtv::TForm1::CollagePage);
+    if (auto *amount = form.findChild<QSlider *>(QStringLiteral("NumberBar")))
+        amount->setValue(4);
+    if (auto *create = form.findChild<QAbstractButton *>(QStringLiteral("CreateBtn")))
+        create->click();
+    QElapsedTimer t;
+    t.start();
+    while (form.collageController()->isBusy() && t.elapsed() < 60000)
+        Wait(100);
+    form.SelectPage(mtv::TForm1::CollagePage);
+    Wait(300);
+    form.grab().save(out + QStringLiteral("/page-collage-print-check.png"));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -313,6 +351,13 @@ int main(int argc, char *argv[])
     mtv::ActivateSkin(mtv::DefaultSkin);
     mtv::TForm1 form;
     form.show();
+    if (args.contains(QStringLiteral("--print-check"))) {
+        QTimer::singleShot(500, [&] {
+            PrintCheckShot(form, out, data.path());
+            QCoreApplication::exit(0);
+        });
+        std::exit(app.exec());
+    }
     QTimer::singleShot(500, [&] {
         const struct {
             int page;

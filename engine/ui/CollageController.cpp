@@ -240,6 +240,7 @@ void CollageController::BuildShapeMask()
         }
     }
     emit resultViewerPrepare(QSize(page_.CollageWidth, page_.CollageHeight));
+    UpdateOutputSize();
 }
 
 // ---- creation ----

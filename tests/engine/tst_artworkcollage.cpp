@@ -4,6 +4,7 @@
 #include "engine/PhotoSource.h"
 #include "settings/LanguageIO.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -439,6 +440,58 @@ private slots:
         const QRgb expected = alpha == 0 ? qRgb(255, 255, 255) : qRgb(255, 127, 127);
         QVERIFY2(Near(p, expected, 3), qPrintable(QColor(p).name()));
         QVERIFY(log_.filter(QStringLiteral("Warning")).isEmpty());
+    }
+
+    // Odd backgrounds give a sane page or a clear message, never a black page.
+    void oddBackgrounds_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("fill");
+        const char *fills[] = {"tiles", "fill", "stretch"};
+        for (const char *kind : {"1x1", "transparent", "16-bit", "palette", "huge", "bomb"})
+            for (int fill = 0; fill < 3; ++fill)
+                QTest::addRow("%s, %s", kind, fills[fill]) << QString::fromLatin1(kind) << fill;
+    }
+    void oddBackgrounds()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, fill);
+        QString file;
+        QRgb expected = qRgb(255, 255, 255);
+        if (kind == QLatin1String("1x1")) {
+            file = Save("one.png", Solid(1, 1, Red));
+            expected = Red;
+        } else if (kind == QLatin1String("transparent")) {
+            QImage clear(5, 5, QImage::Format_ARGB32);
+            clear.fill(Qt::transparent);
+            file = Save("clear.png", clear);
+        } else if (kind == QLatin1String("16-bit")) {
+            QImage deep(6, 4, QImage::Format_RGBA64);
+            deep.fill(QColor::fromRgba64(0, 0, 65535, 65535));
+            file = Save("deep.png", deep);
+            expected = Blue;
+        } else if (kind == QLatin1String("palette")) {
+            QImage indexed(4, 4, QImage::Format_Indexed8);
+            indexed.setColorTable({qRgba(0, 0, 0, 0), qRgba(0, 255, 0, 255)});
+            indexed.fill(0);
+            file = Save("palette.png", indexed);
+        } else {
+            file = QStringLiteral(MTV_TEST_DATA "/badinput/png-%1.png").arg(kind);
+            QVERIFY(QFile::exists(file));
+        }
+        LayoutSnapshot page = Page(file);
+        page.options.fill = BackgroundFill(fill);
+        CollageControl control = Control();
+        const CollageResult r = CreateArtworkCollage({page, QSize()}, control);
+        QCOMPARE(r.outcome, CollageOutcome::Completed);
+        QVERIFY2(Near(r.image.pixel(300, 150), expected, 3), qPrintable(QColor(r.image.pixel(300, 150)).name()));
+        // A picture that cannot be used is named in the log.
+        if (kind == QLatin1String("huge") || kind == QLatin1String("bomb")) {
+            QCOMPARE(log_.size(), 1);
+            QVERIFY(log_[0].startsWith(iact(133) + QStringLiteral(" (")));
+        } else {
+            QVERIFY(log_.isEmpty());
+        }
     }
 
     // Tiles are laid at one picture pixel per collage pixel: the print keeps

@@ -10,6 +10,7 @@
 #include "common/ActivityLog.h"
 #include "common/Functions.h"
 #include "common/ui/ThumbnailList.h"
+#include "engine/PhotoSource.h"
 #include "engine/ui/CollageController.h"
 #include "layout/ui/LayerCanvas.h"
 #include "layout/ui/LayoutController.h"
@@ -383,6 +384,29 @@ private slots:
         QCOMPARE(ready.size(), 1);
         QVERIFY(c->lastPhotos() >= 1 && c->lastPhotos() < 150);
         QCOMPARE(logTexts().last(), summary(c->lastPhotos(), w->layoutController()->layers().count()));
+    }
+
+    // "New variant" makes the same collage from the next seed, from the photos already decoded.
+    void newVariantTakesTheNextSeed()
+    {
+        auto w = start(true);
+        QVERIFY(w);
+        CollageController *c = w->collageController();
+        auto *variant = find<QPushButton>(w.get(), "VariantBtn");
+        QVERIFY(variant && !variant->isEnabled());
+        find<QPushButton>(w.get(), "CreateBtn")->click();
+        QVERIFY(waitIdle(w.get()));
+        QVERIFY(variant->isEnabled());
+        const quint64 seed = c->lastSeed();
+        const int hits = DecodedPhotoCache::shared().hits();
+        QSignalSpy ready(c, &CollageController::collageReady);
+        variant->click();
+        QVERIFY(waitIdle(w.get()));
+        QCOMPARE(c->lastOutcome(), CollageOutcome::Completed);
+        QCOMPARE(c->lastSeed(), seed + 1);
+        QCOMPARE(ready.size(), 1);
+        QVERIFY(logTexts().contains(iact(185) + QLatin1Char(' ') + QString::number(seed + 1)));
+        QVERIFY(DecodedPhotoCache::shared().hits() > hits);
     }
 
     // Photos that cannot be read are left out with a line of their own, shown
