@@ -22,10 +22,10 @@ namespace {
 
 struct PluginState {
     QMutex mutex;
-    QString fileOverride;   // set by tests before the first use
+    QString fileOverride; // set by tests before the first use
     bool tried = false;
     const VideoPluginApi *api = nullptr;
-    QString error;          // why there is no api
+    QString error; // why there is no api
     QString loadedFrom;
 };
 
@@ -77,10 +77,10 @@ const VideoPluginApi *Load(PluginState &s)
         s.loadedFrom = file; // the library stays loaded for the rest of the run
         return api;
     }
-    s.error = problems.isEmpty()
-                  ? QStringLiteral("video support is not installed (%1 not found in %2)")
-                        .arg(VideoPluginFileName, candidates.join(QStringLiteral(", ")))
-                  : QStringLiteral("video support could not be loaded: %1").arg(problems.join(QStringLiteral("; ")));
+    s.error = problems.isEmpty() ? QStringLiteral("video support is not installed (%1 not found in %2)")
+                                       .arg(VideoPluginFileName, candidates.join(QStringLiteral(", ")))
+                                 : QStringLiteral("video support could not be loaded: %1")
+                                       .arg(problems.join(QStringLiteral("; ")));
     return nullptr;
 }
 
@@ -151,24 +151,51 @@ VideoDecoder::~VideoDecoder()
         d->api->deleteDecoder(d->decoder);
 }
 
-bool VideoDecoder::open(const QString &path) { return d->api && d->api->open(d->decoder, path); }
+bool VideoDecoder::open(const QString &path)
+{
+    return d->api && d->api->open(d->decoder, path);
+}
 void VideoDecoder::close()
 {
     if (d->api)
         d->api->close(d->decoder);
 }
-bool VideoDecoder::isOpen() const { return d->api && d->api->isOpen(d->decoder); }
-QString VideoDecoder::fileName() const { return d->api ? d->api->fileName(d->decoder) : QString(); }
-QString VideoDecoder::lastError() const { return d->api ? d->api->lastError(d->decoder) : VideoPluginError(); }
-int VideoDecoder::streamCount() const { return d->api ? d->api->streamCount(d->decoder) : 0; }
+bool VideoDecoder::isOpen() const
+{
+    return d->api && d->api->isOpen(d->decoder);
+}
+QString VideoDecoder::fileName() const
+{
+    return d->api ? d->api->fileName(d->decoder) : QString();
+}
+QString VideoDecoder::lastError() const
+{
+    return d->api ? d->api->lastError(d->decoder) : VideoPluginError();
+}
+int VideoDecoder::streamCount() const
+{
+    return d->api ? d->api->streamCount(d->decoder) : 0;
+}
 VideoStreamInfo VideoDecoder::stream(int index) const
 {
     return d->api ? d->api->stream(d->decoder, index) : VideoStreamInfo();
 }
-int VideoDecoder::videoStreamCount() const { return d->api ? d->api->videoStreamCount(d->decoder) : 0; }
-int VideoDecoder::firstVideoStream() const { return d->api ? d->api->firstVideoStream(d->decoder) : -1; }
-qint64 VideoDecoder::fileDurationUs() const { return d->api ? d->api->fileDurationUs(d->decoder) : NoVideoTime; }
-bool VideoDecoder::seek(qint64 targetUs, int flags) { return d->api && d->api->seek(d->decoder, targetUs, flags); }
+int VideoDecoder::videoStreamCount() const
+{
+    return d->api ? d->api->videoStreamCount(d->decoder) : 0;
+}
+int VideoDecoder::firstVideoStream() const
+{
+    return d->api ? d->api->firstVideoStream(d->decoder) : -1;
+}
+qint64 VideoDecoder::fileDurationUs() const
+{
+    return d->api ? d->api->fileDurationUs(d->decoder) : NoVideoTime;
+}
+bool VideoDecoder::seek(qint64 targetUs, int flags)
+{
+    return d->api && d->api->seek(d->decoder, targetUs, flags);
+}
 bool VideoDecoder::decodeUntil(qint64 targetUs, QImage *frame)
 {
     return d->api && d->api->decodeUntil(d->decoder, targetUs, frame);

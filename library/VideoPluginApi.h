@@ -40,7 +40,8 @@ struct VideoPluginApi {
     qint32 (*videoFrameCount)(qint64 fileDurationUs, qint64 streamDurationUs, int rateNum, int rateDen);
     VideoInfo (*readVideoInfo)(void *decoder, const QString &path, const VideoLog &log);
     bool (*grabVideoFrame)(void *decoder, float p, qint32 durationUs, QImage *frame, const VideoLog &log);
-    std::function<QImage(double)> (*makeVideoFrameSource)(const QString &path, qint32 durationUs, VideoLog log);
+    std::function<QImage(double)> (*makeVideoFrameSource)(const QString &path, qint32 durationUs,
+                                                          VideoLog log);
 };
 
 constexpr int VideoPluginApiVersion = 1;

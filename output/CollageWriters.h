@@ -7,8 +7,8 @@
 
 #include "output/OutputFormats.h"
 
-#include <QImage>
 #include <QIODevice>
+#include <QImage>
 #include <QString>
 
 namespace mtv {

@@ -109,7 +109,8 @@ void ZoomImageView::paintEvent(QPaintEvent *)
     constexpr qint64 MaxScaledPixels = qint64(8) << 20;
     if (content != image_.size() && qint64(content.width()) * content.height() > MaxScaledPixels) {
         const QRect visible = QRect(-origin, view).intersected(QRect(QPoint(0, 0), content));
-        const double sx = double(image_.width()) / content.width(), sy = double(image_.height()) / content.height();
+        const double sx = double(image_.width()) / content.width(),
+                     sy = double(image_.height()) / content.height();
         const QRectF source(visible.x() * sx, visible.y() * sy, visible.width() * sx, visible.height() * sy);
         p.setRenderHint(QPainter::SmoothPixmapTransform, smooth_);
         p.drawImage(QRectF(visible.translated(origin)), image_, source);

@@ -25,8 +25,8 @@ private slots:
         program.start(QStringLiteral(MTV_PROGRAM), {});
         QVERIFY(program.waitForFinished(60000));
         QCOMPARE(program.exitCode(), 0);
-        const QStringList libraries =
-            QString::fromLocal8Bit(program.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList libraries = QString::fromLocal8Bit(program.readAllStandardOutput())
+                                          .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QVERIFY2(libraries.size() > 5, qPrintable(libraries.join(QLatin1Char(' '))));
         // FFmpeg's chain alone was 134 of 166. What remains above 70 is Qt probing every image
         // plugin for the style's standard icons, OpenCV's numeric libraries and libtiff's codecs.

@@ -38,8 +38,8 @@ private slots:
             p.setBrush(QColor::fromHsv((i * 12 + 180) % 360, 255, 120));
             p.drawEllipse(40, 40, 200, 160);
             p.end();
-            QVERIFY(photo.save(dir.filePath(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'))), "JPEG",
-                               85));
+            QVERIFY(photo.save(dir.filePath(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'))),
+                               "JPEG", 85));
         }
         QImage background(1600, 1200, QImage::Format_ARGB32);
         background.fill(QColor(200, 220, 240, 180)); // half transparent: the blend path too

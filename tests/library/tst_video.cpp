@@ -246,7 +246,7 @@ private slots:
     void missingPluginSaysSoClearly()
     {
         const QString path = dir_.filePath(QStringLiteral("clip.avi"));
-        QVERIFY(MakeVideo(path, 10, 10));
+        QVERIFY(mtv::test::MakeVideo(path, 10, 10));
         UseVideoPluginFile(dir_.filePath(QStringLiteral("gone/libmontavigo-video.so")));
         QString why;
         QVERIFY(!VideoPluginAvailable(&why));

@@ -109,15 +109,16 @@ int main(int argc, char *argv[])
     QStringList log;
     control.log = [&log](const QString &line) { log << line; };
     CollageResult result = CreateShapeCollage(in, layers, source, control, [] { return true; });
-    const bool warned = std::any_of(log.begin(), log.end(), [](const QString &l) { return l.contains(QLatin1String("Warning")); });
+    const bool warned = std::any_of(log.begin(), log.end(),
+                                    [](const QString &l) { return l.contains(QLatin1String("Warning")); });
     if (result.outcome != CollageOutcome::Completed || result.image.isNull() || warned)
         return Fail(QStringLiteral("the collage did not complete: %1").arg(log.join(QStringLiteral("; "))));
     const QList<CollageFormat> formats = {CollageFormat::Jpeg, CollageFormat::Png, CollageFormat::Tiff,
                                           CollageFormat::Bmp};
     for (CollageFormat format : formats) {
         QString error;
-        if (!SaveCollageImage(result.image, out + QStringLiteral("/collage") + ExtensionFor(format), format, 80,
-                              480, &error))
+        if (!SaveCollageImage(result.image, out + QStringLiteral("/collage") + ExtensionFor(format), format,
+                              80, 480, &error))
             return Fail(error);
     }
     return 0;
