@@ -181,6 +181,10 @@ void TForm1::buildWindow()
     const QSize client(Scaled(1051), Scaled(654));
     setMinimumSize(Scaled(MinimumClientWidth), Scaled(MinimumClientHeight));
     QSize size = client;
+    // Where the screen has room, no page starts out scrolled.
+    for (int i = 0; i < PageControl1->count(); ++i)
+        if (auto *area = qobject_cast<QScrollArea *>(PageControl1->widget(i)))
+            size = size.expandedTo(area->widget()->minimumSizeHint() + QSize(Panel1->width(), StatusBar->height()));
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size() - QSize(kFrameAllowance.width(), kFrameAllowance.height()));
     resize(size.expandedTo(minimumSize()));

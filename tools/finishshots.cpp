@@ -9,6 +9,7 @@
 #include "app/MainProgram.h"
 #include "app/Skins.h"
 #include "common/UserPrompts.h"
+#include "effects/ui/EffectsController.h"
 #include "library/ui/ExplorerBrowser.h"
 #include "library/ui/LibraryController.h"
 
