@@ -43,7 +43,14 @@ if [ -n "$root" ]; then
   pkg="/tmp/$(basename "$deb")"
   echo "Fresh Debian 12 root: $root ($(chroot "$root" dpkg-query -W -f='${binary:Package}\n' | wc -l) packages before)"
   echo
-  run chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$pkg"
+  # apt's per-package progress lines are left out of the report.
+  echo "\$ chroot $root apt-get install -y $pkg"
+  chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$pkg" 2>&1 |
+    grep -Ev '^(Selecting|Preparing|Unpacking|Setting up|Processing|\(Reading|Get:|debconf|E: Can not write log)'
+  rc=${PIPESTATUS[0]}
+  echo "(exit status $rc)"
+  echo
+  [ "$rc" -eq 0 ] || status=1
   # Photos for the collage: the shipped backgrounds, copied to a folder of their own.
   chroot "$root" sh -c 'rm -rf /tmp/trip /tmp/x.jpg && mkdir -p /tmp/trip && cp /usr/share/montavigo/Data/Backgrounds/*.jpg /tmp/trip/'
   run chroot "$root" sh -c 'ls /tmp/trip'
