@@ -196,7 +196,7 @@ private slots:
         const QString out = Path(QStringLiteral("shape.jpg"));
         const Run r = Cli(Create(project_, out, {"--seed", "7", "--progress"}));
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-        QVERIFY(r.err.contains(iact(16) + QStringLiteral(" 6 ") + iact(17) + QStringLiteral(" 2 ")));
+        QVERIFY2(r.err.contains(iact(16) + QStringLiteral(" 6 ") + iact(17) + QStringLiteral(" 2 ")), qPrintable(r.err));
         QImageReader reader(out);
         const QImage img = reader.read();
         QCOMPARE(img.size(), CollageSizeFor(0, PixelsPerMmForQuality(1)));
