@@ -26,6 +26,8 @@ namespace {
 QPushButton *EditButton(const QString &name, Glyph g, const QString &tip, QWidget *parent)
 {
     QPushButton *b = MakeGlyphButton(name, g, parent);
+    // Narrow: thirteen of them share the row under the page with the galleries beside it.
+    b->setFixedSize(32, 30);
     b->setToolTip(tip);
     return b;
 }
@@ -107,7 +109,7 @@ LayoutPage::LayoutPage(QWidget *parent) : QWidget(parent)
 
     // Layer edit and rotate buttons under the page.
     auto *edit = new QHBoxLayout;
-    edit->setSpacing(4);
+    edit->setSpacing(2);
     edit->addWidget(
         EditButton(QStringLiteral("FillOutBtn"), Glyph::FillOut, QStringLiteral("Fill out"), this));
     edit->addWidget(EditButton(QStringLiteral("MoveUpBtn"), Glyph::MoveUp, QStringLiteral("Move up"), this));
@@ -116,10 +118,10 @@ LayoutPage::LayoutPage(QWidget *parent) : QWidget(parent)
     edit->addWidget(EditButton(QStringLiteral("DelLayerBtn"), Glyph::Delete, QStringLiteral("Remove"), this));
     edit->addWidget(
         EditButton(QStringLiteral("DelAllBtn"), Glyph::DeleteAll, QStringLiteral("Remove all"), this));
-    edit->addSpacing(10);
+    edit->addSpacing(8);
     edit->addWidget(EditButton(QStringLiteral("LayoutUndoBtn"), Glyph::Undo, info(185).trimmed(), this));
     edit->addWidget(EditButton(QStringLiteral("LayoutRedoBtn"), Glyph::Redo, info(186).trimmed(), this));
-    edit->addSpacing(10);
+    edit->addSpacing(8);
     edit->addWidget(
         EditButton(QStringLiteral("RotLeftBtn"), Glyph::RotateLeft, QStringLiteral("Rotate left"), this));
     edit->addWidget(

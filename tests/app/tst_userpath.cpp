@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -169,11 +170,19 @@ private slots:
         QCOMPARE(w.collageController()->lastOutcome(), CollageOutcome::Completed);
         QVERIFY2(highest > 0, "the progress bar never moved");
         QCOMPARE(progress->value(), 0);
-        const QString summary = QStringLiteral("%1 20 %2 2 %3").arg(iact(16), iact(17), iact(18));
-        int summaries = 0;
-        for (const QString &line : ActivityLog::instance().lines())
-            summaries += line.endsWith(summary);
-        QCOMPARE(summaries, 2); // the cancelled creation wrote its line too
+        // Both creations write their summary with the photos really drawn: none or a few for the
+        // cancelled one, at least the twenty asked for by the finished one.
+        const QRegularExpression summary(QStringLiteral("%1 (\\d+) %2 2 %3$")
+                                             .arg(QRegularExpression::escape(iact(16)), QRegularExpression::escape(iact(17)),
+                                                  QRegularExpression::escape(iact(18))));
+        QList<int> drawn;
+        for (const QString &line : ActivityLog::instance().lines()) {
+            const QRegularExpressionMatch m = summary.match(line);
+            if (m.hasMatch())
+                drawn << m.captured(1).toInt();
+        }
+        QCOMPARE(drawn.size(), 2);
+        QVERIFY2(drawn[0] < 20 && drawn[1] >= 20, qPrintable(QStringLiteral("%1, %2").arg(drawn[0]).arg(drawn[1])));
         QCOMPARE(find<QStackedWidget>(&w, "PageControl1")->currentIndex(), int(TForm1::SavePage));
         const QImage collage = w.saveController()->resultBitmap();
         QCOMPARE(collage.size(), QSize(w.pageState().CollageWidth, w.pageState().CollageHeight));
