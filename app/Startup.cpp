@@ -229,7 +229,7 @@ void TForm1::LayoutStatusBar()
     StatusBar->setPanelWidth(0, Scaled(200));
     StatusBar->setPanelWidth(1, Scaled(140));
     StatusBar->setPanelWidth(3, Scaled(8 * int(now.size())));
-StatusBar->placeGauge();
+    StatusBar->placeGauge();
 }
 
 void TForm1::showEvent(QShowEvent *event)

@@ -12,6 +12,7 @@
 #include "effects/ui/EffectsController.h"
 #include "library/ui/ExplorerBrowser.h"
 #include "library/ui/LibraryController.h"
+#include "tools/ShotSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,13 +26,7 @@
 
 namespace {
 
-void Wait(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+using mtv::tools::Wait;
 
 // Answers every question with No and shows nothing, so no box covers a shot.
 class QuietPrompts final : public mtv::UserPrompts {

@@ -6,6 +6,7 @@
 #include "app/MainProgram.h"
 #include "app/Skins.h"
 #include "app/Splash.h"
+#include "tools/ShotSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,13 +38,7 @@
 
 namespace {
 
-void Wait(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+using mtv::tools::Wait;
 
 // A small landscape picture standing in for a holiday photo.
 QString MakePhoto(const QString &folder)

@@ -3,6 +3,7 @@
 // program's own drags are taken, the shape editor's drawing survives visits,
 // and undo and redo bring back every step.
 
+#include "../support/ImageChecks.h"
 #include "../support/FakePrompts.h"
 #include "../support/TestFiles.h"
 
@@ -24,18 +25,10 @@
 #include <QUrl>
 
 using namespace mtv;
+using mtv::test::Pattern;
 using mtv::test::FakePrompts;
 
 namespace {
-
-QImage Pattern(int w, int h, int hue)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            img.setPixelColor(x, y, QColor::fromHsv((hue + x * 3) % 360, 150 + y % 100, 120 + (x + y) % 130));
-    return img;
-}
 
 int BlackPixels(const QImage &img)
 {

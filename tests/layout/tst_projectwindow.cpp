@@ -2,6 +2,7 @@
 // Projects gallery, the name rule, refused and half-readable projects, saving
 // over an existing pair, deleting and refreshing.
 
+#include "../support/ImageChecks.h"
 #include "../support/FakePrompts.h"
 #include "../support/TestFiles.h"
 
@@ -29,23 +30,10 @@
 #include <QXmlStreamReader>
 
 using namespace mtv;
+using mtv::test::Pattern;
 using mtv::test::FakePrompts;
 
 namespace {
-
-QImage Pattern(int w, int h, int hue, bool holed = false)
-{
-    QImage img(w, h, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const bool hole = holed && x > w / 4 && x < 3 * w / 4 && y > h / 4 && y < 3 * h / 4;
-            if (!hole)
-                img.setPixelColor(x, y,
-                                  QColor::fromHsv((hue + x * 3) % 360, 150 + y % 100, 120 + (x + y) % 130));
-        }
-    return img;
-}
 
 QStringList LogTexts()
 {

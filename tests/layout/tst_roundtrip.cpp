@@ -4,6 +4,7 @@
 // and are rebuilt, on the same page and on a larger one; the artwork collage
 // made from the rebuilt design is the one made before saving.
 
+#include "../support/ImageChecks.h"
 #include "engine/ArtworkCollage.h"
 #include "engine/CollageControl.h"
 #include "layout/LayerEdits.h"
@@ -21,21 +22,9 @@
 #include <cmath>
 
 using namespace mtv;
+using mtv::test::Pattern;
 
 namespace {
-
-QImage Pattern(int w, int h, int hue, bool holed = false)
-{
-    QImage img(w, h, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const bool hole = holed && x > w / 4 && x < 3 * w / 4 && y > h / 4 && y < 3 * h / 4;
-            if (!hole)
-                img.setPixelColor(x, y, QColor::fromHsv((hue + x * 5) % 360, 120 + y % 120, 90 + (x * y) % 160));
-        }
-    return img;
-}
 
 // Black on white, like a shape picture: a disc with a notch, so turns show.
 QImage ShapeSource()
