@@ -16,9 +16,13 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QUrl>
+#include <QtPlugin>
 
 #include <cstdio>
 #include <optional>
+
+// PNG icons without asking every image-format plugin (app/PngIconEngine.h).
+Q_IMPORT_PLUGIN(PngIconPlugin)
 
 namespace {
 
@@ -97,8 +101,9 @@ int main(int argc, char *argv[])
             &app,
             [] {
                 if (qgetenv("MONTAVIGO_STARTUP_PROBE") == "libraries")
-                    std::fputs(qPrintable(mtv::MappedSharedLibraries().join(QLatin1Char('\n')) + QLatin1Char('\n')),
-                               stdout);
+                    std::fputs(
+                        qPrintable(mtv::MappedSharedLibraries().join(QLatin1Char('\n')) + QLatin1Char('\n')),
+                        stdout);
                 QCoreApplication::exit(0);
             },
             Qt::QueuedConnection);
