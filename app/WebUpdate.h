@@ -6,15 +6,22 @@
 #include "common/UpdateInfo.h"
 
 #include <QObject>
-#include <QPointer>
 #include <functional>
+#include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QSaveFile;
 class QCryptographicHash;
 
 namespace mtv {
+
+struct NetPluginApi;
+struct NetTransferEnd;
+
+// The transfers run in a plugin loaded on the first check (see NetPluginApi.h),
+// found beside the executable or in ../lib/montavigo/. Tests may name another
+// file before the first check.
+extern const QString NetPluginFileName;
+void UseNetPluginFile(const QString &path);
 
 class WebUpdate : public QObject {
     Q_OBJECT
@@ -59,10 +66,20 @@ signals:
     void TerminateRequested();
 
 private:
-    void finishInfo(QNetworkReply *reply);
-    void finishDownload(QNetworkReply *reply);
+    struct Transfer;
+    // A transfer on the plugin, loaded with the first one; null (with DownloadError sent) when
+    // there is no plugin. `finished` gets the transfer back, no longer running.
+    std::shared_ptr<Transfer> startTransfer(const QUrl &url,
+                                            std::function<void(Transfer &, const QByteArray &)> data,
+                                            std::function<void(Transfer &, qint64, qint64)> progress,
+                                            std::function<void(Transfer &, const NetTransferEnd &)> finished);
+    void abort(Transfer &transfer);
+    void dropTarget(); // the download's file (never committed here) and checksum
+    void finishInfo(const Transfer &transfer, const NetTransferEnd &end);
+    void finishDownload(const Transfer &transfer, const NetTransferEnd &end);
 
-    QNetworkAccessManager *net_ = nullptr;
+    const NetPluginApi *net_ = nullptr;
+    void *access_ = nullptr; // the plugin's session, made with the first transfer
     QUrl infoUrl_;
     QString ownVersion_;
     UpdateInfo info_;

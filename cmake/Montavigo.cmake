@@ -38,6 +38,25 @@ function(mtv_ui_library target)
   target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${ARG_DEPENDS})
 endfunction()
 
+# mtv_plugin_properties(<target>)
+# A plugin of ours (a MODULE loaded on first use): built beside the executables,
+# installed where the loader looks (../lib/montavigo/ from the executables),
+# exporting only its entry point.
+function(mtv_plugin_properties target)
+  # Every symbol must be resolved inside the plugin: a call into the program
+  # that is not in its host table fails the build, not the first use.
+  # Clang's sanitizer runtimes live in the executable, not in shared objects, so
+  # the check is left to the normal build there.
+  if(NOT MTV_FUZZ AND NOT (MONTAVIGO_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+    target_link_options(${target} PRIVATE -Wl,-z,defs)
+  endif()
+  set_target_properties(${target} PROPERTIES
+      PREFIX "lib"
+      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+      C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  install(TARGETS ${target} LIBRARY DESTINATION lib/montavigo)
+endfunction()
+
 # mtv_add_test(<folder> <unit> LIBS <targets>...)
 # Builds tests/<folder>/tst_<unit>.cpp into tst_<unit> and registers it with ctest.
 # Tests run offscreen with their own data, temp and home folders.

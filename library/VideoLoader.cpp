@@ -8,11 +8,9 @@
 #include "library/VideoPluginApi.h"
 
 #include "common/Functions.h"
+#include "common/ProgramPlugin.h"
 #include "settings/LanguageIO.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -41,47 +39,24 @@ const VideoPluginHost &Host()
     return host;
 }
 
-// The folder of the running executable, without a QCoreApplication.
-QString ExecutableFolder()
-{
-    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
-}
-
 const VideoPluginApi *Load(PluginState &s)
 {
-    QStringList candidates;
-    if (!s.fileOverride.isEmpty()) {
-        candidates << s.fileOverride;
-    } else {
-        const QString bin = ExecutableFolder();
-        candidates << bin + QLatin1Char('/') + VideoPluginFileName
-                   << QDir::cleanPath(bin + QStringLiteral("/../lib/montavigo/") + VideoPluginFileName);
-    }
-    QStringList problems;
-    for (const QString &file : candidates) {
-        if (!QFileInfo(file).isFile())
-            continue;
-        QLibrary library(file);
-        if (!library.load()) {
-            problems << library.errorString();
-            continue;
-        }
-        const auto entry = reinterpret_cast<VideoPluginEntry>(library.resolve(VideoPluginEntryName));
-        const auto *api = entry ? static_cast<const VideoPluginApi *>(entry(&Host())) : nullptr;
-        if (!api || api->version != VideoPluginApiVersion || api->apiSize != sizeof(VideoPluginApi) ||
-            api->streamInfoSize != sizeof(VideoStreamInfo) || api->videoInfoSize != sizeof(VideoInfo)) {
-            problems << QStringLiteral("%1 is not a video plugin of this version of the program").arg(file);
-            library.unload();
-            continue;
-        }
-        s.loadedFrom = file; // the library stays loaded for the rest of the run
-        return api;
-    }
-    s.error = problems.isEmpty() ? QStringLiteral("video support is not installed (%1 not found in %2)")
-                                       .arg(VideoPluginFileName, candidates.join(QStringLiteral(", ")))
-                                 : QStringLiteral("video support could not be loaded: %1")
-                                       .arg(problems.join(QStringLiteral("; ")));
-    return nullptr;
+    const QStringList candidates =
+        s.fileOverride.isEmpty() ? ProgramPluginCandidates(VideoPluginFileName) : QStringList{s.fileOverride};
+    const PluginLoad load = LoadProgramPlugin(
+        candidates, VideoPluginEntryName,
+        [](void (*entry)()) -> const void * {
+            const auto *api =
+                static_cast<const VideoPluginApi *>(reinterpret_cast<VideoPluginEntry>(entry)(&Host()));
+            const bool fits =
+                api && api->version == VideoPluginApiVersion && api->apiSize == sizeof(VideoPluginApi) &&
+                api->streamInfoSize == sizeof(VideoStreamInfo) && api->videoInfoSize == sizeof(VideoInfo);
+            return fits ? api : nullptr;
+        },
+        QStringLiteral("video support"), QStringLiteral("a video plugin"));
+    s.loadedFrom = load.loadedFrom;
+    s.error = load.error;
+    return static_cast<const VideoPluginApi *>(load.api);
 }
 
 const VideoPluginApi *Api()

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -117,6 +118,13 @@ private slots:
         u.setAllowLoopbackHttp(true);
         QVERIFY(u.isAllowed(QUrl("http://127.0.0.1/u.txt")));
         QVERIFY(!u.isAllowed(QUrl("http://192.0.2.1/u.txt")));
+        // Loopback in its other spellings; names that only begin like it are not.
+        for (const char *loopback :
+             {"http://localhost:8080/u.txt", "http://[::1]/u.txt", "http://127.9.8.7/u.txt"})
+            QVERIFY2(u.isAllowed(QUrl(loopback)), loopback);
+        for (const char *other : {"http://127.0.0.1.example.org/u.txt", "http://127.example.org/u.txt",
+                                  "http://[::2]/u.txt", "http://localhost.example.org/u.txt"})
+            QVERIFY2(!u.isAllowed(QUrl(other)), other);
     }
 
     void upToDate()
@@ -148,7 +156,8 @@ private slots:
         prompts_->texts = {folder + "/my own name.exe"};
         rig.window.findChild<QPushButton *>("DownBtn")->click();
         QCOMPARE(prompts_->asked[0].text,
-                 QStringLiteral("Do you wish to install the update?\rIf yes, please save you work before continuing."));
+                 QStringLiteral(
+                     "Do you wish to install the update?\rIf yes, please save you work before continuing."));
         QTRY_COMPARE(rig.label("DownLbl"), QStringLiteral("Download completed."));
         QVERIFY(QFile::exists(folder + "/Montavigo-setup.exe"));
         QVERIFY(!QFile::exists(folder + "/my own name.exe"));
@@ -218,15 +227,25 @@ private slots:
     // Every way the check can fail ends with a line in the window and in the log.
     void failedChecksSaySo_data()
     {
-        QTest::addColumn<QString>("address"); // "" none; "closed" a port nobody listens on
-        QTest::addColumn<QString>("reason");  // how DownLbl starts
-        QTest::newRow("no address configured") << "" << "No update address is configured";
-        QTest::newRow("address not secure") << "http://updates.example/x.txt"
-                                            << "The address is not a secure address: http://updates.example/x.txt";
-        QTest::newRow("network error") << "closed" << "Connection refused";
-        QTest::newRow("no answer in time") << "/silent.txt" << "The web site did not answer in time";
-        QTest::newRow("bad page") << "/garbage.txt" << "The update page cannot be used";
-        QTest::newRow("page too large") << "/huge.txt" << "The update page cannot be used";
+        // "" none; "closed" a port nobody listens on; "no plugin" the network plugin missing
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("reason"); // how DownLbl starts
+        QTest::newRow("no address configured") << ""
+                                               << "No update address is configured";
+        QTest::newRow("address not secure")
+            << "http://updates.example/x.txt"
+            << "The address is not a secure address: http://updates.example/x.txt";
+        QTest::newRow("network error") << "closed"
+                                       << "Connection refused";
+        QTest::newRow("no answer in time") << "/silent.txt"
+                                           << "The web site did not answer in time";
+        QTest::newRow("bad page") << "/garbage.txt"
+                                  << "The update page cannot be used";
+        QTest::newRow("page too large") << "/huge.txt"
+                                        << "The update page cannot be used";
+        QTest::newRow("network plugin missing")
+            << "no plugin"
+            << "network support is not installed (libmontavigo-net.so not found";
     }
     void failedChecksSaySo()
     {
@@ -235,7 +254,11 @@ private slots:
         http_.bodies["/garbage.txt"] = "<html><body>Not found</body></html>";
         http_.bodies["/huge.txt"] = QByteArray(200 * 1024, 'x');
         QUrl url;
-        if (address == QLatin1String("closed")) {
+        const auto restorePlugin = qScopeGuard([] { UseNetPluginFile(QString()); });
+        if (address == QLatin1String("no plugin")) {
+            UseNetPluginFile(dir_.filePath(QStringLiteral("gone/libmontavigo-net.so")));
+            url = http_.url(QStringLiteral("/garbage.txt"));
+        } else if (address == QLatin1String("closed")) {
             QTcpServer gone;
             QVERIFY(gone.listen(QHostAddress::LocalHost));
             url = QUrl(QStringLiteral("http://127.0.0.1:%1/x.txt").arg(gone.serverPort()));
@@ -248,7 +271,8 @@ private slots:
         Rig rig(dir_.path());
         rig.updater.setInfoUrl(url);
         rig.window.ShowWebUpdate();
-        QTRY_COMPARE_WITH_TIMEOUT(rig.label("StatLbl"), QStringLiteral("Warning: the update check failed"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.label("StatLbl"), QStringLiteral("Warning: the update check failed"),
+                                  5000);
         QVERIFY2(rig.label("DownLbl").startsWith(reason), qPrintable(rig.label("DownLbl")));
         QCOMPARE(rig.label("W3Lbl"), QStringLiteral("3.0.6.4")); // always shown
         QCOMPARE(rig.window.findChild<QProgressBar *>("ProgBar")->value(), 0);
@@ -265,7 +289,8 @@ private slots:
         QTest::addColumn<QString>("detail");
         QTest::newRow("tampered") << QByteArray(payload_).replace(0, 5, "EVIL!") << "(SHA-256)";
         QTest::newRow("cut short") << payload_.left(1000) << "(1000 / ";
-        QTest::newRow("too long") << payload_ + "more" << "";
+        QTest::newRow("too long") << payload_ + "more"
+                                  << "";
     }
     void failedDownloadsSaySo()
     {
@@ -282,18 +307,21 @@ private slots:
         rig.window.DownBtnClick();
         QTRY_COMPARE_WITH_TIMEOUT(rig.label("StatLbl"), QStringLiteral("Warning: the download failed"), 5000);
         const QString why = rig.label("DownLbl");
-        QVERIFY2(why.startsWith(QStringLiteral("The download does not match the size or checksum")), qPrintable(why));
+        QVERIFY2(why.startsWith(QStringLiteral("The download does not match the size or checksum")),
+                 qPrintable(why));
         QVERIFY2(why.contains(detail), qPrintable(why));
         QCOMPARE(rig.window.findChild<QProgressBar *>("ProgBar")->value(), 0);
         QVERIFY(rig.opened.isEmpty());
         QVERIFY(!QFile::exists(dir_.filePath("bad.exe")));
-        QVERIFY(ActivityLog::instance().lines().last().contains(QStringLiteral("Warning: the download failed: ")));
+        QVERIFY(ActivityLog::instance().lines().last().contains(
+            QStringLiteral("Warning: the download failed: ")));
     }
 
     // Whatever the page says is shown as it is written, never as rich text.
     void pageTextsArePlainText()
     {
-        http_.bodies["/rich.txt"] = "mxProduct=<b>Bold</b><img src=\"file:///etc/x.png\">\r\nmxVersion=1.0\r\n";
+        http_.bodies["/rich.txt"] =
+            "mxProduct=<b>Bold</b><img src=\"file:///etc/x.png\">\r\nmxVersion=1.0\r\n";
         Rig rig(dir_.path());
         rig.updater.setInfoUrl(http_.url("/rich.txt"));
         rig.window.ShowWebUpdate();

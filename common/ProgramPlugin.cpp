@@ -1,0 +1,60 @@
+#include "common/ProgramPlugin.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+
+namespace mtv {
+
+namespace {
+
+// The folder of the running executable, without a QCoreApplication.
+QString ExecutableFolder()
+{
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
+}
+
+} // namespace
+
+QStringList ProgramPluginCandidates(const QString &fileName)
+{
+    const QString bin = ExecutableFolder();
+    return {bin + QLatin1Char('/') + fileName,
+            QDir::cleanPath(bin + QStringLiteral("/../lib/montavigo/") + fileName)};
+}
+
+PluginLoad LoadProgramPlugin(const QStringList &candidates, const char *entryName,
+                             const std::function<const void *(void (*entry)())> &open, const QString &support,
+                             const QString &kind)
+{
+    PluginLoad out;
+    QStringList problems;
+    for (const QString &file : candidates) {
+        if (!QFileInfo(file).isFile())
+            continue;
+        QLibrary library(file);
+        if (!library.load()) {
+            problems << library.errorString();
+            continue;
+        }
+        const QFunctionPointer entry = library.resolve(entryName);
+        const void *api = entry ? open(entry) : nullptr;
+        if (!api) {
+            problems << QStringLiteral("%1 is not %2 of this version of the program").arg(file, kind);
+            library.unload();
+            continue;
+        }
+        out.api = api;
+        out.loadedFrom = file;
+        return out;
+    }
+    const QString fileName = candidates.isEmpty() ? QString() : QFileInfo(candidates.first()).fileName();
+    out.error =
+        problems.isEmpty()
+            ? QStringLiteral("%1 is not installed (%2 not found in %3)")
+                  .arg(support, fileName, candidates.join(QStringLiteral(", ")))
+            : QStringLiteral("%1 could not be loaded: %2").arg(support, problems.join(QStringLiteral("; ")));
+    return out;
+}
+
+} // namespace mtv

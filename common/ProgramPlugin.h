@@ -1,0 +1,32 @@
+#pragma once
+// Finding and loading the program's own plugins: shared objects that carry a
+// heavy library (FFmpeg, Qt Network) and are loaded on first use, so that
+// start-up does not map them. Each has one extern "C" entry that returns its
+// table of calls.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace mtv {
+
+// Where a plugin file is looked for: beside the executable (a build tree), then
+// ../lib/montavigo/ (an install).
+QStringList ProgramPluginCandidates(const QString &fileName);
+
+struct PluginLoad {
+    const void *api = nullptr; // the accepted table; the library stays loaded for the rest of the run
+    QString loadedFrom;
+    QString error; // why there is no table, e.g. "video support is not installed (...)"
+};
+
+// Loads the first candidate that exists, resolves `entryName` and hands the
+// entry to `open`, which returns the plugin's table when it is one of this
+// version of the program (else nullptr). `support` names the feature in the
+// error ("video support"), `kind` the plugin ("a video plugin").
+PluginLoad LoadProgramPlugin(const QStringList &candidates, const char *entryName,
+                             const std::function<const void *(void (*entry)())> &open, const QString &support,
+                             const QString &kind);
+
+} // namespace mtv
