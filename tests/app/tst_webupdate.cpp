@@ -12,8 +12,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QScopeGuard>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -119,8 +119,7 @@ private slots:
         QVERIFY(u.isAllowed(QUrl("http://127.0.0.1/u.txt")));
         QVERIFY(!u.isAllowed(QUrl("http://192.0.2.1/u.txt")));
         // Loopback in its other spellings; names that only begin like it are not.
-        for (const char *loopback :
-             {"http://localhost:8080/u.txt", "http://[::1]/u.txt", "http://127.9.8.7/u.txt"})
+        for (const char *loopback : {"http://localhost:8080/u.txt", "http://[::1]/u.txt", "http://127.9.8.7/u.txt"})
             QVERIFY2(u.isAllowed(QUrl(loopback)), loopback);
         for (const char *other : {"http://127.0.0.1.example.org/u.txt", "http://127.example.org/u.txt",
                                   "http://[::2]/u.txt", "http://localhost.example.org/u.txt"})
@@ -156,8 +155,7 @@ private slots:
         prompts_->texts = {folder + "/my own name.exe"};
         rig.window.findChild<QPushButton *>("DownBtn")->click();
         QCOMPARE(prompts_->asked[0].text,
-                 QStringLiteral(
-                     "Do you wish to install the update?\rIf yes, please save you work before continuing."));
+                 QStringLiteral("Do you wish to install the update?\rIf yes, please save you work before continuing."));
         QTRY_COMPARE(rig.label("DownLbl"), QStringLiteral("Download completed."));
         QVERIFY(QFile::exists(folder + "/Montavigo-setup.exe"));
         QVERIFY(!QFile::exists(folder + "/my own name.exe"));
@@ -227,25 +225,18 @@ private slots:
     // Every way the check can fail ends with a line in the window and in the log.
     void failedChecksSaySo_data()
     {
-        // "" none; "closed" a port nobody listens on; "no plugin" the network plugin missing
+        // "" none; "closed" a port nobody listens on; "no plugin" with the network plugin missing
         QTest::addColumn<QString>("address");
-        QTest::addColumn<QString>("reason"); // how DownLbl starts
-        QTest::newRow("no address configured") << ""
-                                               << "No update address is configured";
-        QTest::newRow("address not secure")
-            << "http://updates.example/x.txt"
-            << "The address is not a secure address: http://updates.example/x.txt";
-        QTest::newRow("network error") << "closed"
-                                       << "Connection refused";
-        QTest::newRow("no answer in time") << "/silent.txt"
-                                           << "The web site did not answer in time";
-        QTest::newRow("bad page") << "/garbage.txt"
-                                  << "The update page cannot be used";
-        QTest::newRow("page too large") << "/huge.txt"
-                                        << "The update page cannot be used";
+        QTest::addColumn<QString>("reason");  // how DownLbl starts
+        QTest::newRow("no address configured") << "" << "No update address is configured";
+        QTest::newRow("address not secure") << "http://updates.example/x.txt"
+                                            << "The address is not a secure address: http://updates.example/x.txt";
+        QTest::newRow("network error") << "closed" << "Connection refused";
+        QTest::newRow("no answer in time") << "/silent.txt" << "The web site did not answer in time";
+        QTest::newRow("bad page") << "/garbage.txt" << "The update page cannot be used";
+        QTest::newRow("page too large") << "/huge.txt" << "The update page cannot be used";
         QTest::newRow("network plugin missing")
-            << "no plugin"
-            << "network support is not installed (libmontavigo-net.so not found";
+            << "no plugin" << "network support is not installed (libmontavigo-net.so not found";
     }
     void failedChecksSaySo()
     {
@@ -271,8 +262,7 @@ private slots:
         Rig rig(dir_.path());
         rig.updater.setInfoUrl(url);
         rig.window.ShowWebUpdate();
-        QTRY_COMPARE_WITH_TIMEOUT(rig.label("StatLbl"), QStringLiteral("Warning: the update check failed"),
-                                  5000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.label("StatLbl"), QStringLiteral("Warning: the update check failed"), 5000);
         QVERIFY2(rig.label("DownLbl").startsWith(reason), qPrintable(rig.label("DownLbl")));
         QCOMPARE(rig.label("W3Lbl"), QStringLiteral("3.0.6.4")); // always shown
         QCOMPARE(rig.window.findChild<QProgressBar *>("ProgBar")->value(), 0);
@@ -289,8 +279,7 @@ private slots:
         QTest::addColumn<QString>("detail");
         QTest::newRow("tampered") << QByteArray(payload_).replace(0, 5, "EVIL!") << "(SHA-256)";
         QTest::newRow("cut short") << payload_.left(1000) << "(1000 / ";
-        QTest::newRow("too long") << payload_ + "more"
-                                  << "";
+        QTest::newRow("too long") << payload_ + "more" << "";
     }
     void failedDownloadsSaySo()
     {
@@ -307,21 +296,18 @@ private slots:
         rig.window.DownBtnClick();
         QTRY_COMPARE_WITH_TIMEOUT(rig.label("StatLbl"), QStringLiteral("Warning: the download failed"), 5000);
         const QString why = rig.label("DownLbl");
-        QVERIFY2(why.startsWith(QStringLiteral("The download does not match the size or checksum")),
-                 qPrintable(why));
+        QVERIFY2(why.startsWith(QStringLiteral("The download does not match the size or checksum")), qPrintable(why));
         QVERIFY2(why.contains(detail), qPrintable(why));
         QCOMPARE(rig.window.findChild<QProgressBar *>("ProgBar")->value(), 0);
         QVERIFY(rig.opened.isEmpty());
         QVERIFY(!QFile::exists(dir_.filePath("bad.exe")));
-        QVERIFY(ActivityLog::instance().lines().last().contains(
-            QStringLiteral("Warning: the download failed: ")));
+        QVERIFY(ActivityLog::instance().lines().last().contains(QStringLiteral("Warning: the download failed: ")));
     }
 
     // Whatever the page says is shown as it is written, never as rich text.
     void pageTextsArePlainText()
     {
-        http_.bodies["/rich.txt"] =
-            "mxProduct=<b>Bold</b><img src=\"file:///etc/x.png\">\r\nmxVersion=1.0\r\n";
+        http_.bodies["/rich.txt"] = "mxProduct=<b>Bold</b><img src=\"file:///etc/x.png\">\r\nmxVersion=1.0\r\n";
         Rig rig(dir_.path());
         rig.updater.setInfoUrl(http_.url("/rich.txt"));
         rig.window.ShowWebUpdate();
