@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 namespace mtv {
 
@@ -17,6 +18,16 @@ QImage Argb(const QImage &img)
     if (img.isNull() || img.format() == QImage::Format_ARGB32_Premultiplied)
         return img;
     return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// The same for a picture nobody else holds: converted where it lies (an opaque
+// 32-bit picture only changes its format), without a second full-size buffer.
+QImage Argb(QImage &&img)
+{
+    if (img.isNull() || img.format() == QImage::Format_ARGB32_Premultiplied)
+        return std::move(img);
+    img.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return std::move(img);
 }
 
 } // namespace
@@ -43,7 +54,7 @@ QImage LoadLayerPicture(const QString &path, QString *error, int maxSide)
             *error = QStringLiteral("%1: %2").arg(path, picture.error);
         return QImage();
     }
-    return Argb(picture.image);
+    return Argb(std::move(picture.image));
 }
 
 QSize CoverSize(QSize picture, int W, int H)
@@ -196,7 +207,7 @@ QImage ShapePictureFromImage(const QImage &picture, int W, int H)
                 line[x] = 0;
         }
     }
-    return Argb(out);
+    return Argb(std::move(out));
 }
 
 QImage WhiteToTransparent(const QImage &picture)
@@ -210,7 +221,7 @@ QImage WhiteToTransparent(const QImage &picture)
             if ((line[x] & 0x00ffffffu) == 0x00ffffffu)
                 line[x] = 0;
     }
-    return Argb(out);
+    return Argb(std::move(out));
 }
 
 QImage InkOnWhiteToAlpha(const QImage &picture)
@@ -227,7 +238,7 @@ QImage InkOnWhiteToAlpha(const QImage &picture)
             line[x] = ink == 255 ? qRgba(qRed(c), qGreen(c), qBlue(c), 255) : qRgba(0, 0, 0, ink);
         }
     }
-    return Argb(out);
+    return Argb(std::move(out));
 }
 
 } // namespace mtv
