@@ -1,9 +1,12 @@
 // The program as started from the command line maps only the shared libraries
 // its window needs: the video decoder (FFmpeg and the hundred libraries behind
-// it) waits until a video is opened.
+// it) waits until a video is opened, the network (Qt Network with Kerberos and
+// the proxy library) until the user checks for an update, and an image-format
+// plugin until a picture in its format is read.
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -11,7 +14,7 @@ class TestStartupLibraries : public QObject {
     Q_OBJECT
 
 private slots:
-    void shownWindowMapsFewLibrariesAndNoVideoDecoder()
+    void shownWindowMapsFewLibraries()
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -25,16 +28,27 @@ private slots:
         program.start(QStringLiteral(MTV_PROGRAM), {});
         QVERIFY(program.waitForFinished(60000));
         QCOMPARE(program.exitCode(), 0);
-        const QStringList libraries = QString::fromLocal8Bit(program.readAllStandardOutput())
-                                          .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QVERIFY2(libraries.size() > 5, qPrintable(libraries.join(QLatin1Char(' '))));
-        // FFmpeg's chain alone was 134 of 166. What remains above 70 is Qt probing every image
-        // plugin for the style's standard icons, OpenCV's numeric libraries and libtiff's codecs.
-        QVERIFY2(libraries.size() <= 90, qPrintable(QStringLiteral("%1 libraries: ").arg(libraries.size()) +
+        const QStringList mapped = QString::fromLocal8Bit(program.readAllStandardOutput())
+                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(mapped.size() > 5, qPrintable(mapped.join(QLatin1Char(' '))));
+        // The sanitizer build (scripts/test.sh) links the AddressSanitizer and UBSan runtimes
+        // into every program: they are not the program's own and are not counted.
+        static const QRegularExpression sanitizerRuntime(QStringLiteral("/lib(a|ub|l|t|hwa)san\\.so"));
+        QStringList libraries;
+        for (const QString &library : mapped)
+            if (!sanitizerRuntime.match(library).hasMatch())
+                libraries << library;
+        // 166 before the video decoder became a plugin, 88 before the window's PNG icons stopped
+        // loading every image-format plugin and the network became a plugin too; 65 after.
+        QVERIFY2(libraries.size() <= 70, qPrintable(QStringLiteral("%1 libraries: ").arg(libraries.size()) +
                                                     libraries.join(QLatin1Char(' '))));
+        // What must wait for its first use, each with the libraries it pulls in. (The JPEG
+        // plugin may come early, with a gallery thumbnail read on another thread; a TIFF, WebP
+        // or MNG plugin only comes when Qt is made to ask every plugin about a picture.)
         for (const QString &library : libraries) {
-            QVERIFY2(!library.contains(QLatin1String("libavformat")), qPrintable(library));
-            QVERIFY2(!library.contains(QLatin1String("libmontavigo-video")), qPrintable(library));
+            for (const char *later : {"libavformat", "libmontavigo-video", "libmontavigo-net", "libQt6Network",
+                                      "/libqtiff.so", "/libqwebp.so", "/libqmng.so"})
+                QVERIFY2(!library.contains(QLatin1String(later)), qPrintable(library));
         }
     }
 };
