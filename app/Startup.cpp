@@ -192,6 +192,9 @@ void TForm1::LoadStartupData()
     ProcessPendingEvents();
 
     shapes_->LoadShapeFonts();
+    // The glyph list is drawn on other threads while the window is finished and shown; the
+    // first activation then only fills it in.
+    shapes_->PrefetchGlyphList();
     layout_->FillArtworkGalleries();
     libraryUi_->ReadSavedLibraries();
 

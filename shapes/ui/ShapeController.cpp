@@ -26,6 +26,7 @@
 #include <QSignalBlocker>
 
 #include <exception>
+#include <optional>
 
 namespace mtv {
 
@@ -295,6 +296,21 @@ void ShapeController::LoadShapeFonts()
     }
 }
 
+void ShapeController::PrefetchGlyphList()
+{
+    const int fontNumber = FontShapeBox ? SymbolFontNumber(FontShapeBox->currentText()) : 0;
+    if (fontNumber == 0)
+        return;
+    QList<std::function<QImage()>> glyphs;
+    for (int code = FirstGlyphCode; code <= LastGlyphCode; ++code) {
+        // The stand-in fonts are looked up here, on this thread, which owns the fonts they
+        // are found in; the pool's threads then only read the answers.
+        SymbolGlyphFace(fontNumber, code);
+        glyphs << [fontNumber, code] { return RenderGlyphListItem(fontNumber, code); };
+    }
+    glyphPrefetch_.start(QString::number(fontNumber), glyphs);
+}
+
 void ShapeController::FillGlyphList()
 {
     if (!ShapeView)
@@ -302,9 +318,11 @@ void ShapeController::FillGlyphList()
     ShapeView->clear();
     glyphCodes_.clear();
     const int fontNumber = FontShapeBox ? SymbolFontNumber(FontShapeBox->currentText()) : 0;
+    const std::optional<QList<QImage>> ready = glyphPrefetch_.take(QString::number(fontNumber));
     if (fontNumber != 0) {
         for (int code = FirstGlyphCode; code <= LastGlyphCode; ++code) {
-            const QImage glyph = RenderGlyphListItem(fontNumber, code);
+            const int i = code - FirstGlyphCode;
+            const QImage glyph = ready && i < ready->size() ? ready->at(i) : RenderGlyphListItem(fontNumber, code);
             if (glyph.isNull())
                 continue; // no glyph to show: left out rather than an empty box
             ShapeView->appendImage(glyph, QString::number(code));

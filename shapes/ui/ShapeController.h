@@ -7,6 +7,7 @@
 // object name under root.
 
 #include "shapes/ShapeDrawing.h"
+#include "shapes/ui/PicturePrefetch.h"
 
 #include <QList>
 #include <QObject>
@@ -48,6 +49,10 @@ public slots:
     void LoadShapeFonts();
     void FillShapeGallery();
     void FillGlyphList();
+    // Starts drawing the glyph list of the selected symbol font on other threads, so that
+    // FillGlyphList finds the pictures ready; start-up calls it once the fonts are loaded,
+    // before the window is shown.
+    void PrefetchGlyphList();
     // After every page-size change: an empty white drawing of the page's size, draw mode.
     void ClearShape();
 
@@ -93,6 +98,7 @@ private:
     QPoint charPress_{-1, -1}; // where the mouse went down on CharEdit
     quint16 SelectedGlyphCode = 34;
     QList<int> glyphCodes_;
+    PicturePrefetch glyphPrefetch_;
 
     ShapeCanvas *ShapeImg = nullptr;
     QAbstractButton *DrawBtn = nullptr;

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -139,6 +140,41 @@ private slots:
         QCOMPARE(shapes_->glyphCodes(), expected);
         QCOMPARE(glyphs->count(), int(expected.size()));
         QCOMPARE(glyphs->thumbnail(0), RenderGlyphListItem(4, expected.first()));
+        fonts->setCurrentIndex(0);
+    }
+
+    // Start-up draws the glyph list on other threads before the window shows: the list is the
+    // one drawn here, picture for picture. A list drawn ahead for a font that is no longer
+    // selected when the list is filled is not shown.
+    void glyphListDrawnAheadIsTheSelectedFonts()
+    {
+        auto *fonts = w_->findChild<QComboBox *>("FontShapeBox");
+        auto *glyphs = w_->findChild<ThumbnailList *>("ShapeView");
+        const int startFont = SymbolFontNumber(fonts->currentText());
+        QVERIFY(startFont != 0);
+        const auto sameAsDrawnHere = [&](int font) {
+            QList<int> codes;
+            for (int code = FirstGlyphCode; code <= LastGlyphCode; ++code)
+                if (!RenderGlyphListItem(font, code).isNull())
+                    codes << code;
+            if (shapes_->glyphCodes() != codes || glyphs->count() != codes.size())
+                return false;
+            for (int i = 0; i < codes.size(); ++i)
+                if (glyphs->thumbnail(i) != RenderGlyphListItem(font, codes[i]))
+                    return false;
+            return true;
+        };
+        QVERIFY(sameAsDrawnHere(startFont));
+
+        shapes_->PrefetchGlyphList();
+        {
+            const QSignalBlocker quiet(fonts); // changed without refilling the list
+            fonts->setCurrentIndex(fonts->count() - 1);
+        }
+        const int otherFont = SymbolFontNumber(fonts->currentText());
+        QVERIFY(otherFont != startFont);
+        shapes_->FillGlyphList();
+        QVERIFY(sameAsDrawnHere(otherFont));
         fonts->setCurrentIndex(0);
     }
 
