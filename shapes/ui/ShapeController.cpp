@@ -322,7 +322,8 @@ void ShapeController::FillGlyphList()
     if (fontNumber != 0) {
         for (int code = FirstGlyphCode; code <= LastGlyphCode; ++code) {
             const int i = code - FirstGlyphCode;
-            const QImage glyph = ready && i < ready->size() ? ready->at(i) : RenderGlyphListItem(fontNumber, code);
+            const QImage glyph =
+                ready && i < ready->size() ? ready->at(i) : RenderGlyphListItem(fontNumber, code);
             if (glyph.isNull())
                 continue; // no glyph to show: left out rather than an empty box
             ShapeView->appendImage(glyph, QString::number(code));
