@@ -88,10 +88,10 @@ if [ "$poster" = 1 ]; then
   read -r p1 p1m p1c < <(measure "${pcreate[@]}" --library "$work/lib200.lst" --out "$work/p1.jpg")
   # The writers on the poster's own pixels, one at a time.
   djpeg -pnm "$work/p1.jpg" > "$work/canvas.ppm"
-  read -r _ _ cj < <(measure cjpeg -quality 80 -outfile "$work/cjpeg.jpg" "$work/canvas.ppm")
+  read -r cjw _ cj < <(measure cjpeg -quality 80 -outfile "$work/cjpeg.jpg" "$work/canvas.ppm")
   for f in jpg png tiff; do
-    read -r _ sc sb < <("$gen" save "$work/canvas.ppm" "$work/save.$f" 80)
-    eval "s_$f=\$sc b_$f=\$sb"
+    read -r sw sc sb < <("$gen" save "$work/canvas.ppm" "$work/save.$f" 80)
+    eval "w_$f=\$sw s_$f=\$sc b_$f=\$sb"
     rm -f "$work/save.$f"
   done
   rm -f "$work/canvas.ppm"
@@ -126,10 +126,13 @@ if [ -n "${p1:-}" ]; then
   row "P1 decode floor (200 at 1/4)" "$pf" "$pfm" "$pfc" "$pf" "$pfc"
   row "P1 poster, 200 photos, A1 q5" "$p1" "$p1m" "$p1c" "$pf" "$pfc"
   awk -v m="$p1m" 'BEGIN { printf "  P1 peak: %.2f of 1 GiB\n", m / 1024 }'
-  awk -v cj="$cj" -v j="$s_jpg" -v p="$s_png" -v t="$s_tiff" -v bj="$b_jpg" -v bp="$b_png" -v bt="$b_tiff" 'BEGIN {
-    printf "P4 writers on the P1 pixels, cpu seconds (x cjpeg), peak beyond the canvas in MB:\n"
-    printf "  cjpeg %.2f; JPEG %.2f (%.2f x, +%.0f); PNG %.2f (%.2f x, +%.0f); TIFF %.2f (+%.0f)\n",
-           cj, j, j / cj, bj, p, p / cj, bp, t, bt }'
+  awk -v cjw="$cjw" -v cj="$cj" -v jw="$w_jpg" -v j="$s_jpg" -v pw="$w_png" -v p="$s_png" -v tw="$w_tiff" \
+      -v t="$s_tiff" -v bj="$b_jpg" -v bp="$b_png" -v bt="$b_tiff" 'BEGIN {
+    printf "P4 writers on the P1 pixels: wall and cpu seconds, ratio to cjpeg, peak beyond the canvas in MB\n"
+    printf "  %-6s %6.2f %6.2f\n", "cjpeg", cjw, cj
+    printf "  %-6s %6.2f %6.2f  %5.2f x wall %5.2f x cpu  +%.0f\n", "JPEG", jw, j, jw / cjw, j / cj, bj
+    printf "  %-6s %6.2f %6.2f  %5.2f x wall %5.2f x cpu  +%.0f\n", "PNG", pw, p, pw / cjw, p / cj, bp
+    printf "  %-6s %6.2f %6.2f  %5.2f x wall %5.2f x cpu  +%.0f\n", "TIFF", tw, t, tw / cjw, t / cj, bt }'
 fi
 if [ -n "${p2:-}" ]; then
   row "P2 decode floor (500 at 1/4)" "$qf" "$qfm" "$qfc" "$qf" "$qfc"

@@ -1,5 +1,7 @@
 #include "output/CollageWriters.h"
 
+#include "output/PngWriter.h"
+
 #include <QtEndian>
 
 #include <csetjmp>
@@ -10,7 +12,6 @@
 // The C libraries' headers expect FILE and size_t to be declared first.
 extern "C" {
 #include <jpeglib.h>
-#include <png.h>
 #include <tiffio.h>
 }
 
@@ -203,81 +204,6 @@ bool WriteJpeg(OutputRows &rows, QIODevice *device, int quality, int dpi, QStrin
     return false;
 }
 
-// ---- PNG (libpng) ----
-
-struct PngTarget {
-    QIODevice *device = nullptr;
-    bool failed = false;
-    char message[256] = {};
-};
-
-void PngWrite(png_structp png, png_bytep data, png_size_t size)
-{
-    auto *t = static_cast<PngTarget *>(png_get_io_ptr(png));
-    if (!t->failed && !WriteAll(t->device, data, qint64(size)))
-        t->failed = true;
-}
-
-void PngFlush(png_structp) {}
-
-[[noreturn]] void PngFail(png_structp png, png_const_charp message)
-{
-    auto *t = static_cast<PngTarget *>(png_get_error_ptr(png));
-    std::snprintf(t->message, sizeof t->message, "%s", message);
-    png_longjmp(png, 1);
-}
-
-void PngQuiet(png_structp, png_const_charp) {}
-
-bool CompressPng(png_structp png, png_infop info, PngTarget *target, OutputRows *rows, int dpi)
-{
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_set_write_fn(png, target, PngWrite, PngFlush);
-    png_set_IHDR(png, info, png_uint_32(rows->width()), png_uint_32(rows->height()), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    const png_uint_32 dpm = png_uint_32(DotsPerMeterForDpi(dpi));
-    png_set_pHYs(png, info, dpm, dpm, PNG_RESOLUTION_METER);
-    // One filter and zlib's fast level: a poster's worth of photo pixels
-    // compresses only a little better with the slow settings, at several times the cost.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_compression_level(png, 1);
-    png_write_info(png, info);
-    // Rows go in as 32-bit pixels: the library drops the unused byte and reorders.
-    png_set_filler(png, 0, Blue == 0 ? PNG_FILLER_AFTER : PNG_FILLER_BEFORE);
-    if (Blue == 0)
-        png_set_bgr(png);
-    for (int y = 0; y < rows->height() && !target->failed; ++y) {
-        const uchar *line = rows->row(y);
-        if (!line) {
-            std::snprintf(target->message, sizeof target->message, "%s", qPrintable(OutOfMemory()));
-            return false;
-        }
-        png_write_row(png, line);
-    }
-    if (!target->failed)
-        png_write_end(png, info);
-    return !target->failed;
-}
-
-bool WritePng(OutputRows &rows, QIODevice *device, int dpi, QString *error)
-{
-    PngTarget target;
-    target.device = device;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &target, PngFail, PngQuiet);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info) {
-        png_destroy_write_struct(&png, &info);
-        *error = QStringLiteral("the PNG writer could not be started");
-        return false;
-    }
-    const bool ok = CompressPng(png, info, &target, &rows, dpi);
-    png_destroy_write_struct(&png, &info);
-    if (!ok)
-        *error = target.failed ? DeviceError(device) : QString::fromLocal8Bit(target.message);
-    return ok;
-}
-
 // ---- TIFF (libtiff) ----
 
 tsize_t TiffRead(thandle_t, tdata_t, tsize_t)
@@ -441,7 +367,7 @@ bool WriteBmp(OutputRows &rows, QIODevice *device, int dpi, QString *error)
 } // namespace
 
 bool WriteCollageRows(const QImage &image, QIODevice *device, CollageFormat format, int jpegQuality, int dpi,
-                      QString *error)
+                      QString *error, int threads)
 {
     QString why;
     OutputRows rows(image);
@@ -451,7 +377,7 @@ bool WriteCollageRows(const QImage &image, QIODevice *device, CollageFormat form
         ok = WriteJpeg(rows, device, qBound(0, jpegQuality, 100), dpi, &why);
         break;
     case CollageFormat::Png:
-        ok = WritePng(rows, device, dpi, &why);
+        ok = WritePngRows(image, device, dpi, threads, &why);
         break;
     case CollageFormat::Tiff:
         ok = WriteTiff(rows, device, dpi, &why);

@@ -16,8 +16,9 @@ namespace mtv {
 // Writes image to device as a 24-bit picture of format, with dpi in the
 // file's header. jpegQuality 0..100 (JPEG only). False with the reason in
 // *error when the encoder or the device failed; the device may then hold part
-// of a file, which the caller discards.
+// of a file, which the caller discards. threads: how many cores the PNG
+// writer may use (0: all); the file does not depend on it.
 bool WriteCollageRows(const QImage &image, QIODevice *device, CollageFormat format, int jpegQuality, int dpi,
-                      QString *error);
+                      QString *error, int threads = 0);
 
 } // namespace mtv

@@ -11,7 +11,7 @@ PACKAGES=(
   libqt6svg6 qt6-qpa-plugins libgl-dev qt6-translations-l10n
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   libopencv-core-dev libopencv-imgproc-dev libexiv2-dev
-  libjpeg62-turbo-dev libpng-dev libtiff-dev
+  libjpeg62-turbo-dev libtiff-dev zlib1g-dev libisal-dev
   fonts-symbola fonts-noto-core fonts-dejavu-core
   clang libclang-rt-dev llvm
 )

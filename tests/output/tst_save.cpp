@@ -2,7 +2,10 @@
 // quality, the resolution stored in each format, and failed writes that must
 // leave the old file as it was.
 
+#include "output/CollageWriters.h"
 #include "output/OutputFormats.h"
+
+#include <QBuffer>
 
 #include <QDir>
 #include <QFile>
@@ -149,6 +152,44 @@ private slots:
         QVERIFY(!back.hasAlphaChannel());
         QCOMPARE(DpiForDotsPerMeter(back.dotsPerMeterX()), dpi);
         QCOMPARE(DpiForDotsPerMeter(back.dotsPerMeterY()), dpi);
+    }
+
+    // PNG rows are compressed in bands on several threads: the bands must join
+    // into one stream that decodes to every pixel, and the file must not depend
+    // on the number of threads.
+    void pngIsExactForAnyThreadCount_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("format");
+        QTest::newRow("wide, three bands") << QSize(2000, 1500) << int(QImage::Format_RGB32);
+        QTest::newRow("narrow, three bands, alpha") << QSize(3, 2500) << int(QImage::Format_ARGB32);
+        QTest::newRow("two whole bands") << QSize(3, 2048) << int(QImage::Format_RGB32);
+        QTest::newRow("converted a band at a time") << QSize(1500, 2000) << int(QImage::Format_RGB888);
+        QTest::newRow("one pixel") << QSize(1, 1) << int(QImage::Format_RGB32);
+    }
+    void pngIsExactForAnyThreadCount()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, format);
+        const QImage collage = Busy(size.width(), size.height()).convertToFormat(QImage::Format(format));
+        QByteArray files[2];
+        const int threads[2] = {1, 3};
+        for (int i = 0; i < 2; ++i) {
+            QBuffer buffer(&files[i]);
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            QString error;
+            QVERIFY2(WriteCollageRows(collage, &buffer, CollageFormat::Png, 80, 300, &error, threads[i]),
+                     qPrintable(error));
+        }
+        QVERIFY(files[0] == files[1]);
+        QImage back;
+        QVERIFY(back.loadFromData(files[0], "PNG"));
+        QCOMPARE(back.size(), size);
+        QCOMPARE(DpiForDotsPerMeter(back.dotsPerMeterX()), 300);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                if ((collage.pixel(x, y) & 0xffffff) != (back.pixel(x, y) & 0xffffff))
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 differs").arg(x).arg(y)));
     }
 
     void failedWriteKeepsOldFile_data()
