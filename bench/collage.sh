@@ -19,8 +19,8 @@
 #        scale the engine decodes them at for these cells, and one A1 encode)
 #   P4   (with P1) the P1 collage written by the program's JPEG, PNG and TIFF
 #        writers (mtv_photogen save) next to cjpeg (libjpeg-turbo-progs) on the
-#        same pixels, in CPU seconds; "beyond" is how far each write raised the
-#        peak memory above the canvas already held
+#        same pixels, in wall and CPU seconds; "+MB" is how far each write raised
+#        the peak memory above the canvas already held
 #   P3   (with P1) the window (mtv_windowbench, offscreen) making the P1 poster
 #        and showing it on the Save page: peak memory, the longest stall of its
 #        event loop, how soon the Save page shows the collage once the engine is
@@ -91,8 +91,12 @@ if [ "$poster" = 1 ]; then
   pcreate=("$cli" create --quality 5 --seed 1 --yes --threads "$threads" --project "$work/poster.xml")
   read -r pf pfm pfc < <(measure "$gen" floor "$work/lib200.lst" 708 15874 11225 "$work/pfloor.jpg" "$threads")
   read -r p1 p1m p1c < <(measure "${pcreate[@]}" --library "$work/lib200.lst" --out "$work/p1.jpg")
-  # The writers on the poster's own pixels, one at a time.
-  djpeg -pnm "$work/p1.jpg" > "$work/canvas.ppm"
+  # The writers on the poster's own pixels, one at a time: the same collage
+  # again (same seed), written losslessly, since a JPEG's pixels lose the
+  # photos' fine detail and would flatter the lossless writers.
+  "${pcreate[@]}" --library "$work/lib200.lst" --out "$work/canvas.png" >/dev/null
+  "$gen" ppm "$work/canvas.png" "$work/canvas.ppm"
+  rm -f "$work/canvas.png"
   read -r cjw _ cj < <(measure cjpeg -quality 80 -outfile "$work/cjpeg.jpg" "$work/canvas.ppm")
   for f in jpg png tiff; do
     read -r sw sc sb < <("$gen" save "$work/canvas.ppm" "$work/save.$f" 80)

@@ -8,6 +8,8 @@
 // result reaching the window to the Save page's viewer having painted it.
 // With a cancel delay in seconds, Cancel is clicked that long after Create
 // instead, and the last figure is the time until the window is idle again.
+// With MTV_BENCH_OUTPUT=<folder> the finished collage is then saved as PNG and
+// printed to a PDF file there, and a sixth figure gives the peak after both.
 //   mtv_windowbench LIBRARY.lst PROJECT-BASE [CANCEL-AFTER-S]
 
 #include "../tests/support/FakePrompts.h"
@@ -28,12 +30,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPrinter>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QUrl>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -60,6 +64,23 @@ public:
         if (armed && paintedAt < 0 && event->type() == QEvent::Paint)
             paintedAt = clock->nsecsElapsed();
         return QObject::eventFilter(watched, event);
+    }
+};
+
+// The Save page's dialogs answered at once: a PNG file, a PDF file as the printer.
+class OutputFiles final : public mtv::OutputDialogs {
+public:
+    QString folder;
+    QString chooseSaveFile(QWidget *, const QString &, const QString &, const QString &, int *index) override
+    {
+        *index = 2;
+        return folder + QStringLiteral("/window.png");
+    }
+    bool setUpPrinter(QWidget *, QPrinter *printer) override
+    {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(folder + QStringLiteral("/window.pdf"));
+        return true;
     }
 };
 
@@ -167,6 +188,17 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "collage %d x %d\n", w.saveController()->resultBitmap().width(),
                      w.saveController()->resultBitmap().height());
     }
-    std::printf("%.0f %.2f %.0f %ld %.0f\n", longestGap / 1e6, engine, shown, PeakMB(), cancel);
+    const long peak = PeakMB();
+    long outputPeak = -1;
+    const QString output = qEnvironmentVariable("MTV_BENCH_OUTPUT");
+    if (!output.isEmpty() && cancelAfter <= 0) {
+        auto files = std::make_unique<OutputFiles>();
+        files->folder = output;
+        w.saveController()->setDialogs(std::move(files));
+        w.saveController()->SaveCollage();
+        w.saveController()->PrintCollage();
+        outputPeak = PeakMB();
+    }
+    std::printf("%.0f %.2f %.0f %ld %.0f %ld\n", longestGap / 1e6, engine, shown, peak, cancel, outputPeak);
     return 0;
 }
