@@ -19,15 +19,20 @@
 #        scale the engine decodes them at for these cells, and one A1 encode)
 #   P4   (with P1) the P1 collage written by the program's JPEG, PNG and TIFF
 #        writers (mtv_photogen save) next to cjpeg (libjpeg-turbo-progs) on the
-#        same pixels, in CPU seconds; "beyond" is how far each write raised the
-#        peak memory above the canvas already held
+#        same pixels, in wall and CPU seconds; "+MB" is how far each write raised
+#        the peak memory above the canvas already held
+#   P3   (with P1) the window (mtv_windowbench, offscreen) making the P1 poster
+#        and showing it on the Save page: peak memory, the longest stall of its
+#        event loop, how soon the Save page shows the collage once the engine is
+#        done; then once more with Cancel clicked half-way, and how soon the
+#        window is idle after that click
 #   P2   (MTV_BENCH_W2=1, implies P1) the poster with 500 photos, next to its floor
 # Photos are kept in $MTV_BENCH_PHOTOS (default /tmp/mtv-bench-photos) between runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 threads=${MTV_BENCH_THREADS:-2}
-cmake --build "$build" --target montavigo-cli mtv_photogen -j2 >/dev/null
+cmake --build "$build" --target montavigo-cli mtv_photogen mtv_windowbench -j2 >/dev/null
 cli=$build/bin/montavigo-cli
 gen=$build/bin/mtv_photogen
 photos=${MTV_BENCH_PHOTOS:-/tmp/mtv-bench-photos}
@@ -86,8 +91,12 @@ if [ "$poster" = 1 ]; then
   pcreate=("$cli" create --quality 5 --seed 1 --yes --threads "$threads" --project "$work/poster.xml")
   read -r pf pfm pfc < <(measure "$gen" floor "$work/lib200.lst" 708 15874 11225 "$work/pfloor.jpg" "$threads")
   read -r p1 p1m p1c < <(measure "${pcreate[@]}" --library "$work/lib200.lst" --out "$work/p1.jpg")
-  # The writers on the poster's own pixels, one at a time.
-  djpeg -pnm "$work/p1.jpg" > "$work/canvas.ppm"
+  # The writers on the poster's own pixels, one at a time: the same collage
+  # again (same seed), written losslessly, since a JPEG's pixels lose the
+  # photos' fine detail and would flatter the lossless writers.
+  "${pcreate[@]}" --library "$work/lib200.lst" --out "$work/canvas.png" >/dev/null
+  "$gen" ppm "$work/canvas.png" "$work/canvas.ppm"
+  rm -f "$work/canvas.png"
   read -r cjw _ cj < <(measure cjpeg -quality 80 -outfile "$work/cjpeg.jpg" "$work/canvas.ppm")
   for f in jpg png tiff; do
     read -r sw sc sb < <("$gen" save "$work/canvas.ppm" "$work/save.$f" 80)
@@ -95,6 +104,12 @@ if [ "$poster" = 1 ]; then
     rm -f "$work/save.$f"
   done
   rm -f "$work/canvas.ppm"
+  # The window, with a data folder of its own.
+  read -r ws we wshown wpeak _ < <(XDG_DATA_HOME="$work/wdata" "$build/bin/mtv_windowbench" "$work/lib200.lst" \
+                                   "$work/poster" 2>/dev/null)
+  half=$(awk -v e="$we" 'BEGIN { printf "%.1f", e / 2 }')
+  read -r cs _ _ cpeak cancel < <(XDG_DATA_HOME="$work/wdata2" "$build/bin/mtv_windowbench" "$work/lib200.lst" \
+                                  "$work/poster" "$half" 2>/dev/null)
 fi
 if [ "${MTV_BENCH_W2:-0}" = 1 ]; then
   ls "$photos"/photo*.jpg | head -500 > "$work/lib500.lst"
@@ -133,6 +148,12 @@ if [ -n "${p1:-}" ]; then
     printf "  %-6s %6.2f %6.2f  %5.2f x wall %5.2f x cpu  +%.0f\n", "JPEG", jw, j, jw / cjw, j / cj, bj
     printf "  %-6s %6.2f %6.2f  %5.2f x wall %5.2f x cpu  +%.0f\n", "PNG", pw, p, pw / cjw, p / cj, bp
     printf "  %-6s %6.2f %6.2f  %5.2f x wall %5.2f x cpu  +%.0f\n", "TIFF", tw, t, tw / cjw, t / cj, bt }'
+fi
+if [ -n "${ws:-}" ]; then
+  awk -v s="$ws" -v e="$we" -v sh="$wshown" -v m="$wpeak" -v cs="$cs" -v c="$cancel" -v h="$half" -v cm="$cpeak" 'BEGIN {
+    printf "P3 window, the P1 poster: engine %.2f s; peak %d MB (%.2f of 1.5 GiB); longest stall %d ms;\n", e, m, m / 1536, s
+    printf "  Save page shows it %d ms after the engine; Cancel at %.1f s: idle %d ms later, longest stall %d ms, peak %d MB\n",
+           sh, h, c, cs, cm }'
 fi
 if [ -n "${p2:-}" ]; then
   row "P2 decode floor (500 at 1/4)" "$qf" "$qfm" "$qfc" "$qf" "$qfc"

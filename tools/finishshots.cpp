@@ -1,8 +1,9 @@
 // Screenshots of the window as a user meets it on a real X server with a
 // window manager (the whole screen is grabbed, frame and title included):
 //   mtv_finishshots <shot> <file.png>
-// shot: carbon-home, carbon-design (the stored skin after a restart),
-// effects-empty, effects-picture, settings-german, update-failed, small.
+// shot: carbon-home, carbon-design, carbon-collage (the stored skin after a
+// restart), effects-empty, effects-picture, settings-german, settings-english,
+// update-failed, small.
 // Runs against a fresh data folder in the temp folder.
 
 #include "app/InfoWindow.h"
@@ -105,6 +106,8 @@ int main(int argc, char *argv[])
 
     if (shot == QLatin1String("carbon-design")) {
         form->SelectPage(mtv::TForm1::LayoutPage);
+    } else if (shot == QLatin1String("carbon-collage")) {
+        form->SelectPage(mtv::TForm1::CollagePage);
     } else if (shot == QLatin1String("effects-empty")) {
         form->SelectPage(mtv::TForm1::EffectsPage);
     } else if (shot == QLatin1String("effects-picture")) {
@@ -115,7 +118,7 @@ int main(int argc, char *argv[])
         form->libraryController()->previewRequested(photo, 0);
         Wait(300);
         form->effectsController()->ShowEffect();
-    } else if (shot == QLatin1String("settings-german")) {
+    } else if (shot.startsWith(QLatin1String("settings-"))) {
         form->SelectPage(mtv::TForm1::SettingsPage);
     } else if (shot == QLatin1String("update-failed")) {
         form->SelectPage(mtv::TForm1::SettingsPage);

@@ -171,6 +171,16 @@ int Save(const QStringList &a)
     return 0;
 }
 
+// Any picture as a binary PPM, the input cjpeg reads fastest.
+int Ppm(const QStringList &a)
+{
+    if (a.size() < 2)
+        return 2;
+    QImageReader::setAllocationLimit(4096);
+    const QImage picture = QImageReader(a[0]).read();
+    return !picture.isNull() && picture.save(a[1], "PPM") ? 0 : 1;
+}
+
 int Project(const QStringList &a)
 {
     if (a.size() < 2)
@@ -239,12 +249,14 @@ int main(int argc, char *argv[])
                    : mode == QLatin1String("floor")   ? Floor(args)
                    : mode == QLatin1String("project") ? Project(args)
                    : mode == QLatin1String("save")    ? Save(args)
+                   : mode == QLatin1String("ppm")     ? Ppm(args)
                                                       : 2;
     if (rc == 2)
         std::fputs("usage: mtv_photogen make OUTDIR COUNT [W H]\n"
                    "       mtv_photogen project BASE shape|artwork [a1|poster] PHOTO...\n"
                    "       mtv_photogen floor LIST NEEDED OUTW OUTH OUT.jpg [THREADS]\n"
-                   "       mtv_photogen save IN OUT [JPEG-QUALITY]\n",
+                   "       mtv_photogen save IN OUT [JPEG-QUALITY]\n"
+                   "       mtv_photogen ppm IN OUT.ppm\n",
                    stderr);
     return rc;
 }

@@ -7,10 +7,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QGridLayout>
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+
+#include <algorithm>
 
 namespace mtv {
 
@@ -136,6 +139,30 @@ QHBoxLayout *MakeBody(QLayout *main, QWidget *column)
     body->addLayout(main, 1);
     body->addWidget(column);
     return body;
+}
+
+void SpreadRows(QGridLayout *grid, std::initializer_list<int> rows)
+{
+    for (int row : rows)
+        grid->setRowStretch(row, 1);
+}
+
+void AddSharingHeight(QBoxLayout *column, std::initializer_list<QWidget *> groups)
+{
+    // A box layout sizes stretching items in the ratio of their factors.
+    for (QWidget *group : groups)
+        column->addWidget(group, std::max(1, group->sizeHint().height()));
+}
+
+void ShareHeightByRows(QGridLayout *grid)
+{
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        int tallest = 1;
+        for (int column = 0; column < grid->columnCount(); ++column)
+            if (const QLayoutItem *item = grid->itemAtPosition(row, column))
+                tallest = std::max(tallest, item->sizeHint().height());
+        grid->setRowStretch(row, tallest);
+    }
 }
 
 ColourLabel::ColourLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {}

@@ -13,7 +13,9 @@ class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QBoxLayout;
 class QFrame;
+class QGridLayout;
 class QHBoxLayout;
 class QLayout;
 class QListView;
@@ -53,6 +55,13 @@ QVBoxLayout *MakePageLayout(QWidget *page);
 QWidget *MakeColumn(QLayout *content, QWidget *parent);
 // The body of a page: the main area, growing, and a column on its right.
 QHBoxLayout *MakeBody(QLayout *main, QWidget *column);
+// Groups of options fill the height of their column instead of leaving it empty
+// below them: the groups grow in proportion to the height they need, and inside
+// each the given rows of its grid take the extra room evenly.
+void SpreadRows(QGridLayout *grid, std::initializer_list<int> rows);
+void AddSharingHeight(QBoxLayout *column, std::initializer_list<QWidget *> groups);
+// The same for groups in the rows of a grid: each row grows with its tallest group.
+void ShareHeightByRows(QGridLayout *grid);
 
 // A label that paints its text itself, in a colour the skin can set. Until
 // then the colour is the palette's window text, as for any label.

@@ -1,8 +1,10 @@
 #include "common/ui/ZoomImageView.h"
 
+#include <QFutureWatcher>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -16,10 +18,45 @@ ZoomImageView::ZoomImageView(QWidget *parent) : QAbstractScrollArea(parent)
     viewport()->setMouseTracking(false);
 }
 
+ZoomImageView::~ZoomImageView()
+{
+    // A worker still scaling holds its own reference to the picture; only its
+    // result must not reach a view that is gone.
+    for (auto *watcher : findChildren<QFutureWatcher<QImage> *>()) {
+        watcher->disconnect(this);
+        watcher->waitForFinished();
+    }
+}
+
+void ZoomImageView::dropScaled()
+{
+    scaled_ = QImage();
+    ++scaledFor_;
+}
+
+void ZoomImageView::scaleInBackground(const QSize &size)
+{
+    if (scaling_ == scaledFor_)
+        return; // already on its way
+    scaling_ = scaledFor_;
+    const quint64 wanted = scaledFor_;
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, wanted] {
+        if (wanted == scaledFor_) {
+            scaled_ = watcher->result();
+            viewport()->update();
+        }
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run([picture = image_, size] {
+        return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }));
+}
+
 void ZoomImageView::setImage(const QImage &image)
 {
     image_ = image;
-    scaled_ = QImage();
+    dropScaled();
     size_ = image.size();
     updateScrollBars();
     viewport()->update();
@@ -28,7 +65,7 @@ void ZoomImageView::setImage(const QImage &image)
 void ZoomImageView::setCanvasSize(const QSize &size)
 {
     image_ = QImage();
-    scaled_ = QImage();
+    dropScaled();
     size_ = size;
     updateScrollBars();
     viewport()->update();
@@ -39,7 +76,7 @@ void ZoomImageView::setScale(double scale)
     if (!(scale > 0) || scale == scale_)
         return;
     scale_ = scale;
-    scaled_ = QImage();
+    dropScaled();
     updateScrollBars();
     viewport()->update();
 }
@@ -47,7 +84,7 @@ void ZoomImageView::setScale(double scale)
 void ZoomImageView::setSmooth(bool smooth)
 {
     smooth_ = smooth;
-    scaled_ = QImage();
+    dropScaled();
     viewport()->update();
 }
 
@@ -114,6 +151,15 @@ void ZoomImageView::paintEvent(QPaintEvent *)
         const QRectF source(visible.x() * sx, visible.y() * sy, visible.width() * sx, visible.height() * sy);
         p.setRenderHint(QPainter::SmoothPixmapTransform, smooth_);
         p.drawImage(QRectF(visible.translated(origin)), image_, source);
+        return;
+    }
+    // Smooth scaling reads every pixel of the picture: a poster takes a good
+    // part of a second, too long for the window to wait.
+    constexpr qint64 MaxScaledHere = qint64(4) << 20;
+    if (scaled_.isNull() && smooth_ && content != image_.size() &&
+        qint64(image_.width()) * image_.height() > MaxScaledHere) {
+        scaleInBackground(content);
+        p.drawImage(QRect(origin, content), image_); // unfiltered: only the shown pixels are read
         return;
     }
     if (scaled_.isNull())

@@ -10,6 +10,10 @@
 //   setSmooth(bool)          linear filtering when zoomed (default on)
 //   scrollPosition(), setScrollPosition(p), scrollBy(d)   the visible top-left
 //                            of the zoomed picture, clamped to what can scroll
+//
+// A large picture (a poster) is scaled smoothly on a worker thread: until the
+// scaled copy is ready the view shows a quick unfiltered one, so the window
+// never waits for it.
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -20,6 +24,7 @@ class ZoomImageView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit ZoomImageView(QWidget *parent = nullptr);
+    ~ZoomImageView() override;
 
     void setImage(const QImage &image);
     const QImage &image() const { return image_; }
@@ -51,9 +56,13 @@ protected:
 private:
     QSize scaledSize() const;
     void updateScrollBars();
+    void dropScaled();
+    void scaleInBackground(const QSize &size);
 
     QImage image_;
     QImage scaled_; // image_ at the current scale, made when first painted
+    quint64 scaledFor_ = 0;  // changes whenever scaled_ no longer fits the picture and scale
+    quint64 scaling_ = ~0ULL; // the scaledFor_ a worker is making a copy for
     QSize size_;
     double scale_ = 1.0;
     bool smooth_ = true;

@@ -106,6 +106,7 @@ CollagePage::CollagePage(QWidget *parent) : QWidget(parent)
     backRow->addWidget(MakeLabel(QStringLiteral("Label8"), QStringLiteral("Back color"), numberBox));
     backRow->addWidget(backColour);
     numbers->addLayout(backRow, 4, 0, 1, 3);
+    SpreadRows(numbers, {0, 1, 2, 3, 4});
 
     auto *frameBox = new QGroupBox(QStringLiteral("Frame and shade"), this);
     frameBox->setObjectName(QStringLiteral("FrameBox"));
@@ -139,6 +140,7 @@ CollagePage::CollagePage(QWidget *parent) : QWidget(parent)
     frames->addWidget(MakeLabel(QStringLiteral("Label36"), QStringLiteral("Shade depth"), frameBox), 3, 0);
     frames->addWidget(Slider(QStringLiteral("ShadeDepthBar"), 0, 10, 4, frameBox), 3, 1);
     frames->addWidget(ValueLabel(QStringLiteral("Label37"), QStringLiteral("4"), frameBox), 3, 2);
+    SpreadRows(frames, {0, 1, 2, 3});
 
     // Both groups share one label column so their sliders line up.
     int labelWidth = 0;
@@ -160,9 +162,7 @@ CollagePage::CollagePage(QWidget *parent) : QWidget(parent)
     auto *right = new QVBoxLayout;
     right->setSpacing(10);
     right->addWidget(options);
-    right->addWidget(numberBox);
-    right->addWidget(frameBox);
-    right->addStretch(1);
+    AddSharingHeight(right, {numberBox, frameBox});
     right->addWidget(create);
 
     QWidget *rightColumn = MakeColumn(right, this);

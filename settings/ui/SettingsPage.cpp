@@ -79,6 +79,7 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
     QPushButton *check = MakeButton(QStringLiteral("CheckBtn"), QStringLiteral("Check for update"), look);
     lookGrid->setRowMinimumHeight(row++, 4);
     lookGrid->addWidget(check, row, 0, 1, 2, Qt::AlignLeft);
+    SpreadRows(lookGrid, {0, 1, 3, 4, 5, 6, row});
 
     // Design: the layout grid and what happens to added artwork and project previews.
     QGroupBox *design = Group(this);
@@ -102,57 +103,60 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
     designGrid->addWidget(MakeCheckBox(QStringLiteral("CBCrop"),
                                        QStringLiteral("Crop the preview picture of a project"), design),
                           2, 0, 1, 5);
+    SpreadRows(designGrid, {0, 1, 2});
 
-    // Output: print resolution, resampling, result zoom, picture choice and JPEG quality.
+    // Output: print resolution, resampling and the result's zoom, as scales spread
+    // evenly over the group (each caption stays with its slider).
     QGroupBox *output = Group(this);
     auto *outGrid = new QGridLayout(output);
     outGrid->setHorizontalSpacing(10);
     outGrid->setVerticalSpacing(4);
     outGrid->setColumnStretch(1, 1);
-    AddScale(outGrid, 0, MakeLabel(QStringLiteral("Label27"), QStringLiteral("Print quality (dpi)"), output),
+    outGrid->setRowMinimumHeight(0, 1);
+    AddScale(outGrid, 1, MakeLabel(QStringLiteral("Label27"), QStringLiteral("Print quality (dpi)"), output),
              MakeLabel(QStringLiteral("Label26"), QStringLiteral("Low"), output),
              Slider(QStringLiteral("QualitySlider"), 1, 5, 3, output),
              MakeLabel(QStringLiteral("Label19"), QStringLiteral("High"), output));
-    AddScale(outGrid, 3, MakeLabel(QStringLiteral("Label22"), QStringLiteral("Resample quality"), output),
+    AddScale(outGrid, 4, MakeLabel(QStringLiteral("Label22"), QStringLiteral("Resample quality"), output),
              MakeLabel(QStringLiteral("Label24"), QStringLiteral("Speed"), output),
              Slider(QStringLiteral("ResizeSlider"), 0, 7, 3, output),
              MakeLabel(QStringLiteral("Label20"), QStringLiteral("Quality"), output));
     // The left end shows the whole collage, the right end 100 %.
-    AddScale(outGrid, 6, MakeLabel(QStringLiteral("Label44"), QStringLiteral("Default collage zoom"), output),
+    AddScale(outGrid, 7, MakeLabel(QStringLiteral("Label44"), QStringLiteral("Default collage zoom"), output),
              MakeLabel(QStringLiteral("Label45"), QStringLiteral("Full"), output),
              Slider(QStringLiteral("DefaultZoomBar"), 0, 10, 1, output), nullptr);
-    outGrid->addWidget(
-        MakeCheckBox(QStringLiteral("CBRandBox"), QStringLiteral("Randomize picture selection"), output), 9,
-        0, 1, 3);
-    outGrid->setRowMinimumHeight(10, 8);
+    SpreadRows(outGrid, {0, 3, 6, 9});
 
-    auto *jpegQuality = new QSpinBox(output);
+    // Result: which pictures a collage takes and the JPEG quality it is saved with.
+    QGroupBox *result = Group(this);
+    auto *resultGrid = new QGridLayout(result);
+    resultGrid->setVerticalSpacing(8);
+    resultGrid->addWidget(
+        MakeCheckBox(QStringLiteral("CBRandBox"), QStringLiteral("Randomize picture selection"), result), 0, 0);
+    auto *jpegQuality = new QSpinBox(result);
     jpegQuality->setObjectName(QStringLiteral("QualityEdit"));
     // Written as JPEG quality value x 10: 0 is the smallest file, 10 almost lossless.
     jpegQuality->setRange(0, 10);
     jpegQuality->setValue(8);
     auto *jpegRow = new QHBoxLayout;
     jpegRow->setSpacing(10);
-    jpegRow->addWidget(MakeLabel(QStringLiteral("Label14"), QStringLiteral("Quality of JPG result"), output));
+    jpegRow->addWidget(MakeLabel(QStringLiteral("Label14"), QStringLiteral("Quality of JPG result"), result));
     jpegRow->addWidget(jpegQuality);
     jpegRow->addStretch(1);
-    outGrid->addLayout(jpegRow, 11, 0, 1, 3);
+    resultGrid->addLayout(jpegRow, 1, 0);
+    SpreadRows(resultGrid, {0, 1});
 
-    auto *left = new QVBoxLayout;
-    left->setSpacing(12);
-    left->addWidget(look);
-    left->addWidget(design);
-    left->addStretch(1);
-
-    auto *right = new QVBoxLayout;
-    right->setSpacing(12);
-    right->addWidget(output);
-    right->addStretch(1);
-
-    auto *body = new QHBoxLayout;
-    body->setSpacing(14);
-    body->addLayout(left, 1);
-    body->addLayout(right, 1);
+    // Two rows of groups whose edges line up across both columns.
+    auto *body = new QGridLayout;
+    body->setHorizontalSpacing(14);
+    body->setVerticalSpacing(12);
+    body->addWidget(look, 0, 0);
+    body->addWidget(output, 0, 1);
+    body->addWidget(design, 1, 0);
+    body->addWidget(result, 1, 1);
+    body->setColumnStretch(0, 1);
+    body->setColumnStretch(1, 1);
+    ShareHeightByRows(body);
 
     QVBoxLayout *layout = MakePageLayout(this);
     layout->addWidget(title);

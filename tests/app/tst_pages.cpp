@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -82,6 +83,41 @@ QString Caption(QObject *o)
                     return tabs->tabText(i);
     }
     return QStringLiteral("<no caption>");
+}
+
+// The tallest empty stretch of a page: at every x, the room between controls
+// lying above one another and below the last of them down to the page's bottom.
+// A plain QWidget only holds others (a column) and shows nothing itself.
+struct Hole {
+    int height = 0;
+    int x = 0;
+    int top = 0;
+};
+Hole TallestHole(QWidget *page)
+{
+    QList<QRect> shown;
+    for (QWidget *w : page->findChildren<QWidget *>()) {
+        if (w->isVisible() && !w->isWindow() && w->metaObject() != &QWidget::staticMetaObject)
+            shown << QRect(w->mapTo(page, QPoint(0, 0)), w->size());
+    }
+    Hole tallest;
+    for (int x = 0; x < page->width(); x += 2) {
+        QList<std::pair<int, int>> spans;
+        for (const QRect &r : shown)
+            if (r.left() <= x && x <= r.right())
+                spans.append({r.top(), r.bottom() + 1});
+        if (spans.size() < 2)
+            continue; // a margin or the space between columns: nothing but the page's title
+        std::sort(spans.begin(), spans.end());
+        int reached = spans.front().second;
+        spans.append({page->height(), page->height()});
+        for (const auto &[top, bottom] : spans) {
+            if (top - reached > tallest.height)
+                tallest = {top - reached, x, reached};
+            reached = std::max(reached, bottom);
+        }
+    }
+    return tallest;
 }
 
 } // namespace
@@ -614,6 +650,35 @@ private slots:
                     qPrintable(QStringLiteral("%1 overlaps %2").arg(w->objectName(), other->objectName())));
             }
         }
+    }
+
+    // The option pages fill their area: no column ends early or leaves a hole
+    // between its groups, at the size the window starts with and when enlarged.
+    void pageHasNoLargeHoles_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QSize>("size");
+        for (const char *tab : {"Tab3", "Tab8"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 first size").arg(QLatin1String(tab))))
+                << QString::fromLatin1(tab) << PageArea;
+            QTest::newRow(qPrintable(QStringLiteral("%1 enlarged").arg(QLatin1String(tab))))
+                << QString::fromLatin1(tab) << QSize(1500, 950);
+        }
+    }
+    void pageHasNoLargeHoles()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QSize, size);
+        const std::unique_ptr<QWidget> page = MakePage(tab);
+        page->resize(size);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        const Hole hole = TallestHole(page.get());
+        QVERIFY2(hole.height <= size.height() / 5,
+                 qPrintable(QStringLiteral("%1 px empty below y %2 at x %3")
+                                .arg(hole.height)
+                                .arg(hole.top)
+                                .arg(hole.x)));
     }
 
     // ---- the two label classes ----

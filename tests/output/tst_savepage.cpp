@@ -407,6 +407,38 @@ private slots:
         QCOMPARE(zoom->value(), Round((100 - expected) / 10.0 + expected)); // default zoom 1
     }
 
+    // A poster is scaled smoothly on a worker: the first paint shows an
+    // unfiltered copy at once, the smooth one replaces it when ready, and a
+    // view closed meanwhile takes no harm.
+    void posterScaledSmoothlyWithoutWaiting()
+    {
+        QImage poster(3000, 2000, QImage::Format_RGB32); // one-pixel checks: smooth scaling makes grey
+        for (int y = 0; y < poster.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(poster.scanLine(y));
+            for (int x = 0; x < poster.width(); ++x)
+                line[x] = (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+        }
+        const auto centreGrey = [](ZoomImageView &view) {
+            return qGray(view.viewport()->grab().toImage().pixel(view.viewport()->width() / 2,
+                                                                 view.viewport()->height() / 2));
+        };
+        ZoomImageView view;
+        view.resize(400, 300);
+        view.setImage(poster);
+        view.setScale(0.1);
+        const int first = centreGrey(view);
+        QVERIFY2(first == 0 || first == 255, qPrintable(QString::number(first)));
+        QTRY_VERIFY2(qAbs(centreGrey(view) - 128) < 40, qPrintable(QString::number(centreGrey(view))));
+
+        auto closed = std::make_unique<ZoomImageView>();
+        closed->resize(400, 300);
+        closed->setImage(poster);
+        closed->setScale(0.05);
+        closed->viewport()->grab();
+        closed.reset();
+        QTest::qWait(50);
+    }
+
     // Shows the window, so it runs last.
     void firstActivationFitsThePage()
     {
