@@ -196,6 +196,8 @@ void TForm1::LoadStartupData()
     // first activation then only fills it in.
     shapes_->PrefetchGlyphList();
     layout_->FillArtworkGalleries();
+    // Decoded on another thread while the window is finished and shown.
+    layout_->PrefetchStartupBackground();
     libraryUi_->ReadSavedLibraries();
 
     ApplySkinColours();

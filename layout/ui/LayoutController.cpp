@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLayout>
@@ -243,6 +244,22 @@ int LayoutController::paperIndex() const
     return paper ? paper->currentIndex() : DefaultPaperSize;
 }
 
+void LayoutController::PrefetchStartupBackground()
+{
+    ThumbnailList *back = gallery(FromMultiBack);
+    if (!back || back->count() == 0)
+        return;
+    PrefetchedPicture prefetch;
+    prefetch.item = Random(back->count() - 1);
+    prefetch.path = back->fileName(prefetch.item);
+    prefetch.picture = QtConcurrent::run([path = prefetch.path] {
+        QString error;
+        QImage picture = LoadLayerPicture(path, &error);
+        return std::pair<QImage, QString>(std::move(picture), error);
+    });
+    startupBackground_ = std::move(prefetch);
+}
+
 void LayoutController::PlaceStartupBackground()
 {
     ThumbnailList *back = gallery(FromMultiBack);
@@ -250,8 +267,21 @@ void LayoutController::PlaceStartupBackground()
     if (!back || back->count() == 0)
         return;
     state_.DragSource = FromMultiBack;
-    state_.SelectedItem = Random(back->count() - 1);
+    state_.SelectedItem = startupBackground_ ? startupBackground_->item : Random(back->count() - 1);
     LayOutViewDragDrop();
+    startupBackground_.reset();
+}
+
+QImage LayoutController::loadDropPicture(const QString &path, QString *error)
+{
+    if (startupBackground_ && startupBackground_->path == path) {
+        auto [picture, why] = startupBackground_->picture.result();
+        startupBackground_.reset();
+        if (error)
+            *error = why;
+        return picture;
+    }
+    return LoadLayerPicture(path, error);
 }
 
 void LayoutController::PlaceStartupShape()

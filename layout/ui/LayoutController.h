@@ -19,6 +19,7 @@
 #include "layout/LayoutState.h"
 #include "layout/PageState.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QImage>
 #include <QMimeData>
@@ -44,6 +45,10 @@ public:
     // Start loader: captions of the artwork galleries off, layer 1 added
     // empty above the background, aspect lock on for mouse resizing.
     void PrepareLayoutView();
+    // Picks the first activation's random background and starts decoding it on
+    // another thread, so the window is built and shown meanwhile. Call once
+    // the galleries are filled.
+    void PrefetchStartupBackground();
     // First activation, steps 6 to 8: the page size, a random background, shape 2.
     void StartupSetImageSize();
     void PlaceStartupBackground();
@@ -163,6 +168,14 @@ private:
     QHash<int, QPointer<ThumbnailList>> galleries_;
 
     QImage loader_;           // the picture loader's picture
+    struct PrefetchedPicture {
+        int item = -1;
+        QString path;
+        QFuture<std::pair<QImage, QString>> picture; // the picture, or the reason it is missing
+    };
+    std::optional<PrefetchedPicture> startupBackground_;
+    // LoadLayerPicture, unless the start-up background was decoded ahead from path.
+    QImage loadDropPicture(const QString &path, QString *error);
     QImage backgroundSource_; // layer 0's picture as loaded, before it was fitted to the page
     QString lastArtworkFolder_;
     bool pageReady_ = false; // the page follows window resizes once the first activation sized it

@@ -136,7 +136,7 @@ void LayoutController::LayOutViewDragDrop()
         return;
     } else if (source != FromMultiProj) {
         QString error;
-        const QImage picture = LoadLayerPicture(path, &error);
+        const QImage picture = loadDropPicture(path, &error);
         if (picture.isNull()) {
             // A picture that cannot be placed ends the drop quietly.
             qCDebug(lcLayout) << "drop not placed:" << error;
