@@ -24,8 +24,9 @@
 #   P3   (with P1) the window (mtv_windowbench, offscreen) making the P1 poster
 #        and showing it on the Save page: peak memory, the longest stall of its
 #        event loop, how soon the Save page shows the collage once the engine is
-#        done; then once more with Cancel clicked half-way, and how soon the
-#        window is idle after that click
+#        done, and the peak once it has also saved the collage as PNG and
+#        printed it to a PDF file; then once more with Cancel clicked half-way,
+#        and how soon the window is idle after that click
 #   P2   (MTV_BENCH_W2=1, implies P1) the poster with 500 photos, next to its floor
 # Photos are kept in $MTV_BENCH_PHOTOS (default /tmp/mtv-bench-photos) between runs.
 set -euo pipefail
@@ -105,8 +106,10 @@ if [ "$poster" = 1 ]; then
   done
   rm -f "$work/canvas.ppm"
   # The window, with a data folder of its own.
-  read -r ws we wshown wpeak _ < <(XDG_DATA_HOME="$work/wdata" "$build/bin/mtv_windowbench" "$work/lib200.lst" \
-                                   "$work/poster" 2>/dev/null)
+  mkdir -p "$work/wout"
+  read -r ws we wshown wpeak _ wout < <(XDG_DATA_HOME="$work/wdata" MTV_BENCH_OUTPUT="$work/wout" \
+                                        "$build/bin/mtv_windowbench" "$work/lib200.lst" "$work/poster" 2>/dev/null)
+  rm -rf "$work/wout"
   half=$(awk -v e="$we" 'BEGIN { printf "%.1f", e / 2 }')
   read -r cs _ _ cpeak cancel < <(XDG_DATA_HOME="$work/wdata2" "$build/bin/mtv_windowbench" "$work/lib200.lst" \
                                   "$work/poster" "$half" 2>/dev/null)
@@ -150,10 +153,11 @@ if [ -n "${p1:-}" ]; then
     printf "  %-6s %6.2f %6.2f  %5.2f x wall %5.2f x cpu  +%.0f\n", "TIFF", tw, t, tw / cjw, t / cj, bt }'
 fi
 if [ -n "${ws:-}" ]; then
-  awk -v s="$ws" -v e="$we" -v sh="$wshown" -v m="$wpeak" -v cs="$cs" -v c="$cancel" -v h="$half" -v cm="$cpeak" 'BEGIN {
+  awk -v s="$ws" -v e="$we" -v sh="$wshown" -v m="$wpeak" -v cs="$cs" -v c="$cancel" -v h="$half" -v cm="$cpeak" \
+      -v o="$wout" 'BEGIN {
     printf "P3 window, the P1 poster: engine %.2f s; peak %d MB (%.2f of 1.5 GiB); longest stall %d ms;\n", e, m, m / 1536, s
-    printf "  Save page shows it %d ms after the engine; Cancel at %.1f s: idle %d ms later, longest stall %d ms, peak %d MB\n",
-           sh, h, c, cs, cm }'
+    printf "  Save page shows it %d ms after the engine; saved as PNG and printed to PDF there: peak %d MB after both\n", sh, o
+    printf "  Cancel at %.1f s: idle %d ms later, longest stall %d ms, peak %d MB\n", h, c, cs, cm }'
 fi
 if [ -n "${p2:-}" ]; then
   row "P2 decode floor (500 at 1/4)" "$qf" "$qfm" "$qfc" "$qf" "$qfc"
