@@ -3,12 +3,12 @@
 #include "common/Folders.h"
 #include "common/Functions.h"
 #include "common/UserPrompts.h"
+#include "common/ui/BusyCursor.h"
 #include "common/ui/ZoomImageView.h"
 #include "output/OutputFormats.h"
 #include "settings/LanguageIO.h"
 
 #include <QAbstractButton>
-#include <algorithm>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QBoxLayout>
@@ -23,6 +23,7 @@
 #include <QSpinBox>
 
 #include <algorithm>
+#include <optional>
 
 namespace mtv {
 
@@ -236,7 +237,12 @@ void SaveController::SaveCollage()
     if (!MayOverwrite({target.path}, iact(190)))
         return;
     QString error;
-    if (!SaveCollageImage(resultBitmap(), target.path, target.format, jpegQuality, collageDpi_, &error)) {
+    bool saved = false;
+    {
+        const BusyCursor busy;
+        saved = SaveCollageImage(resultBitmap(), target.path, target.format, jpegQuality, collageDpi_, &error);
+    }
+    if (!saved) {
         UserPrompts::instance().warning(error);
         return;
     }
@@ -267,8 +273,10 @@ void SaveController::PrintCollage()
         printer.setPageSize(QPageSize(inches, QPageSize::Inch, QString(), QPageSize::ExactMatch));
     }
 
+    std::optional<BusyCursor> busy(std::in_place);
     QPainter painter;
     if (!painter.begin(&printer)) {
+        busy.reset();
         UserPrompts::instance().warning(
             QStringLiteral("Cannot start printing on \"%1\"").arg(printer.printerName()));
         return;
@@ -288,7 +296,9 @@ void SaveController::PrintCollage()
         painter.drawImage(QRectF(target.left(), target.top() + y * rowHeight, target.width(), rows * rowHeight),
                           band);
     }
-    if (!painter.end()) {
+    const bool printed = painter.end();
+    busy.reset();
+    if (!printed) {
         UserPrompts::instance().warning(
             QStringLiteral("Printing on \"%1\" failed").arg(printer.printerName()));
         return;

@@ -256,6 +256,7 @@ private slots:
         QVERIFY(prompts_->asked.isEmpty());
         QCOMPARE(QDir(out({})).entryList(QDir::Files), QStringList{written});
         QCOMPARE(logTexts(), QStringList{QStringLiteral("Collage saved as \"%1\"").arg(out(written))});
+        QVERIFY(!QGuiApplication::overrideCursor()); // the wait cursor of the write is gone
     }
 
     // The dialog offers only what we write, and opens where the last collage
@@ -319,6 +320,7 @@ private slots:
         QVERIFY2(prompts_->asked[0].text.contains(out(QStringLiteral("no/such/folder/c.png"))),
                  qPrintable(prompts_->asked[0].text));
         QVERIFY(logTexts().isEmpty());
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
 
     void printGivesTheCollagesPaperSize_data()
@@ -347,6 +349,7 @@ private slots:
         QCOMPARE(logTexts().size(), 1);
         QVERIFY(logTexts()[0].startsWith(QStringLiteral("Collage sent to the printer \"")));
         QVERIFY(prompts_->asked.isEmpty());
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
 
     void cancelledPrintDoesNothing()
