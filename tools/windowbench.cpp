@@ -9,7 +9,8 @@
 // With a cancel delay in seconds, Cancel is clicked that long after Create
 // instead, and the last figure is the time until the window is idle again.
 // With MTV_BENCH_OUTPUT=<folder> the finished collage is then saved as PNG and
-// printed to a PDF file there, and a sixth figure gives the peak after both.
+// printed to a PDF file there, and a sixth figure gives the peak after both;
+// with MTV_BENCH_SHOT=<file.png> the window showing the poster is grabbed first.
 //   mtv_windowbench LIBRARY.lst PROJECT-BASE [CANCEL-AFTER-S]
 
 #include "../tests/support/FakePrompts.h"
@@ -187,6 +188,11 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "collage ready at %.2f s\n", readyAt / 1e9);
         std::fprintf(stderr, "collage %d x %d\n", w.saveController()->resultBitmap().width(),
                      w.saveController()->resultBitmap().height());
+    }
+    const QString shot = qEnvironmentVariable("MTV_BENCH_SHOT"); // the Save page as a PNG file
+    if (!shot.isEmpty() && cancelAfter <= 0) {
+        mtv::tools::Wait(1500); // the smooth copy of the poster arrives
+        w.grab().save(shot);
     }
     const long peak = PeakMB();
     long outputPeak = -1;
