@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <QtPlugin>
 
+#include <chrono>
 #include <cstdio>
 #include <optional>
 
@@ -96,10 +97,18 @@ int main(int argc, char *argv[])
         form->libraryController()->DropFiles(urls);
     if (qEnvironmentVariableIsSet("MONTAVIGO_STARTUP_PROBE")) {
         // Benchmark hook: report when the main window is on screen, then leave; with the value
-        // "libraries", list the shared libraries mapped by then on stdout.
+        // "libraries", list the shared libraries mapped by then on stdout. With
+        // MONTAVIGO_STARTUP_T0 (the caller's clock at the start, ns since the epoch) it prints the
+        // microseconds from then to here: the start-up without the clean-up at exit.
         QMetaObject::invokeMethod(
             &app,
             [] {
+                if (const QByteArray t0 = qgetenv("MONTAVIGO_STARTUP_T0"); !t0.isEmpty()) {
+                    const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                           std::chrono::system_clock::now().time_since_epoch())
+                                           .count();
+                    std::printf("shown %lld\n", static_cast<long long>((now - t0.toLongLong()) / 1000));
+                }
                 if (qgetenv("MONTAVIGO_STARTUP_PROBE") == "libraries")
                     std::fputs(
                         qPrintable(mtv::MappedSharedLibraries().join(QLatin1Char('\n')) + QLatin1Char('\n')),
