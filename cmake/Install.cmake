@@ -14,10 +14,8 @@ set(_share ${CMAKE_INSTALL_DATAROOTDIR}/montavigo)
 set(_pkg ${PROJECT_SOURCE_DIR}/packaging)
 
 install(TARGETS montavigo montavigo-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The video decoder, when it is built as a plugin loaded on demand: bin/../lib/montavigo/.
-if(TARGET mtv_videoplugin)
-  install(TARGETS mtv_videoplugin LIBRARY DESTINATION lib/montavigo RUNTIME DESTINATION lib/montavigo)
-endif()
+# The plugins loaded on demand (video decoder, network) install themselves
+# into bin/../lib/montavigo/: see mtv_plugin_properties.
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/Languages DESTINATION ${_share})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/help DESTINATION ${_share})
