@@ -35,10 +35,15 @@ int ToMiB(qint64 kib) { return kib < 0 ? 0 : int(Round64(double(kib) * 1024.0 / 
 
 } // namespace
 
+qint64 OwnStatusKibibytes(const QByteArray &key)
+{
+    return ProcKibibytes(ReadProc("/proc/self/status"), key);
+}
+
 MemoryFigures GetMemoryFigures()
 {
     MemoryFigures m;
-    m.workingSetMiB = ToMiB(ProcKibibytes(ReadProc("/proc/self/status"), "VmRSS"));
+    m.workingSetMiB = ToMiB(OwnStatusKibibytes("VmRSS"));
     m.availableMiB = ToMiB(ProcKibibytes(ReadProc("/proc/meminfo"), "MemAvailable"));
     return m;
 }

@@ -17,6 +17,8 @@ MemoryFigures GetMemoryFigures();
 
 // Parses one "Key:   1234 kB" line out of a /proc text; -1 when absent.
 qint64 ProcKibibytes(const QByteArray &procText, const QByteArray &key);
+// One figure of this process's /proc/self/status ("VmRSS", "VmHWM", "VmSize"), in KiB; -1 when absent.
+qint64 OwnStatusKibibytes(const QByteArray &key);
 
 // The shared libraries this process has mapped (from /proc/self/maps), each once, sorted.
 QStringList MappedSharedLibraries();

@@ -1,6 +1,7 @@
 #include "output/CollageWriters.h"
 
 #include "output/PngWriter.h"
+#include "output/WriterSupport.h"
 
 #include <QtEndian>
 
@@ -55,11 +56,11 @@ private:
     int bandTop_ = 0;
 };
 
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-constexpr int Blue = 0, Green = 1, Red = 2;
-#else
-constexpr int Blue = 3, Green = 2, Red = 1;
-#endif
+using writers::Blue;
+using writers::DeviceError;
+using writers::Green;
+using writers::Red;
+using writers::WriteAll;
 
 // Red, green, blue bytes of n pixels of a row.
 void ToRgb(const uchar *row, uchar *out, int n)
@@ -74,17 +75,6 @@ void ToRgb(const uchar *row, uchar *out, int n)
 QString OutOfMemory()
 {
     return QStringLiteral("not enough memory to convert the collage's rows");
-}
-
-bool WriteAll(QIODevice *device, const void *data, qint64 size)
-{
-    return device->write(static_cast<const char *>(data), size) == size;
-}
-
-QString DeviceError(QIODevice *device)
-{
-    const QString text = device->errorString();
-    return text.isEmpty() ? QStringLiteral("the file could not be written") : text;
 }
 
 // ---- JPEG (libjpeg-turbo) ----

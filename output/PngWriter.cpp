@@ -1,6 +1,7 @@
 #include "output/PngWriter.h"
 
 #include "output/OutputFormats.h"
+#include "output/WriterSupport.h"
 
 #include <QThread>
 #include <QtEndian>
@@ -24,11 +25,11 @@ namespace mtv {
 
 namespace {
 
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-constexpr int Blue = 0, Green = 1, Red = 2;
-#else
-constexpr int Blue = 3, Green = 2, Red = 1;
-#endif
+using writers::Blue;
+using writers::DeviceError;
+using writers::Green;
+using writers::Red;
+using writers::WriteAll;
 
 // The "Up" filter: photos and soft gradients change little from one row to
 // the next, and it costs one subtraction per byte. Any row may use it (the
@@ -92,6 +93,8 @@ public:
 private:
     std::mutex mutex_;
 };
+
+QString OutOfMemory() { return QStringLiteral("not enough memory to compress the collage's rows"); }
 
 struct Band {
     std::unique_ptr<Buffer> chunk; // a whole IDAT chunk: length, type, data, CRC
@@ -195,20 +198,9 @@ Band CompressBand(const QImage &image, bool direct, int top, int rows, bool last
     return band;
 }
 
-bool Put(QIODevice *device, const uchar *bytes, size_t size)
-{
-    return device->write(reinterpret_cast<const char *>(bytes), qint64(size)) == qint64(size);
-}
-
 bool Put(QIODevice *device, const std::vector<uchar> &bytes)
 {
-    return Put(device, bytes.data(), bytes.size());
-}
-
-QString DeviceError(QIODevice *device)
-{
-    const QString text = device->errorString();
-    return text.isEmpty() ? QStringLiteral("the file could not be written") : text;
+    return WriteAll(device, bytes.data(), qint64(bytes.size()));
 }
 
 } // namespace
@@ -239,7 +231,7 @@ bool WritePngRows(const QImage &image, QIODevice *device, int dpi, int threads, 
     qToBigEndian(dpm, density + 4);
     density[8] = 1; // per metre
     const uchar zlibHeader[2] = {0x78, 0x01}; // deflate, 32 KB window, no dictionary
-    if (!Put(device, std::vector<uchar>(signature, signature + sizeof signature)) ||
+    if (!WriteAll(device, signature, sizeof signature) ||
         !Put(device, Chunk("IHDR", header, sizeof header)) || !Put(device, Chunk("pHYs", density, sizeof density)) ||
         !Put(device, Chunk("IDAT", zlibHeader, sizeof zlibHeader))) {
         *error = DeviceError(device);
@@ -268,7 +260,7 @@ bool WritePngRows(const QImage &image, QIODevice *device, int dpi, int threads, 
             Band band = queue.front().get();
             queue.pop_front();
             adler = adler32_combine(adler, band.adler, z_off_t(band.rawBytes));
-            const bool written = Put(device, band.chunk->data(), band.chunk->size);
+            const bool written = WriteAll(device, band.chunk->data(), qint64(band.chunk->size));
             pool.give(pool.chunks, std::move(band.chunk));
             if (!written) {
                 *error = DeviceError(device);
@@ -276,10 +268,10 @@ bool WritePngRows(const QImage &image, QIODevice *device, int dpi, int threads, 
             }
         }
     } catch (const std::bad_alloc &) {
-        *error = QStringLiteral("not enough memory to compress the collage's rows");
+        *error = OutOfMemory();
         return false;
-    } catch (const std::system_error &) {
-        *error = QStringLiteral("not enough memory to compress the collage's rows");
+    } catch (const std::system_error &) { // no thread could be started
+        *error = OutOfMemory();
         return false;
     } catch (const std::exception &e) {
         *error = QString::fromLocal8Bit(e.what());

@@ -19,6 +19,7 @@
 //       wall and CPU seconds the write took and how far it raised the peak
 //       memory (MB) beyond the canvas already held.
 
+#include "common/SystemInfo.h"
 #include "engine/PhotoSource.h"
 #include "output/OutputFormats.h"
 #include "layout/ProjectFile.h"
@@ -135,16 +136,7 @@ int Floor(const QStringList &a)
     return out.save(a[4], "JPEG", 80) ? 0 : 1;
 }
 
-qint64 PeakKB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return 0;
-}
+qint64 PeakKB() { return std::max<qint64>(0, mtv::OwnStatusKibibytes("VmHWM")); }
 
 int Save(const QStringList &a)
 {

@@ -19,6 +19,7 @@
 #include "app/MainProgram.h"
 #include "common/ActivityLog.h"
 #include "common/MemoryTuning.h"
+#include "common/SystemInfo.h"
 #include "common/ui/ThumbnailList.h"
 #include "common/ui/ZoomImageView.h"
 #include "engine/ui/CollageController.h"
@@ -44,13 +45,8 @@ namespace {
 
 long PeakMB()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
-    return -1;
+    const qint64 kib = mtv::OwnStatusKibibytes("VmHWM");
+    return kib < 0 ? -1 : long(kib / 1024);
 }
 
 // Notes when the viewer paints after the collage arrived.

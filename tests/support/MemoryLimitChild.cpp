@@ -9,6 +9,7 @@
 // or a save failed (the reason on stderr); 2: bad arguments.
 
 #include "common/MemoryTuning.h"
+#include "common/SystemInfo.h"
 #include "engine/LayerCompositor.h"
 #include "engine/PhotoSource.h"
 #include "engine/ShapeCollage.h"
@@ -30,13 +31,8 @@ namespace {
 
 qint64 AddressSpaceBytes()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmSize:"))
-            return line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
-    return -1;
+    const qint64 kib = OwnStatusKibibytes("VmSize");
+    return kib < 0 ? -1 : kib * 1024;
 }
 
 int Fail(const QString &why)
