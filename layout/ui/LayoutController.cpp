@@ -16,7 +16,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLayout>
@@ -249,15 +248,9 @@ void LayoutController::PrefetchStartupBackground()
     ThumbnailList *back = gallery(FromMultiBack);
     if (!back || back->count() == 0)
         return;
-    PrefetchedPicture prefetch;
-    prefetch.item = Random(back->count() - 1);
-    prefetch.path = back->fileName(prefetch.item);
-    prefetch.picture = QtConcurrent::run([path = prefetch.path] {
-        QString error;
-        QImage picture = LoadLayerPicture(path, &error);
-        return std::pair<QImage, QString>(std::move(picture), error);
-    });
-    startupBackground_ = std::move(prefetch);
+    startupBackgroundItem_ = Random(back->count() - 1);
+    const QString path = back->fileName(startupBackgroundItem_);
+    startupBackground_.start(path, {[path] { return LoadLayerPicture(path); }}, 1);
 }
 
 void LayoutController::PlaceStartupBackground()
@@ -267,20 +260,17 @@ void LayoutController::PlaceStartupBackground()
     if (!back || back->count() == 0)
         return;
     state_.DragSource = FromMultiBack;
-    state_.SelectedItem = startupBackground_ ? startupBackground_->item : Random(back->count() - 1);
+    state_.SelectedItem = startupBackgroundItem_ >= 0 ? startupBackgroundItem_ : Random(back->count() - 1);
     LayOutViewDragDrop();
-    startupBackground_.reset();
+    startupBackground_.drop();
+    startupBackgroundItem_ = -1;
 }
 
 QImage LayoutController::loadDropPicture(const QString &path, QString *error)
 {
-    if (startupBackground_ && startupBackground_->path == path) {
-        auto [picture, why] = startupBackground_->picture.result();
-        startupBackground_.reset();
-        if (error)
-            *error = why;
-        return picture;
-    }
+    // A picture that failed ahead is read again here, for the reason.
+    if (const std::optional<QList<QImage>> ahead = startupBackground_.take(path); ahead && !ahead->first().isNull())
+        return ahead->first();
     return LoadLayerPicture(path, error);
 }
 

@@ -15,11 +15,11 @@
 // and the signals below for what other pages do in answer.
 
 #include "common/Folders.h"
+#include "common/PicturePrefetch.h"
 #include "layout/LayoutHistory.h"
 #include "layout/LayoutState.h"
 #include "layout/PageState.h"
 
-#include <QFuture>
 #include <QHash>
 #include <QImage>
 #include <QMimeData>
@@ -168,12 +168,8 @@ private:
     QHash<int, QPointer<ThumbnailList>> galleries_;
 
     QImage loader_;           // the picture loader's picture
-    struct PrefetchedPicture {
-        int item = -1;
-        QString path;
-        QFuture<std::pair<QImage, QString>> picture; // the picture, or the reason it is missing
-    };
-    std::optional<PrefetchedPicture> startupBackground_;
+    PicturePrefetch startupBackground_; // keyed by the picture's path
+    int startupBackgroundItem_ = -1;     // its entry in the background gallery
     // LoadLayerPicture, unless the start-up background was decoded ahead from path.
     QImage loadDropPicture(const QString &path, QString *error);
     QImage backgroundSource_; // layer 0's picture as loaded, before it was fitted to the page

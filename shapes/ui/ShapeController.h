@@ -7,7 +7,7 @@
 // object name under root.
 
 #include "shapes/ShapeDrawing.h"
-#include "shapes/ui/PicturePrefetch.h"
+#include "common/PicturePrefetch.h"
 
 #include <QList>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "shapes/ui/PicturePrefetch.h"
+#include "common/PicturePrefetch.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
-// Pictures drawn ahead on a thread pool of its own and handed back in order:
-// start-up draws the glyph list this way while the window is being finished and
-// shown, and the first activation only fills it in. The drawing functions must
-// be safe to run off the user-interface thread.
+// Pictures drawn or decoded ahead on a thread pool of its own and handed back
+// in order: start-up makes the glyph list and the first background this way
+// while the window is being finished and shown, and the first activation only
+// takes them. The jobs must be safe to run off the user-interface thread.
 
 #include <QImage>
 #include <QList>
