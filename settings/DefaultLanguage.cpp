@@ -511,6 +511,12 @@ const SlotControls kInterfaceCaptions[] = {
     {135, "ZoomFitBtn"},
 };
 
+// Our own controls that the interface list has no caption for take one of the
+// interaction texts.
+const SlotControls kInteractionCaptions[] = {
+    {184, "VariantBtn"},
+};
+
 const SlotControls kInformationTips[] = {
     {1, "AboutBtn"},
     {2, "AddfileBtn"},
@@ -610,6 +616,12 @@ QStringList DefaultLanguageLines()
 const QList<CaptionTarget> &InterfaceCaptionTargets()
 {
     static const QList<CaptionTarget> targets = MakeTargets(kInterfaceCaptions);
+    return targets;
+}
+
+const QList<CaptionTarget> &InteractionCaptionTargets()
+{
+    static const QList<CaptionTarget> targets = MakeTargets(kInteractionCaptions);
     return targets;
 }
 

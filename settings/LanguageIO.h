@@ -78,6 +78,8 @@ struct CaptionTarget {
 };
 // intf slots that are captions of controls (list items are filled separately).
 const QList<CaptionTarget> &InterfaceCaptionTargets();
+// iact slots that are captions of controls the intf list does not name.
+const QList<CaptionTarget> &InteractionCaptionTargets();
 // info slots that are tool tips of controls.
 const QList<CaptionTarget> &InformationTipTargets();
 

@@ -136,10 +136,8 @@ CollageController::CollageController(QWidget *root, PageState &page, LibraryStat
         connect(back, &QAbstractButton::toggled, this, &CollageController::BackColorChange);
     if (auto *colour = find<QAbstractButton>("BackColShape"))
         connect(colour, &QAbstractButton::clicked, this, &CollageController::PickBackColour);
-    if (auto *variant = find<QAbstractButton>("VariantBtn")) {
-        variant->setText(iact(184));
+    if (auto *variant = find<QAbstractButton>("VariantBtn"))
         connect(variant, &QAbstractButton::clicked, this, &CollageController::CreateVariant);
-    }
     if (layout_)
         connect(layout_, &LayoutController::imageSizeSet, this, &CollageController::UpdateOutputSize);
     UpdateOutputSize();

@@ -83,6 +83,10 @@ void ApplyLanguageToWidgets(QWidget *root, const LanguageSlots &texts)
                 SetCaption(o, texts.intf[target.slot]);
         }
     }
+    for (const CaptionTarget &target : InteractionCaptionTargets())
+        for (const QString &name : target.controls)
+            for (QObject *o : Named(root, name))
+                SetCaption(o, texts.iact[target.slot]);
     FillList(root, QStringLiteral("FrameComboBox"), texts, FrameItemFirst, FrameItemLast);
     FillList(root, QStringLiteral("ColorBox"), texts, EffectItemFirst, EffectItemLast);
     for (const CaptionTarget &target : InformationTipTargets()) {

@@ -365,6 +365,8 @@ private slots:
         QVERIFY(w->languageFile().endsWith(QStringLiteral("Languages/Deutsch.lan")));
         QVERIFY(w->findChild<QAbstractButton *>("CreateBtn")->text() != english);
         QCOMPARE(frames->currentIndex(), 2); // the choice survives the new captions
+        // A caption taken from the interaction texts follows as well.
+        QCOMPARE(w->findChild<QAbstractButton *>("VariantBtn")->text(), QStringLiteral("Neue Variante"));
         QCOMPARE(frames->count(), 4);
         // Messages asked afterwards come in the new language.
         prompts_->answers = {Answer::No};
