@@ -17,6 +17,7 @@
 #include "ShotSupport.h"
 
 #include "app/MainProgram.h"
+#include "app/Skins.h"
 #include "common/ActivityLog.h"
 #include "common/MemoryTuning.h"
 #include "common/SystemInfo.h"
@@ -105,7 +106,9 @@ int main(int argc, char *argv[])
         if (!line.trimmed().isEmpty())
             photos << QUrl::fromLocalFile(QString::fromLocal8Bit(line.trimmed()));
 
+    mtv::ActivateSkin(mtv::DefaultSkin); // as the program entry does it
     mtv::TForm1 w;
+    w.RestoreStoredSkin();
     w.show();
     mtv::tools::Wait(50);
     while (!w.startupDone())
