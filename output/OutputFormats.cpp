@@ -108,6 +108,64 @@ QImage OutputCopy(const QImage &image, int dpi)
 
 namespace {
 
+// The device the writers write a collage file through. It hands every write
+// and seek to the file at once and remembers the first that failed, with the
+// file system's reason: a writer, or the library behind it, may go on after a
+// failed write, and a later write or seek that works would otherwise hide it.
+// A short write is retried for the rest, so a full disk ends in the system's
+// own message rather than in a count that came up short.
+class CheckedWrites final : public QIODevice {
+public:
+    explicit CheckedWrites(QFileDevice *file) : file_(file)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+    bool failed() const { return !failure_.isEmpty(); }
+    QString failure() const { return failure_; }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return file_->size(); }
+    bool seek(qint64 pos) override
+    {
+        if (!file_->seek(pos)) {
+            fail();
+            return false;
+        }
+        return QIODevice::seek(pos);
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        qint64 done = 0;
+        while (done < size) {
+            const qint64 n = file_->write(data + done, size - done);
+            if (n <= 0) {
+                fail();
+                return -1;
+            }
+            done += n;
+        }
+        return done;
+    }
+
+private:
+    void fail()
+    {
+        QString text = file_->error() != QFileDevice::NoError ? file_->errorString() : QString();
+        if (text.isEmpty())
+            text = QStringLiteral("the file could not be written");
+        if (failure_.isEmpty())
+            failure_ = text;
+        setErrorString(text);
+    }
+
+    QFileDevice *file_;
+    QString failure_;
+};
+
 bool Fail(QString *error, const QString &text)
 {
     if (error)
@@ -123,24 +181,20 @@ bool SaveCollageImage(const QImage &image, const QString &path, CollageFormat fo
     if (image.isNull())
         return Fail(error, QStringLiteral("%1: no picture to write").arg(path));
 
+    // Unbuffered: each write meets the disk when the writer makes it, so a full
+    // disk never shows first in a flush hidden in a seek or in the commit.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Fail(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
 
     QString why;
-    const bool written = WriteCollageRows(image, &file, format, jpegQuality, dpi, &why);
-    if (file.error() != QFileDevice::NoError) {
-        // The writer only knows that a write failed. The reason (disk full,
-        // file too large) often shows only when the rest is flushed, which
-        // commit does; a save file that saw a write error discards itself there.
-        QString text = file.errorString();
-        if (!file.commit() && file.error() != QFileDevice::NoError && !file.errorString().isEmpty())
-            text = file.errorString();
-        return Fail(error, QStringLiteral("%1: %2").arg(path, text));
-    }
-    if (!written) {
+    CheckedWrites device(&file);
+    const bool written = WriteCollageRows(image, &device, format, jpegQuality, dpi, &why);
+    if (!written || device.failed()) {
+        // Any failed write or seek, even one the writer went past, loses the
+        // new file and keeps the old one.
         file.cancelWriting();
-        return Fail(error, QStringLiteral("%1: %2").arg(path, why));
+        return Fail(error, QStringLiteral("%1: %2").arg(path, device.failed() ? device.failure() : why));
     }
     if (!file.commit())
         return Fail(error, QStringLiteral("%1: %2").arg(path, file.errorString()));

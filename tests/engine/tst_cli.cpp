@@ -1,6 +1,7 @@
 // The command-line front end, run as a separate process on a tiny project and library.
 
 #include "../support/ExifFixture.h"
+#include "../support/FullDisk.h"
 #include "../support/MakeVideo.h"
 #include "../support/TestFiles.h"
 
@@ -24,6 +25,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace mtv;
 
@@ -217,6 +221,31 @@ private slots:
         const QRgb centre = img.pixel(img.width() / 2, img.height() / 2);
         QVERIFY(qRed(centre) < 245 || qGreen(centre) < 245 || qBlue(centre) < 245);
         QCOMPARE(img.pixel(3, img.height() - 4) | 0x0F0F0F, qRgb(255, 255, 255));
+    }
+
+    // The disk runs full while a new poster replaces an older one: the run
+    // fails with the system's reason, the older poster stays byte for byte
+    // and nothing half-written is left beside it.
+    void createOntoFullDiskKeepsOldFile()
+    {
+        test::FullDisk disk(2 * 1024 * 1024);
+        QVERIFY2(disk.mounted(), qPrintable(disk.error()));
+        const QString out = disk.filePath(QStringLiteral("poster.tiff"));
+        Run r = Cli(Create(project_, out, {"--seed", "3"}));
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QByteArray old = test::ReadBytes(out);
+        QVERIFY(old.size() > 24 * 1024);
+        // Room for the first strips only: the disk runs full while the rest is written.
+        QString why;
+        QVERIFY2(disk.leaveFree(16 * 1024, &why), qPrintable(why));
+
+        r = Cli(Create(project_, out, {"--seed", "4"}));
+        QVERIFY(test::ReadBytes(out) == old);
+        QCOMPARE(disk.files(), QStringList{QStringLiteral("poster.tiff")});
+        QVERIFY(r.exitCode != 0);
+        QVERIFY2(r.lastErrLine().endsWith(out + QStringLiteral(": ") +
+                                          QString::fromLocal8Bit(std::strerror(ENOSPC))),
+                 qPrintable(r.err));
     }
 
     // The same seed gives the same file whatever the number of threads; the

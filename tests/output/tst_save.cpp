@@ -2,6 +2,8 @@
 // quality, the resolution stored in each format, and failed writes that must
 // leave the old file as it was.
 
+#include "../support/FullDisk.h"
+
 #include "output/CollageWriters.h"
 #include "output/OutputFormats.h"
 
@@ -14,6 +16,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -250,6 +253,43 @@ private slots:
             // No half-written copy or temporary file stays behind.
             QCOMPARE(QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden), before);
         }
+    }
+
+    // The disk runs full part-way through the save: in the headers, in the
+    // rows, or where the writer goes back to fill in what it left open (the
+    // TIFF directory). The old collage stays byte for byte, no temporary or
+    // partial file is left, and the message is the file system's.
+    void fullDiskKeepsOldFile_data()
+    {
+        QTest::addColumn<CollageFormat>("format");
+        QTest::addColumn<int>("room");
+        const QList<std::pair<const char *, CollageFormat>> formats = {{"JPEG", CollageFormat::Jpeg},
+                                                                       {"PNG", CollageFormat::Png},
+                                                                       {"BMP", CollageFormat::Bmp},
+                                                                       {"TIFF", CollageFormat::Tiff}};
+        for (const auto &[name, format] : formats) {
+            QTest::addRow("%s, full at once", name) << format << 0;
+            QTest::addRow("%s, full after 64 KB", name) << format << 64 * 1024;
+        }
+    }
+    void fullDiskKeepsOldFile()
+    {
+        QFETCH(CollageFormat, format);
+        QFETCH(int, room);
+        test::FullDisk disk(1024 * 1024);
+        QVERIFY2(disk.mounted(), qPrintable(disk.error()));
+        const QString target = disk.filePath(QStringLiteral("collage") + ExtensionFor(format));
+        QString error;
+        QVERIFY2(SaveCollageImage(Busy(64, 48), target, format, 90, 96, &error), qPrintable(error));
+        const QByteArray old = ReadAll(target);
+        QVERIFY(!old.isEmpty());
+        QVERIFY2(disk.leaveFree(room, &error), qPrintable(error));
+
+        QVERIFY(!SaveCollageImage(Busy(1000, 800), target, format, 100, 288, &error));
+        QCOMPARE(ReadAll(target), old);
+        QCOMPARE(disk.files(), QStringList{QFileInfo(target).fileName()});
+        const QString full = QString::fromLocal8Bit(std::strerror(ENOSPC));
+        QVERIFY2(error == target + QStringLiteral(": ") + full, qPrintable(error));
     }
 };
 
