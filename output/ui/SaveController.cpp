@@ -303,8 +303,11 @@ void SaveController::PrintCollage()
             QStringLiteral("Printing on \"%1\" failed").arg(printer.printerName()));
         return;
     }
-    LogActivity(iact(59) + QStringLiteral(" \"") + QPrinterInfo::availablePrinterNames().value(0) +
-                QLatin1Char('"'));
+    // Printed to a file, the file is where the collage went; on paper, the system's first printer.
+    QString where = printer.outputFileName();
+    if (where.isEmpty())
+        where = QPrinterInfo::availablePrinterNames().value(0, printer.printerName());
+    LogActivity(iact(59) + QStringLiteral(" \"") + where + QLatin1Char('"'));
 }
 
 void SaveController::Viewer32MouseDown(const QPoint &position, Qt::MouseButton button)

@@ -346,8 +346,8 @@ private slots:
                  qPrintable(QString::number(points.width())));
         QVERIFY2(qAbs(points.height() - pixels.height() * 72 / dpi) < 0.6,
                  qPrintable(QString::number(points.height())));
-        QCOMPARE(logTexts().size(), 1);
-        QVERIFY(logTexts()[0].startsWith(QStringLiteral("Collage sent to the printer \"")));
+        QCOMPARE(logTexts(),
+                 QStringList{QStringLiteral("Collage sent to the printer \"%1\"").arg(dialogs_->pdf)});
         QVERIFY(prompts_->asked.isEmpty());
         QVERIFY(!QGuiApplication::overrideCursor());
     }
