@@ -111,6 +111,9 @@ TForm1::TForm1(TSplash *splash, const StartupEnvironment &env) : QMainWindow(nul
         connect(libraryUi_, &LibraryController::amountLabelChanged, collage, &mtv::CollagePage::SetAmountLabel);
     }
     saveUi_ = new SaveController(this, folders_, this);
+    // Panel 2 is free while no collage is being made: the Save page says there what it saved.
+    connect(saveUi_, &SaveController::statusText, this,
+            [this](const QString &t) { StatusBar->setPanelText(2, t); });
     connect(layout_, &LayoutController::layoutPreviewRendered, saveUi_,
             &SaveController::ShowLayoutPreview);
     effectsUi_ = new EffectsController(this, effects_, library_, [this] {

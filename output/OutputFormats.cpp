@@ -4,6 +4,7 @@
 #include "output/CollageWriters.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 #include <QSaveFile>
 
 namespace mtv {
@@ -96,6 +97,18 @@ bool FormatForFileName(const QString &path, CollageFormat *format)
     else
         return false;
     return true;
+}
+
+QString UnwrittenPictureType(const QString &path)
+{
+    CollageFormat written;
+    if (FormatForFileName(path, &written))
+        return {};
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    // GIF and icons are what users most often type; the readers add the rest.
+    const bool picture = suffix == QLatin1String("gif") || suffix == QLatin1String("ico") ||
+                         QImageReader::supportedImageFormats().contains(suffix.toLatin1());
+    return picture ? suffix.toUpper() : QString();
 }
 
 QImage OutputCopy(const QImage &image, int dpi)

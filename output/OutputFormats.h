@@ -28,6 +28,11 @@ CollageFormat FormatForFilterIndex(int index);
 // The writer a file name asks for by its extension (none, .jpg, .jpeg, .png,
 // .bmp, .tif, .tiff; letter case ignored); false for any other extension.
 bool FormatForFileName(const QString &path, CollageFormat *format);
+// The picture type a typed name asks for that no writer writes ("GIF" for
+// "Party.gif"): an extension of a picture this program can read, in capitals.
+// Empty for the types we write, for no extension and for extensions that are
+// no picture type ("my.photo"), which simply take the chosen entry's type.
+QString UnwrittenPictureType(const QString &path);
 // ".jpg", ".png", ".bmp" or ".tiff".
 QString ExtensionFor(CollageFormat format);
 

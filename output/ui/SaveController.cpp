@@ -132,6 +132,7 @@ QImage SaveController::resultBitmap() const
 void SaveController::SetCollage(const QImage &image)
 {
     collageDpi_ = image.isNull() ? 0 : std::max(1, DpiForDotsPerMeter(image.dotsPerMeterX()));
+    emit statusText(QString()); // a line about a saved collage would now speak of another one
     // An opaque collage is shown as it is: a 24-bit copy of a poster would cost another half gigabyte.
     if (viewer_)
         viewer_->setImage(image.format() == QImage::Format_RGB32 ? image
@@ -222,18 +223,12 @@ void SaveController::SaveCollage()
 {
     if (!collageReadyForOutput())
         return;
-    const auto *saveBtn = root_->findChild<QAbstractButton *>(QStringLiteral("SaveBtn"));
-    const QString title = saveBtn ? saveBtn->text().trimmed() : QString();
-    const QString folder = saveFolder_.isEmpty() || !QDir(saveFolder_).exists() ? folders_.PictureFolder : saveFolder_;
-    int filterIndex = 1;
-    const QString chosen = dialogs_->chooseSaveFile(root_, title, QDir(folder).filePath(suggestedSaveName() + QStringLiteral(".jpg")),
-                                                    SaveDialogFilter(), &filterIndex);
-    if (chosen.isEmpty())
+    SaveTarget target;
+    if (!chooseSaveTarget(&target))
         return;
 
     const auto *qualityEdit = root_->findChild<QSpinBox *>(QStringLiteral("QualityEdit"));
     const int jpegQuality = Round((qualityEdit ? qualityEdit->value() : 8) * 10.0);
-    const SaveTarget target = SaveTargetFor(chosen, filterIndex);
     if (!MayOverwrite({target.path}, iact(190)))
         return;
     QString error;
@@ -247,7 +242,37 @@ void SaveController::SaveCollage()
         return;
     }
     saveFolder_ = QFileInfo(target.path).absolutePath();
-    LogActivity(iact(57) + QStringLiteral(" \"") + target.path + QLatin1Char('"'));
+    const QString done = iact(57) + QStringLiteral(" \"") + target.path + QLatin1Char('"');
+    LogActivity(done);
+    emit statusText(done);
+}
+
+bool SaveController::chooseSaveTarget(SaveTarget *target)
+{
+    const auto *saveBtn = root_->findChild<QAbstractButton *>(QStringLiteral("SaveBtn"));
+    const QString title = saveBtn ? saveBtn->text().trimmed() : QString();
+    const QString folder =
+        saveFolder_.isEmpty() || !QDir(saveFolder_).exists() ? folders_.PictureFolder : saveFolder_;
+    QString proposed = QDir(folder).filePath(suggestedSaveName() + QStringLiteral(".jpg"));
+    for (;;) {
+        int filterIndex = 1;
+        const QString chosen =
+            dialogs_->chooseSaveFile(root_, title, proposed, SaveDialogFilter(), &filterIndex);
+        if (chosen.isEmpty())
+            return false;
+        *target = SaveTargetFor(chosen, filterIndex);
+        const QString unwritten = UnwrittenPictureType(chosen);
+        if (unwritten.isEmpty())
+            return true;
+        // The name would silently get another type: say so, and let the user pick again on No.
+        const QString question = JoinLines(
+            {QStringLiteral("A collage cannot be saved as %1; it is saved as JPEG, PNG, BMP or TIFF.")
+                 .arg(unwritten),
+             QStringLiteral("Save it as \"%1\"?").arg(QFileInfo(target->path).fileName())});
+        if (UserPrompts::instance().question(question) == Answer::Yes)
+            return true;
+        proposed = chosen;
+    }
 }
 
 void SaveController::PrintCollage()

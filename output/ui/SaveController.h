@@ -22,6 +22,7 @@ class QWidget;
 namespace mtv {
 
 class ZoomImageView;
+struct SaveTarget;
 struct Folders;
 
 // The two dialogs of the Save page. The program uses Qt's file and print
@@ -74,6 +75,10 @@ public slots:
     // Whether a collage (not the layout preview) is in the viewer.
     bool hasCollage() const { return collageDpi_ > 0; }
 
+signals:
+    // For the status line: where the collage was saved; empty once another collage is shown.
+    void statusText(const QString &text);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -81,6 +86,9 @@ private:
     // The collage's own resolution; false (and the user told) when there is no collage yet.
     bool collageReadyForOutput();
     QString suggestedSaveName() const;
+    // The save dialog until the user picks a name we can write, or agrees to
+    // the written type for a picture type we do not write; false: cancelled.
+    bool chooseSaveTarget(SaveTarget *target);
 
     QWidget *root_;
     const Folders &folders_;

@@ -104,6 +104,29 @@ private slots:
         QCOMPARE(int(target.format), format);
     }
 
+    // A picture type we do not write is named to the user; other extensions are just part of the name.
+    void unwrittenPictureTypes_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("GIF") << "/p/Party.gif"
+                             << "GIF";
+        QTest::newRow("icon in capitals") << "/p/icon.ICO"
+                                          << "ICO";
+        QTest::newRow("a type we write") << "/p/summer.TIFF"
+                                         << "";
+        QTest::newRow("no picture type") << "/p/my.photo"
+                                         << "";
+        QTest::newRow("dot in folder only") << "/p/v1.gif/summer"
+                                            << "";
+    }
+    void unwrittenPictureTypes()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, type);
+        QCOMPARE(UnwrittenPictureType(typed), type);
+    }
+
     // Only the formats we really write are offered.
     void dialogListsTheWrittenTypesInOrder()
     {

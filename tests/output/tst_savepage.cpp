@@ -5,6 +5,7 @@
 #include "../support/TestFiles.h"
 
 #include "app/MainProgram.h"
+#include "app/StatusLine.h"
 #include "common/ActivityLog.h"
 #include "common/Folders.h"
 #include "common/Functions.h"
@@ -37,6 +38,7 @@ namespace {
 class FakeOutputDialogs final : public OutputDialogs {
 public:
     QString saveAs; // empty: the dialog is cancelled
+    QStringList again; // answers when the dialog opens again, in order; then saveAs
     int filterIndex = 1;
     QString pdf; // empty: the print dialog is cancelled
     int asked = 0;
@@ -47,7 +49,7 @@ public:
         ++asked;
         proposed = folder;
         *index = filterIndex;
-        return saveAs;
+        return asked > 1 && !again.isEmpty() ? again.takeFirst() : saveAs;
     }
     bool setUpPrinter(QWidget *, QPrinter *printer) override
     {
@@ -143,6 +145,7 @@ private slots:
         QDir(out({})).removeRecursively();
         QDir().mkpath(out({}));
         dialogs_->saveAs.clear();
+        dialogs_->again.clear();
         dialogs_->filterIndex = 1;
         dialogs_->pdf.clear();
         dialogs_->asked = 0;
@@ -235,7 +238,6 @@ private slots:
         // Any other name takes the entry's format and extension.
         QTest::newRow("unknown extension") << "my.photo" << 1 << "my.jpg" << QByteArray("jpeg");
         QTest::newRow("no extension") << "summer" << 4 << "summer.tiff" << QByteArray("tiff");
-        QTest::newRow("icon name") << "icon.ico" << 3 << "icon.bmp" << QByteArray("bmp");
     }
     void saveWritesChosenTypeAndLogs()
     {
@@ -255,8 +257,54 @@ private slots:
         QCOMPARE(DpiForDotsPerMeter(back.dotsPerMeterX()), 480);
         QVERIFY(prompts_->asked.isEmpty());
         QCOMPARE(QDir(out({})).entryList(QDir::Files), QStringList{written});
-        QCOMPARE(logTexts(), QStringList{QStringLiteral("Collage saved as \"%1\"").arg(out(written))});
+        const QString saved = QStringLiteral("Collage saved as \"%1\"").arg(out(written));
+        QCOMPARE(logTexts(), QStringList{saved});
         QVERIFY(!QGuiApplication::overrideCursor()); // the wait cursor of the write is gone
+        // The status line says it too, until another collage is shown.
+        QCOMPARE(window_->statusLine()->panelText(2), saved);
+        save_->SetCollage(Collage(120, 80, 480));
+        QCOMPARE(window_->statusLine()->panelText(2), QString());
+    }
+
+    // A typed picture type we do not write is named before anything is
+    // written: Yes saves under the written type, No opens the dialog again.
+    void unwrittenTypeIsNamed_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("GIF, Yes") << "Party.gif" << int(Answer::Yes) << ""
+                                  << "Party.jpg";
+        QTest::newRow("GIF, No, then PNG") << "Party.gif" << int(Answer::No) << "Party.png"
+                                           << "Party.png";
+        QTest::newRow("icon, No, then cancel") << "icon.ico" << int(Answer::No) << ""
+                                               << "";
+    }
+    void unwrittenTypeIsNamed()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, answer);
+        QFETCH(QString, then);
+        QFETCH(QString, written);
+        save_->SetCollage(Collage(60, 40));
+        dialogs_->saveAs = out(typed);
+        dialogs_->again = QStringList{then.isEmpty() ? QString() : out(then)};
+        prompts_->answers = {Answer(answer)};
+        click("SaveBtn");
+
+        QCOMPARE(prompts_->asked.size(), 1);
+        QCOMPARE(prompts_->asked[0].kind, QStringLiteral("question"));
+        const QString type = QFileInfo(typed).suffix().toUpper();
+        QCOMPARE(prompts_->asked[0].text,
+                 QStringLiteral("A collage cannot be saved as %1; it is saved as JPEG, PNG, BMP or TIFF.\r"
+                                "Save it as \"%2\"?")
+                     .arg(type, QFileInfo(typed).completeBaseName() + QStringLiteral(".jpg")));
+        QCOMPARE(dialogs_->asked, answer == int(Answer::Yes) ? 1 : 2);
+        QCOMPARE(QDir(out({})).entryList(QDir::Files),
+                 written.isEmpty() ? QStringList() : QStringList{written});
+        if (!written.isEmpty())
+            QVERIFY(!QImage(out(written)).isNull());
     }
 
     // The dialog offers only what we write, and opens where the last collage
