@@ -118,6 +118,11 @@ private:
     // that nothing mounted here reaches the rest of the machine.
     static bool EnterPrivateNamespace(QString *why)
     {
+        static const pid_t thread = ::gettid();
+        if (::gettid() != thread) {
+            *why = QStringLiteral("a full disk is only for the thread that made the first one");
+            return false;
+        }
         static const QString failure = [] {
             if (::unshare(CLONE_NEWNS) != 0)
                 return QStringLiteral("no mount namespace of our own: %1")
