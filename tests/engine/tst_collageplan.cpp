@@ -16,7 +16,8 @@ QByteArray Digest(const QImage &image)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     for (int y = 0; y < image.height(); ++y)
-        hash.addData(QByteArrayView(reinterpret_cast<const char *>(image.constScanLine(y)), image.width() * 4));
+        hash.addData(
+            QByteArrayView(reinterpret_cast<const char *>(image.constScanLine(y)), image.width() * 4));
     return hash.result().toHex().left(16);
 }
 
@@ -67,6 +68,17 @@ class TestCollagePlan : public QObject {
         return CreateShapeCollage(in, background, source, control);
     }
 
+    CollageResult Render(const CollagePlan &plan, int threads)
+    {
+        DecodedPhotoCache none(0);
+        FilePhotoSource source(&none);
+        PlainBackground background(QColor(240, 235, 220));
+        CollageControl control;
+        control.threads = threads;
+        control.log = [](const QString &) {};
+        return RenderCollagePlan(plan, background, source, control);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -103,6 +115,22 @@ private slots:
             const CollageResult r = Create(Input(seed), threads);
             QCOMPARE(r.outcome, CollageOutcome::Completed);
             QCOMPARE(Digest(r.image), digest);
+        }
+        // The plan alone renders the same pixels, for any thread count.
+        DecodedPhotoCache none(0);
+        FilePhotoSource source(&none);
+        const ShapeCollageInput in = Input(seed);
+        ShapeCollagePlan planned = PlanShapeCollage(in, source);
+        QVERIFY(planned.ok);
+        const CollagePlan plan = PlanCollagePhotos(planned, in, false);
+        QCOMPARE(plan.photos.size(), planned.placement.count());
+        for (int threads : {1, 2}) {
+            const CollageResult r = Render(plan, threads);
+            QCOMPARE(r.outcome, CollageOutcome::Completed);
+            QCOMPARE(Digest(r.image), digest);
+            // The picture that had gone is named, and the rest is drawn.
+            QCOMPARE(r.badFiles, QStringList{photos_[4]});
+            QCOMPARE(r.placed + r.missing, int(plan.photos.size()));
         }
     }
 };
