@@ -3,12 +3,13 @@
 // photos (by reference), and for every photo its picture, box, turn, place in
 // the stack and treatment. Rendering a plan (RenderCollagePlan, ShapeCollage.h)
 // reads nothing but the plan and the files it names, so a plan can be kept,
-// edited and rendered again.
+// edited and rendered again. The plan file holds one as JSON.
 
 #include "effects/PhotoEffect.h"
 #include "engine/PhotoTreatment.h"
 #include "engine/Resampler.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -58,5 +59,27 @@ PhotoTreatment TreatmentOf(const PlannedPhoto &photo);
 
 // The indices of plan's photos in drawing order (by stack, then list order).
 QList<int> DrawingOrder(const CollagePlan &plan);
+
+// The plan file: JSON, with "format" and "version" fields at the top.
+
+inline constexpr int CollagePlanVersion = 1;
+// Bounds a plan file is held to before anything is allocated for it: a
+// photo's box to twice the page's longer side, its frame and shadow to its box.
+inline constexpr int MaxPlanPageSide = 20000; // collage pixels
+inline constexpr int MaxPlanPhotos = 100000;
+inline constexpr qint64 MaxPlanFileBytes = 64 << 20;
+
+QByteArray WriteCollagePlan(const CollagePlan &plan);
+
+// Reads a plan file's text. False with *error naming the field (and the
+// photo's index) when the plan cannot be used; *notes receives a line for
+// every value that was normalised (a turn folded into -180..180, a stacking
+// order renumbered, an unknown field ignored).
+bool ReadCollagePlan(const QByteArray &text, CollagePlan *plan, QString *error, QStringList *notes = nullptr);
+
+// The same for a file; the file's size is checked before it is read, and
+// relative file names in the plan are taken from the plan file's folder.
+bool ReadCollagePlanFile(const QString &path, CollagePlan *plan, QString *error,
+                         QStringList *notes = nullptr);
 
 } // namespace mtv
