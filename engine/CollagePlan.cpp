@@ -456,6 +456,11 @@ bool ReadCollagePlan(const QByteArray &text, CollagePlan *plan, QString *error, 
 
 bool ReadCollagePlanFile(const QString &path, CollagePlan *plan, QString *error, QStringList *notes)
 {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        *error = QStringLiteral("not a regular file");
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = file.errorString();
