@@ -123,6 +123,8 @@ public:
         }
         if (!v.isString())
             fail(key, QStringLiteral("text was expected, found %1").arg(TypeName(v)));
+        else if (!v.toString().isValidUtf16())
+            fail(key, QStringLiteral("the text holds a broken character"));
         return v.toString();
     }
 
@@ -424,18 +426,18 @@ bool ReadCollagePlan(const QByteArray &text, CollagePlan *plan, QString *error, 
             plan->seed = ok ? quint64(d) : 0;
         }
         top.known(QStringLiteral("seed"));
-        if (!ok) {
-            *error = QStringLiteral("seed: a whole number from 0 was expected");
-            return false;
-        }
+        if (!ok)
+            top.fail(QStringLiteral("seed"), QStringLiteral("a whole number from 0 was expected"));
     }
-    ReadDesign(top, &plan->design, notes);
+    if (top.ok())
+        ReadDesign(top, &plan->design, notes);
     const QJsonArray photos = top.ok() ? top.array(QStringLiteral("photos")) : QJsonArray();
     if (top.ok() && photos.size() > MaxPlanPhotos)
         top.fail(QStringLiteral("photos"),
                  QStringLiteral("%1 photos, more than %2").arg(photos.size()).arg(MaxPlanPhotos));
     if (!top.ok()) {
         *error = top.error();
+        *plan = CollagePlan();
         return false;
     }
     const int bound = 2 * std::max(plan->width, plan->height);
