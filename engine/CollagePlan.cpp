@@ -349,6 +349,33 @@ void CheckStacking(CollagePlan *plan, FieldReader &top, QStringList *notes)
 
 } // namespace
 
+PhotoTreatment TreatmentOf(const PlannedPhoto &photo)
+{
+    PhotoTreatment t;
+    t.cellWidth = photo.width;
+    t.cellHeight = photo.height;
+    t.frameType = photo.frameType;
+    t.frameWidth = photo.frameWidth;
+    t.shadeRadius = photo.shadeRadius;
+    t.shadeOffset = photo.shadeOffset;
+    t.shadeIntensity = photo.shadeIntensity;
+    t.effect = photo.effect;
+    t.effectParams = photo.effectParams;
+    t.filter = photo.filter;
+    return t;
+}
+
+QList<int> DrawingOrder(const CollagePlan &plan)
+{
+    QList<int> order;
+    order.reserve(plan.photos.size());
+    for (int i = 0; i < int(plan.photos.size()); ++i)
+        order.append(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&plan](int a, int b) { return plan.photos[a].stack < plan.photos[b].stack; });
+    return order;
+}
+
 QByteArray WriteCollagePlan(const CollagePlan &plan)
 {
     QJsonObject top;

@@ -145,33 +145,6 @@ ShapeCollagePlan PlanShapeCollage(const ShapeCollageInput &input, PhotoSource &p
     return plan;
 }
 
-PhotoTreatment TreatmentOf(const PlannedPhoto &photo)
-{
-    PhotoTreatment t;
-    t.cellWidth = photo.width;
-    t.cellHeight = photo.height;
-    t.frameType = photo.frameType;
-    t.frameWidth = photo.frameWidth;
-    t.shadeRadius = photo.shadeRadius;
-    t.shadeOffset = photo.shadeOffset;
-    t.shadeIntensity = photo.shadeIntensity;
-    t.effect = photo.effect;
-    t.effectParams = photo.effectParams;
-    t.filter = photo.filter;
-    return t;
-}
-
-QList<int> DrawingOrder(const CollagePlan &plan)
-{
-    QList<int> order;
-    order.reserve(plan.photos.size());
-    for (int i = 0; i < int(plan.photos.size()); ++i)
-        order.append(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&plan](int a, int b) { return plan.photos[a].stack < plan.photos[b].stack; });
-    return order;
-}
-
 CollagePlan PlanCollagePhotos(ShapeCollagePlan &plan, const ShapeCollageInput &input, bool videoMode)
 {
     CollagePlan out;
@@ -217,7 +190,9 @@ CollagePlan PlanCollagePhotos(ShapeCollagePlan &plan, const ShapeCollageInput &i
             p.file = input.libraryFiles[number - 1];
             drawn = !LibraryState::IsVideoFile(p.file) && QFileInfo::exists(p.file);
         }
-        if (drawHue && drawn)
+        // A video frame's hue is drawn when the frame is taken (RenderShapeCollage): only then is it
+        // known whether there is a frame at all.
+        if (drawHue && drawn && !videoMode)
             p.effectParams.hueDraw = plan.rng.next(360);
         out.photos.append(std::move(p));
     }
@@ -322,9 +297,11 @@ QString BadPhotoSummary(int unreadable, int gone, const QStringList &files, cons
 }
 
 // The photo loop and the layers around it for the photos of plan; the
-// progress runs up to progressMaximum.
+// progress runs up to progressMaximum. With frameHues, a video frame's varied
+// hue is drawn from it as the frame is taken.
 CollageResult RenderPlanned(const CollagePlan &plan, LayerCompositor &layers, PhotoSource &photos,
-                            CollageControl &control, const VideoFrameGrabber &video, int progressMaximum)
+                            CollageControl &control, const VideoFrameGrabber &video, int progressMaximum,
+                            RandomSource *frameHues = nullptr)
 {
     CollageResult result;
     const QList<int> order = DrawingOrder(plan);
@@ -364,6 +341,8 @@ CollageResult RenderPlanned(const CollagePlan &plan, LayerCompositor &layers, Ph
                 return true;
             }
             job.frame = lastFrame;
+            if (frameHues && planned.effect == 4 && planned.effectParams.varyHue)
+                job.treatment.effectParams.hueDraw = frameHues->next(360);
         } else {
             const QString &file = planned.file;
             if (LibraryState::IsVideoFile(file)) {
@@ -509,7 +488,7 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
     const int N = plan.placement.count();
     plan.collage = PlanCollagePhotos(plan, input, bool(video));
     CollageResult result = RenderPlanned(plan.collage, layers, photos, control, video,
-                                         video ? N : layers.layerCount() + plan.used - 1);
+                                         video ? N : layers.layerCount() + plan.used - 1, &plan.rng);
     result.positions = N;
     return result;
 }

@@ -116,7 +116,8 @@ using VideoFrameGrabber = std::function<QImage(double relativePosition)>;
 // The plan of every photo in drawing order: its picture (a library file, a
 // repeat drawn at random once the library is used up, or with videoMode a
 // video frame at k / (N + 1) for the k-th photo), its box, turn and treatment.
-// Continues plan.rng for the repeats and the varied hues.
+// Continues plan.rng for the repeats and the varied hues (a video frame's hue
+// is drawn by RenderShapeCollage as the frame is taken).
 CollagePlan PlanCollagePhotos(ShapeCollagePlan &plan, const ShapeCollageInput &input, bool videoMode);
 
 // The photo loop over the plan's photos in stacking order and the layers

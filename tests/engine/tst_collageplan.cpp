@@ -151,6 +151,28 @@ private slots:
         }
     }
 
+    // A collage of video frames whose first frames cannot be taken: the frames' varied hues follow
+    // the same random sequence as before.
+    void videoCollageAsBefore()
+    {
+        DecodedPhotoCache none(0);
+        FilePhotoSource source(&none);
+        PlainBackground background(QColor(240, 235, 220));
+        CollageControl control;
+        control.threads = 2;
+        control.log = [](const QString &) {};
+        int asked = 0;
+        const CollageResult r = CreateShapeCollage(Input(7), background, source, control, {}, [&](double at) {
+            if (++asked <= 2)
+                return QImage();
+            QImage frame(64, 48, QImage::Format_RGB32);
+            frame.fill(QColor::fromHsv(int(at * 300), 200, 220));
+            return frame;
+        });
+        QCOMPARE(r.missing, 2);
+        QCOMPARE(Digest(r.image), QByteArray("506a5d7dbfeab9fa"));
+    }
+
     // The plan file keeps everything rendering needs: what it reads back renders the same pixels.
     void planFileRoundTrip()
     {
