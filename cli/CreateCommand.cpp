@@ -1,14 +1,17 @@
 // `create`: one collage (or numbered variants) written to a file, from a saved
 // project, from photos and a shape given on the command line, or from a
-// project with some of its values replaced by options.
+// project with some of its values replaced by options; its plan on request.
+// `render`: a saved plan drawn again around the same design.
 
 #include "cli/CliDesign.h"
 #include "cli/CliOutput.h"
 #include "cli/CliProject.h"
 #include "cli/Commands.h"
 #include "common/Folders.h"
+#include "common/TextFile.h"
 #include "engine/ArtworkCollage.h"
 #include "engine/CollageInput.h"
+#include "engine/CollagePlan.h"
 #include "engine/PhotoSource.h"
 #include "engine/ShapeCollage.h"
 #include "layout/PageState.h"
@@ -25,9 +28,11 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 namespace mtv::cli {
 
@@ -35,7 +40,7 @@ namespace {
 
 // What the command line asks for, checked for form but not yet against files.
 struct CreateRequest {
-    QString project, library, video, out, shape;
+    QString project, library, video, out, shape, savePlan;
     QStringList photos;
     std::optional<quint64> seed;
     int threads = 0;
@@ -60,6 +65,10 @@ struct Options {
                               "DIR|FILE"};
     QCommandLineOption video{"video", "Take the photos of a shape collage from frames of this video.", "FILE"};
     QCommandLineOption out{"out", "Write the collage here; the extension picks JPEG, PNG, BMP or TIFF.", "FILE"};
+    QCommandLineOption savePlan{"save-plan",
+                                "Also write the plan of the shape collage (where every photo went) as JSON; "
+                                "'montavigo-cli render' draws it again. With --variants, PLAN-1 ... PLAN-N.",
+                                "PLAN"};
     QCommandLineOption shape{"shape", "A shape by name (" + QStringLiteral("heart, star, circle, ...") +
                                           ") or any picture drawn black on white. Default: heart.",
                              "NAME|FILE"};
@@ -90,6 +99,14 @@ bool Number(const QString &text, qint64 low, qint64 high, qint64 *value)
     return ok && *value >= low && *value <= high;
 }
 
+QString BadNumber(const QCommandLineOption &option, const QString &text, qint64 low, qint64 high)
+{
+    return QStringLiteral("bad value for --%1: %2 (a whole number from %3%4)")
+        .arg(option.names().constLast(), text)
+        .arg(low)
+        .arg(high == std::numeric_limits<qint64>::max() ? QString() : QStringLiteral(" to %1").arg(high));
+}
+
 // Reads the options into r; an empty string when they are fine, else the reason.
 QString ReadRequest(const QCommandLineParser &p, const Options &o, CreateRequest *r)
 {
@@ -97,6 +114,7 @@ QString ReadRequest(const QCommandLineParser &p, const Options &o, CreateRequest
     r->library = p.value(o.library);
     r->video = p.value(o.video);
     r->out = p.value(o.out);
+    r->savePlan = p.value(o.savePlan);
     r->shape = p.value(o.shape);
     r->photos = p.values(o.photos) + p.positionalArguments();
     r->yes = p.isSet(o.yes);
@@ -122,11 +140,7 @@ QString ReadRequest(const QCommandLineParser &p, const Options &o, CreateRequest
         qint64 value = 0;
         const QString text = p.value(n.option);
         if (!Number(text, n.low, n.high, &value))
-            return QStringLiteral("bad value for --%1: %2 (a whole number from %3%4)")
-                .arg(n.option.names().constLast(), text)
-                .arg(n.low)
-                .arg(n.high == std::numeric_limits<qint64>::max() ? QString()
-                                                                  : QStringLiteral(" to %1").arg(n.high));
+            return BadNumber(n.option, text, n.low, n.high);
         n.store(value);
     }
 
@@ -163,6 +177,10 @@ QString ReadRequest(const QCommandLineParser &p, const Options &o, CreateRequest
         return QStringLiteral("--artwork takes no video frames");
     if (r->out.isEmpty())
         return QStringLiteral("create needs --out");
+    if (!r->savePlan.isEmpty() && r->artwork)
+        return QStringLiteral(
+            "--save-plan saves the plan of a shape collage; an artwork collage is drawn from its "
+            "design");
     if (r->library.isEmpty() && r->photos.isEmpty() && r->video.isEmpty() && !r->artwork)
         return QStringLiteral("create needs --photos, --library or --video");
     if (p.isSet(o.background)) {
@@ -213,6 +231,22 @@ int FindShape(const CreateRequest &r, const Folders &folders, QString *file)
     return UsageError(why, QStringLiteral("create"));
 }
 
+// What the collage was drawn around, for its plan: the same design rebuilt by `render`.
+PlanDesign PlanDesignOf(const CreateRequest &r, const QString &shapeFile, const TCollageOptions &o)
+{
+    const auto absolute = [](const QString &f) { return f.isEmpty() ? f : QFileInfo(f).absoluteFilePath(); };
+    PlanDesign d;
+    d.project = absolute(r.project);
+    d.shape = absolute(shapeFile);
+    if (r.background) {
+        d.background = absolute(r.background->file);
+        d.colour = r.background->colour;
+    }
+    d.paper = o.paperSize;
+    d.landscape = o.landscape;
+    return d;
+}
+
 // Applies the options that replace the design's values.
 void OverrideOptions(const CreateRequest &r, TCollageOptions &o)
 {
@@ -235,6 +269,87 @@ void OverrideOptions(const CreateRequest &r, TCollageOptions &o)
     }
 }
 
+// The design r starts from: its project, or a blank page; with a background picture given, that
+// picture in place of the project's. ExitOk, or the failure's code once it is reported.
+int ReadDesign(const CreateRequest &r, ProjectDocument *doc)
+{
+    QString error;
+    if (!r.project.isEmpty()) {
+        if (!ReadProjectFile(r.project, doc, &error))
+            return Fail(QStringLiteral("the project %1 cannot be read: %2").arg(r.project, error));
+        if (!doc->optionError.isEmpty())
+            Warn(iact(113) + QStringLiteral(" (") + doc->optionError + QLatin1Char(')'));
+        const QStringList missing = MissingProjectArtwork(*doc);
+        if (!missing.isEmpty())
+            return Fail(iact(111) + QStringLiteral(" (") + missing.first() + QLatin1Char(')'));
+        if (r.background && !r.background->file.isEmpty() && !doc->layers.isEmpty())
+            doc->layers[0].record.file = r.background->file;
+    } else {
+        *doc = BlankDesign(r.paper.value_or(DefaultPaperSize), r.landscape.value_or(true),
+                           r.background ? r.background->file : QString());
+    }
+    return ExitOk;
+}
+
+// The layers of doc in page, with the shape picture of shapeFile (empty: the project's own).
+int BuildPage(const ProjectDocument &doc, const QString &project, const QString &shapeFile,
+              const Folders &folders, LayoutSnapshot *page)
+{
+    QString error;
+    if (!BuildProjectSnapshot(doc, project, folders.DataFolder, page, &error))
+        return Fail(error);
+    if (!shapeFile.isEmpty()) {
+        const QImage shape = LoadLayerPicture(shapeFile, &error);
+        if (shape.isNull() || !SetShapeLayer(*page, shape, &error))
+            return Fail(QStringLiteral("the shape %1 cannot be used: %2").arg(shapeFile, error));
+    }
+    if (page->stack.count() <= 1)
+        return Fail(iact(151) + QLatin1Char(' ') + iact(152));
+    return ExitOk;
+}
+
+// The closing summary and the outcome of a collage: ExitOk when there is an image to write.
+int ReportResult(const CollageResult &result, int layers)
+{
+    if (ShowsProgress() && !result.lowDpiFiles.isEmpty())
+        Warn(LowDpiLine(result.lowDpiFiles));
+    if (ShowsProgress())
+        Warn(QStringLiteral("%1 %2 %3 %4 %5")
+                 .arg(iact(16))
+                 .arg(result.photos)
+                 .arg(iact(17))
+                 .arg(layers)
+                 .arg(iact(18)));
+    switch (result.outcome) {
+    case CollageOutcome::Completed:
+        break;
+    case CollageOutcome::Declined:
+        return Fail(iact(128) + QStringLiteral(" (answer with --yes to go on)"));
+    case CollageOutcome::NoPlacement:
+        return Fail(QStringLiteral("the shape cannot hold the photos"));
+    case CollageOutcome::Cancelled:
+        return Fail(QStringLiteral("the collage was cancelled"));
+    case CollageOutcome::Failed:
+        return Fail(QStringLiteral("the collage could not be completed (see above)"));
+    }
+    if (result.image.isNull())
+        return Fail(QStringLiteral("the collage has no image"));
+    return ExitOk;
+}
+
+// Where the engine's lines go: warnings on stderr, the placement's accuracy
+// (a report, like the closing summary) only where progress shows.
+LogFn CliLog(ProgressLine &progress)
+{
+    return [&progress](const QString &line) {
+        const bool report = line.startsWith(iact(131));
+        if (report && !ShowsProgress())
+            return;
+        progress.end();
+        Warn(line);
+    };
+}
+
 int RunCreate(const CreateRequest &r)
 {
     CollageFormat outFormat;
@@ -255,20 +370,8 @@ int RunCreate(const CreateRequest &r)
         return code;
 
     ProjectDocument doc;
-    if (!r.project.isEmpty()) {
-        if (!ReadProjectFile(r.project, &doc, &error))
-            return Fail(QStringLiteral("the project %1 cannot be read: %2").arg(r.project, error));
-        if (!doc.optionError.isEmpty())
-            Warn(iact(113) + QStringLiteral(" (") + doc.optionError + QLatin1Char(')'));
-        const QStringList missing = MissingProjectArtwork(doc);
-        if (!missing.isEmpty())
-            return Fail(iact(111) + QStringLiteral(" (") + missing.first() + QLatin1Char(')'));
-        if (r.background && !r.background->file.isEmpty() && !doc.layers.isEmpty())
-            doc.layers[0].record.file = r.background->file;
-    } else {
-        doc = BlankDesign(r.paper.value_or(DefaultPaperSize), r.landscape.value_or(true),
-                          r.background ? r.background->file : QString());
-    }
+    if (const int code = ReadDesign(r, &doc); code != ExitOk)
+        return code;
 
     if (!r.library.isEmpty()) {
         if (!ReadLibraryList(r.library, &library, &error))
@@ -290,6 +393,9 @@ int RunCreate(const CreateRequest &r)
     QString videoPath = r.video;
     if (videoPath.isEmpty() && shapeCollage && library.size() == 1 && LibraryState::IsVideoFile(library.first()))
         videoPath = library.first();
+    if (!videoPath.isEmpty() && !r.savePlan.isEmpty())
+        return UsageError(QStringLiteral("--save-plan cannot keep video frames: a plan names picture files"),
+                          QStringLiteral("create"));
     VideoInfo video;
     if (!videoPath.isEmpty()) {
         QString why;
@@ -303,15 +409,8 @@ int RunCreate(const CreateRequest &r)
         if (library.isEmpty())
             library << videoPath;
     }
-    if (!BuildProjectSnapshot(doc, r.project, folders.DataFolder, &page, &error))
-        return Fail(error);
-    if (!shapeFile.isEmpty()) {
-        const QImage shape = LoadLayerPicture(shapeFile, &error);
-        if (shape.isNull() || !SetShapeLayer(page, shape, &error))
-            return Fail(QStringLiteral("the shape %1 cannot be used: %2").arg(shapeFile, error));
-    }
-    if (page.stack.count() <= 1)
-        return Fail(iact(151) + QLatin1Char(' ') + iact(152));
+    if (const int code = BuildPage(doc, r.project, shapeFile, folders, &page); code != ExitOk)
+        return code;
 
     const int quality = r.quality.value_or(settings.quality);
     const QSize paper = CollageSizeFor(page.options.paperSize, PixelsPerMmForQuality(quality));
@@ -333,14 +432,7 @@ int RunCreate(const CreateRequest &r)
         CollageControl control;
         control.threads = r.threads;
         control.onProgress = [&progress](int value, int maximum) { progress.show(value, maximum); };
-        control.log = [&progress](const QString &line) {
-            // The placement's accuracy is a report, like the closing summary; the rest are warnings.
-            const bool report = line.startsWith(iact(131));
-            if (report && !ShowsProgress())
-                return;
-            progress.end();
-            Warn(line);
-        };
+        control.log = CliLog(progress);
         CollageResult result;
         if (shapeCollage) {
             const ShapeCollageInput input = MakeShapeCollageInput(page, library, firstSeed + quint64(v - 1));
@@ -349,34 +441,23 @@ int RunCreate(const CreateRequest &r)
             if (video.usable)
                 frames = MakeVideoFrameSource(videoPath, video.durationUs,
                                               [&control](const QString &line) { control.write(line); });
-            result = CreateShapeCollage(input, layers, photos, control, [&r]() { return r.yes; }, frames);
+            ShapeCollagePlan plan = PlanShapeCollage(input, photos, control.log);
+            if (plan.ok && !plan.fits && !r.yes)
+                result.outcome = CollageOutcome::Declined;
+            else
+                result = RenderShapeCollage(plan, input, layers, photos, control, frames);
+            if (!r.savePlan.isEmpty() && plan.ok && result.outcome == CollageOutcome::Completed) {
+                plan.collage.design = PlanDesignOf(r, shapeFile, page.options);
+                const QString planPath = VariantPath(r.savePlan, v, r.variants);
+                if (!WriteTextBytes(planPath, WriteCollagePlan(plan.collage), &error))
+                    return Fail(QStringLiteral("the plan %1 cannot be written: %2").arg(planPath, error));
+            }
         } else {
             result = CreateArtworkCollage({page, QSize()}, control);
         }
         progress.end();
-        if (ShowsProgress() && !result.lowDpiFiles.isEmpty())
-            Warn(LowDpiLine(result.lowDpiFiles));
-        if (ShowsProgress())
-            Warn(QStringLiteral("%1 %2 %3 %4 %5")
-                     .arg(iact(16))
-                     .arg(result.photos)
-                     .arg(iact(17))
-                     .arg(page.stack.count())
-                     .arg(iact(18)));
-        switch (result.outcome) {
-        case CollageOutcome::Completed:
-            break;
-        case CollageOutcome::Declined:
-            return Fail(iact(128) + QStringLiteral(" (answer with --yes to go on)"));
-        case CollageOutcome::NoPlacement:
-            return Fail(QStringLiteral("the shape cannot hold the photos"));
-        case CollageOutcome::Cancelled:
-            return Fail(QStringLiteral("the collage was cancelled"));
-        case CollageOutcome::Failed:
-            return Fail(QStringLiteral("the collage could not be completed (see above)"));
-        }
-        if (result.image.isNull())
-            return Fail(QStringLiteral("the collage has no image"));
+        if (const int code = ReportResult(result, page.stack.count()); code != ExitOk)
+            return code;
         // The decoded photos are of no more use after the last variant; the
         // memory they hold is better given to the file's 24-bit copy.
         if (v == r.variants)
@@ -403,9 +484,10 @@ int CreateCommand(const QStringList &args)
     const QCommandLineOption help = parser.addHelpOption();
     const Options o;
     for (const QCommandLineOption *option :
-         {&o.project, &o.library, &o.photos, &o.video, &o.out, &o.shape, &o.paper, &o.portrait, &o.landscape,
-          &o.background, &o.frame, &o.effect, &o.shadow, &o.artwork, &o.seed, &o.threads, &o.quality,
-          &o.jpegQuality, &o.amount, &o.yes, &o.variants, &o.quiet, &o.progress})
+         {&o.project, &o.library,  &o.photos,    &o.video,      &o.out,     &o.shape,
+          &o.paper,   &o.portrait, &o.landscape, &o.background, &o.frame,   &o.effect,
+          &o.shadow,  &o.artwork,  &o.seed,      &o.threads,    &o.quality, &o.jpegQuality,
+          &o.amount,  &o.yes,      &o.variants,  &o.savePlan,   &o.quiet,   &o.progress})
         parser.addOption(*option);
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("More photos, as for --photos."),
                                  QStringLiteral("[FILE...]"));
@@ -423,6 +505,116 @@ int CreateCommand(const QStringList &args)
     if (!wrong.isEmpty())
         return UsageError(wrong, QStringLiteral("create"));
     return RunCreate(request);
+}
+
+namespace {
+
+// The design a plan names, as create's options would give it.
+CreateRequest DesignRequest(const PlanDesign &d)
+{
+    CreateRequest r;
+    r.project = d.project;
+    r.paper = d.paper;
+    r.landscape = d.landscape;
+    if (!d.background.isEmpty() || d.colour.isValid())
+        r.background = BackgroundChoice{d.background, d.colour};
+    return r;
+}
+
+int RunRender(const QString &planPath, const QString &out, int threads, int jpegQuality)
+{
+    CollageFormat outFormat;
+    if (!FormatForFileName(out, &outFormat))
+        return UsageError(NoWriterFor(out), QStringLiteral("render"));
+    CollagePlan plan;
+    QString error;
+    QStringList notes;
+    if (!ReadCollagePlanFile(planPath, &plan, &error, &notes))
+        return Fail(QStringLiteral("the plan %1 cannot be read: %2").arg(planPath, error));
+    for (const QString &note : notes)
+        Warn(QStringLiteral("%1: %2").arg(QFileInfo(planPath).fileName(), note));
+
+    const Folders folders = Folders::FromSystem(QCoreApplication::applicationDirPath());
+    const CliSettings settings = ReadCliSettings(SettingsFilePath(folders));
+    const CreateRequest r = DesignRequest(plan.design);
+    ProjectDocument doc;
+    if (const int code = ReadDesign(r, &doc); code != ExitOk)
+        return code;
+    LayoutSnapshot page;
+    page.options = ProjectCollageOptions(doc, settings.options);
+    OverrideOptions(r, page.options);
+    if (const int code = BuildPage(doc, r.project, plan.design.shape, folders, &page); code != ExitOk)
+        return code;
+    page.collageWidth = plan.width;
+    page.collageHeight = plan.height;
+    page.dpi = plan.dpi;
+    const qsizetype frames = std::count_if(plan.photos.cbegin(), plan.photos.cend(),
+                                           [](const PlannedPhoto &p) { return p.file.isEmpty(); });
+    if (frames > 0)
+        Warn(QStringLiteral("%1 video frames of the plan are left out: render takes picture files only")
+                 .arg(frames));
+
+    ProgressLine progress(QFileInfo(out).fileName());
+    CollageControl control;
+    control.threads = threads;
+    control.onProgress = [&progress](int value, int maximum) { progress.show(value, maximum); };
+    control.log = CliLog(progress);
+    LayoutCompositor layers(page);
+    FilePhotoSource photos;
+    const CollageResult result = RenderCollagePlan(plan, layers, photos, control);
+    progress.end();
+    if (const int code = ReportResult(result, page.stack.count()); code != ExitOk)
+        return code;
+    DecodedPhotoCache::shared().clear();
+    const int dpi = plan.dpi > 0 ? plan.dpi : DpiForQuality(1);
+    if (!SaveCollageImage(result.image, out, outFormat, jpegQuality * 10, dpi, &error))
+        return Fail(error);
+    return ExitOk;
+}
+
+} // namespace
+
+int RenderCommand(const QStringList &args)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Draws a collage plan (written by 'create --save-plan', perhaps edited since) around "
+                       "the design it names and writes it to --out.\n\n"
+                       "A photo whose file has gone or cannot be read is left out and named; the rest is "
+                       "drawn. Values the plan holds out of shape are refused, naming the field.\n\n"
+                       "Example: montavigo-cli render trip.json --out trip.tif\n\n") +
+        ExitCodeHelp());
+    const QCommandLineOption help = parser.addHelpOption();
+    const Options o;
+    for (const QCommandLineOption *option : {&o.out, &o.threads, &o.jpegQuality, &o.quiet, &o.progress})
+        parser.addOption(*option);
+    parser.addPositionalArgument(QStringLiteral("plan"), QStringLiteral("The plan file (JSON)."),
+                                 QStringLiteral("PLAN"));
+    if (!parser.parse(args))
+        return UsageError(parser.errorText(), QStringLiteral("render"));
+    if (parser.isSet(help)) {
+        PrintHelp(parser, QStringLiteral("render"));
+        return ExitOk;
+    }
+    if (parser.isSet(o.quiet) && parser.isSet(o.progress))
+        return UsageError(QStringLiteral("--quiet and --progress cannot be used together"),
+                          QStringLiteral("render"));
+    SetVerbosity(parser.isSet(o.quiet)      ? Verbosity::Quiet
+                 : parser.isSet(o.progress) ? Verbosity::Progress
+                                            : Verbosity::Normal);
+    const QStringList plans = parser.positionalArguments();
+    if (plans.size() != 1)
+        return UsageError(QStringLiteral("render takes one plan file"), QStringLiteral("render"));
+    const QString out = parser.value(o.out);
+    if (out.isEmpty())
+        return UsageError(QStringLiteral("render needs --out"), QStringLiteral("render"));
+    qint64 threads = 0, jpegQuality = 8;
+    for (const auto &[option, value, high] : {std::tuple{&o.threads, &threads, qint64(256)},
+                                              std::tuple{&o.jpegQuality, &jpegQuality, qint64(10)}}) {
+        if (parser.isSet(*option) && !Number(parser.value(*option), 0, high, value))
+            return UsageError(BadNumber(*option, parser.value(*option), 0, high), QStringLiteral("render"));
+    }
+    return RunRender(plans.first(), out, int(threads), int(jpegQuality));
 }
 
 } // namespace mtv::cli

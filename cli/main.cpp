@@ -3,6 +3,8 @@
 //
 //   montavigo-cli create --photos DIR --shape heart --paper A3 --out trip.jpg
 //   montavigo-cli create --project P.xml --library L.lst --out OUT.jpg
+//   montavigo-cli create --photos DIR --out trip.jpg --save-plan trip.json
+//   montavigo-cli render trip.json --out trip.tif
 //   montavigo-cli info FILE...
 //
 // Exit code 0 on success, 1 when the work failed, 2 when the command line is
@@ -38,12 +40,13 @@ int Dispatch(const QStringList &arguments)
         QStringLiteral("Makes photo collages without the window, on the same engine as montavigo.\n\n"
                        "Commands:\n"
                        "  create   make a collage from photos and a shape, or from a project\n"
+                       "  render   draw a saved collage plan again (see create --save-plan)\n"
                        "  info     print the details of picture and video files as JSON Lines\n\n"
                        "Run 'montavigo-cli COMMAND --help' for a command's options.\n") +
         cli::ExitCodeHelp());
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create or info"),
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create, render or info"),
                                  QStringLiteral("COMMAND [OPTIONS]"));
     // Everything after the command belongs to the command's own parser.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
@@ -64,6 +67,8 @@ int Dispatch(const QStringList &arguments)
     const QStringList commandArgs = QStringList{arguments.first()} + rest.mid(1);
     if (command == QLatin1String("create"))
         return cli::CreateCommand(commandArgs);
+    if (command == QLatin1String("render"))
+        return cli::RenderCommand(commandArgs);
     if (command == QLatin1String("info"))
         return cli::InfoCommand(commandArgs);
     return cli::UsageError(QStringLiteral("unknown command '%1'").arg(command));

@@ -5,6 +5,7 @@
 
 #include "engine/CollageControl.h"
 #include "engine/CollageOptions.h"
+#include "engine/CollagePlan.h"
 #include "engine/EdgeDetector.h"
 #include "engine/LayerCompositor.h"
 #include "engine/PhotoFrame.h"

@@ -145,14 +145,69 @@ ShapeCollagePlan PlanShapeCollage(const ShapeCollageInput &input, PhotoSource &p
     return plan;
 }
 
+CollagePlan PlanCollagePhotos(ShapeCollagePlan &plan, const ShapeCollageInput &input, bool videoMode)
+{
+    CollagePlan out;
+    out.width = input.collageWidth;
+    out.height = input.collageHeight;
+    out.dpi = input.dpi;
+    out.seed = input.seed;
+    if (!plan.ok)
+        return out;
+    const ShapePlacement &placement = plan.placement;
+    const PhotoTreatment &t = plan.treatment;
+    const int N = placement.count();
+    const int L = int(input.libraryFiles.size());
+    const int U = plan.used;
+    const bool drawHue = t.effect == 4 && t.effectParams.varyHue;
+    out.photos.reserve(N);
+    // The random draws follow the order the photo loop has always made them in: a repeated
+    // picture's number, then its hue, and no hue for a position left empty.
+    for (int k = 1; k <= N; ++k) {
+        const int position = placement.order[k - 1];
+        PlannedPhoto p;
+        p.x = placement.x[position];
+        p.y = placement.y[position];
+        p.width = t.cellWidth + t.extraWidth;
+        p.height = t.cellHeight + t.extraHeight;
+        p.rotation = placement.rotation[position];
+        p.stack = k - 1;
+        p.frameType = t.frameType;
+        p.frameWidth = t.frameWidth;
+        p.effect = t.effect;
+        p.effectParams = t.effectParams;
+        p.shadeRadius = t.shadeRadius;
+        p.shadeOffset = t.shadeOffset;
+        p.shadeIntensity = t.shadeIntensity;
+        p.filter = t.filter;
+        bool drawn = true;
+        if (videoMode) {
+            p.videoPosition = double(k) / double(N + 1);
+        } else {
+            if (L == 0)
+                break;
+            const int number = k <= U ? plan.selection[k - 1] : 1 + plan.rng.next(U - 1);
+            p.file = input.libraryFiles[number - 1];
+            drawn = !LibraryState::IsVideoFile(p.file) && QFileInfo::exists(p.file);
+        }
+        // A video frame's hue is drawn when the frame is taken (RenderShapeCollage): only then is it
+        // known whether there is a frame at all.
+        if (drawHue && drawn && !videoMode)
+            p.effectParams.hueDraw = plan.rng.next(360);
+        out.photos.append(std::move(p));
+    }
+    return out;
+}
+
 namespace {
 
 // One photo of the loop, fixed on the engine's thread before preparation.
 struct PhotoJob {
-    int position = 0;
-    QString path;       // library picture (empty in video mode)
-    QImage frame;       // video frame (video mode)
-    int hueDraw = 0;
+    QString path; // library picture (empty in video mode)
+    QImage frame; // video frame (video mode)
+    QRect box;    // the photo's box on the canvas
+    int rotation = 0;
+    PhotoTreatment treatment;
 };
 
 struct PreparedPhoto {
@@ -165,15 +220,13 @@ struct PreparedPhoto {
     QString fatal; // an error that stops the loop
 };
 
-PreparedPhoto Prepare(const PhotoJob &job, const PhotoTreatment &base, const ShapePlacement &placement,
-                      PhotoSource &photos, const std::atomic<bool> *cancelFlag, int dpi)
+PreparedPhoto Prepare(const PhotoJob &job, PhotoSource &photos, const std::atomic<bool> *cancelFlag, int dpi)
 {
     PreparedPhoto out;
     if (cancelFlag && cancelFlag->load(std::memory_order_relaxed))
         return out;
     try {
-        PhotoTreatment t = base;
-        t.effectParams.hueDraw = job.hueDraw;
+        const PhotoTreatment &t = job.treatment;
         QImage photo;
         int sourceWidth = 0;
         if (job.path.isEmpty()) {
@@ -196,13 +249,12 @@ PreparedPhoto Prepare(const PhotoJob &job, const PhotoTreatment &base, const Sha
         out.lowDpi = PrintsBelowLimit(sourceWidth, photo.width(), dpi);
         if (t.frameType != 0)
             DrawPhotoFrame(photo, t.frameType, t.frameWidth, collect);
-        QImage turned = RotateImage(photo, placement.rotation[job.position]);
+        QImage turned = RotateImage(photo, job.rotation);
         if (turned.isNull())
             throw std::runtime_error("out of memory");
-        // The photo, turned about its centre, is centred on its square of the placement.
-        const QSize box(t.cellWidth + t.extraWidth, t.cellHeight + t.extraHeight);
-        out.topLeft = QPoint(placement.x[job.position] + (box.width() - turned.width()) / 2,
-                             placement.y[job.position] + (box.height() - turned.height()) / 2);
+        // The photo, turned about its centre, is centred on its box.
+        out.topLeft = QPoint(job.box.x() + (job.box.width() - turned.width()) / 2,
+                             job.box.y() + (job.box.height() - turned.height()) / 2);
         const QSize unshaded = turned.size();
         AddSoftShadow(turned, t.shadeRadius, t.shadeOffset, t.shadeIntensity);
         // The shadow grows the picture around it; the photo stays where it was.
@@ -244,31 +296,25 @@ QString BadPhotoSummary(int unreadable, int gone, const QStringList &files, cons
     return QStringLiteral("%1 %2 %3 (%4; first: %5)").arg(files.size()).arg(iact(181), list, why, first);
 }
 
-} // namespace
-
-CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput &input, LayerCompositor &layers,
-                                 PhotoSource &photos, CollageControl &control, const VideoFrameGrabber &video)
+// The photo loop and the layers around it for the photos of plan; the
+// progress runs up to progressMaximum. With frameHues, a video frame's varied
+// hue is drawn from it as the frame is taken.
+CollageResult RenderPlanned(const CollagePlan &plan, LayerCompositor &layers, PhotoSource &photos,
+                            CollageControl &control, const VideoFrameGrabber &video, int progressMaximum,
+                            RandomSource *frameHues = nullptr)
 {
     CollageResult result;
-    if (!plan.ok) {
-        result.outcome = CollageOutcome::NoPlacement;
-        return result;
-    }
-    const ShapePlacement &placement = plan.placement;
-    const int N = placement.count();
+    const QList<int> order = DrawingOrder(plan);
+    const int N = int(order.size());
     result.positions = N;
-    const int L = int(input.libraryFiles.size());
-    const int U = plan.used;
     const bool videoMode = bool(video);
-    control.setMaximum(videoMode ? N : layers.layerCount() + U - 1);
+    control.setMaximum(progressMaximum);
 
     if (control.cancelled()) {
         result.outcome = CollageOutcome::Cancelled;
         return result;
     }
 
-    const PhotoTreatment treatment = plan.treatment;
-    const bool drawHue = treatment.effect == 4 && treatment.effectParams.varyHue;
     QThreadPool pool;
     pool.setMaxThreadCount(control.threads > 0 ? control.threads : std::max(1, QThread::idealThreadCount()));
     const int inFlight = pool.maxThreadCount() * 2;
@@ -281,10 +327,13 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
 
     // Hands photo k to the pool; false when no photo can follow.
     auto submit = [&](int k) {
+        const PlannedPhoto &planned = plan.photos[order[k - 1]];
         PhotoJob job;
-        job.position = placement.order[k - 1];
-        if (videoMode) {
-            QImage frame = video(double(k) / double(N + 1));
+        job.box = QRect(planned.x, planned.y, planned.width, planned.height);
+        job.rotation = planned.rotation;
+        job.treatment = TreatmentOf(planned);
+        if (planned.file.isEmpty()) {
+            QImage frame = videoMode ? video(planned.videoPosition) : QImage();
             if (!frame.isNull())
                 lastFrame = frame;
             if (lastFrame.isNull()) {
@@ -292,11 +341,10 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
                 return true;
             }
             job.frame = lastFrame;
+            if (frameHues && planned.effect == 4 && planned.effectParams.varyHue)
+                job.treatment.effectParams.hueDraw = frameHues->next(360);
         } else {
-            if (L == 0)
-                return false;
-            const int t = k <= U ? plan.selection[k - 1] : 1 + plan.rng.next(U - 1);
-            const QString file = input.libraryFiles[t - 1];
+            const QString &file = planned.file;
             if (LibraryState::IsVideoFile(file)) {
                 ++result.missing;
                 return true;
@@ -309,15 +357,13 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
             }
             job.path = file;
         }
-        if (drawHue)
-            job.hueDraw = plan.rng.next(360);
-        pending.push_back(QtConcurrent::run(&pool, Prepare, job, treatment, std::cref(placement),
-                                            std::ref(photos), control.cancelFlag, input.dpi));
+        pending.push_back(
+            QtConcurrent::run(&pool, Prepare, job, std::ref(photos), control.cancelFlag, plan.dpi));
         pendingPaths.emplace_back(k, job.path);
         return true;
     };
 
-    photos.makeRoomForCanvas(qint64(input.collageWidth) * input.collageHeight * 4);
+    photos.makeRoomForCanvas(qint64(plan.width) * plan.height * 4);
     // The first photos decode while the canvas is cleared and the layers below are drawn: clearing
     // a poster-sized canvas touches every page of it and would otherwise keep the pool idle.
     int k = 1;
@@ -328,11 +374,11 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
         }
     }
 
-    QImage canvas = NewCanvas(input.collageWidth, input.collageHeight);
+    QImage canvas = NewCanvas(plan.width, plan.height);
     if (canvas.isNull()) {
         control.write(iact(130) + QStringLiteral(" (the collage of %1 x %2 pixels does not fit in memory)")
-                                      .arg(input.collageWidth)
-                                      .arg(input.collageHeight));
+                                      .arg(plan.width)
+                                      .arg(plan.height));
         result.outcome = CollageOutcome::Failed;
         return result;
     }
@@ -418,6 +464,32 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
     result.image = std::move(canvas);
     if (result.outcome != CollageOutcome::Failed && cancelled)
         result.outcome = CollageOutcome::Cancelled;
+    return result;
+}
+
+} // namespace
+
+CollageResult RenderCollagePlan(const CollagePlan &plan, LayerCompositor &layers, PhotoSource &photos,
+                                CollageControl &control, const VideoFrameGrabber &video)
+{
+    const int maximum = layers.layerCount() - 1 + int(plan.photos.size());
+    return RenderPlanned(plan, layers, photos, control, video, maximum);
+}
+
+CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput &input,
+                                 LayerCompositor &layers, PhotoSource &photos, CollageControl &control,
+                                 const VideoFrameGrabber &video)
+{
+    if (!plan.ok) {
+        CollageResult result;
+        result.outcome = CollageOutcome::NoPlacement;
+        return result;
+    }
+    const int N = plan.placement.count();
+    plan.collage = PlanCollagePhotos(plan, input, bool(video));
+    CollageResult result = RenderPlanned(plan.collage, layers, photos, control, video,
+                                         video ? N : layers.layerCount() + plan.used - 1, &plan.rng);
+    result.positions = N;
     return result;
 }
 

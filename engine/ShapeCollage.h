@@ -12,6 +12,7 @@
 
 #include "engine/CollageControl.h"
 #include "engine/CollageOptions.h"
+#include "engine/CollagePlan.h"
 #include "engine/LayerCompositor.h"
 #include "engine/PhotoSource.h"
 #include "engine/PhotoTreatment.h"
@@ -73,8 +74,9 @@ struct ShapeCollagePlan {
     QList<int> selection; // library picture numbers, 1-based
     int used = 0;         // U = min(positions, library pictures)
     PhotoTreatment treatment;
-    bool fits = true;     // CheckPlacementFits
-    RandomSource rng;     // the random sequence continues into the photo loop
+    bool fits = true;    // CheckPlacementFits
+    RandomSource rng;    // the random sequence continues into the photos' plan
+    CollagePlan collage; // the plan RenderShapeCollage drew: the collage as data
 };
 
 // Mask, placement, selection, treatment and the cropping check. Reads only the
@@ -111,9 +113,22 @@ struct CollageResult {
 // a null image when it fails (the previous frame is then used again).
 using VideoFrameGrabber = std::function<QImage(double relativePosition)>;
 
-// The photo loop and the layers around it. With a video grabber every
-// position takes a frame of the video (at k / (N + 1) for the k-th photo drawn)
-// instead of a library picture.
+// The plan of every photo in drawing order: its picture (a library file, a
+// repeat drawn at random once the library is used up, or with videoMode a
+// video frame at k / (N + 1) for the k-th photo), its box, turn and treatment.
+// Continues plan.rng for the repeats and the varied hues (a video frame's hue
+// is drawn by RenderShapeCollage as the frame is taken).
+CollagePlan PlanCollagePhotos(ShapeCollagePlan &plan, const ShapeCollageInput &input, bool videoMode);
+
+// The photo loop over the plan's photos in stacking order and the layers
+// around them. The same plan gives the same image for any number of threads.
+// A photo whose file has gone or cannot be read is left out and named
+// (badFiles, leftOutLine); a video frame needs the grabber.
+CollageResult RenderCollagePlan(const CollagePlan &plan, LayerCompositor &layers, PhotoSource &photos,
+                                CollageControl &control, const VideoFrameGrabber &video = {});
+
+// PlanCollagePhotos into plan.collage, then RenderCollagePlan. With a video
+// grabber every position takes a frame of the video instead of a library picture.
 CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput &input, LayerCompositor &layers,
                                  PhotoSource &photos, CollageControl &control,
                                  const VideoFrameGrabber &video = {});

@@ -15,9 +15,10 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
@@ -473,6 +474,15 @@ private slots:
         QTest::newRow("create --help") << QStringList{"create", "--help"} << 0 << "Usage: montavigo-cli create"
                                        << "";
         QTest::newRow("info --help") << QStringList{"info", "--help"} << 0 << "JSON" << "";
+        QTest::newRow("render --help")
+            << QStringList{"render", "--help"} << 0 << "Usage: montavigo-cli render"
+            << "";
+        QTest::newRow("render without --out")
+            << QStringList{"render", "plan.json"} << 2 << ""
+            << "montavigo-cli: render needs --out (see 'montavigo-cli render --help')";
+        QTest::newRow("render of two plans")
+            << QStringList{"render", "a.json", "b.json", "--out", "x.png"} << 2 << ""
+            << "montavigo-cli: render takes one plan file (see 'montavigo-cli render --help')";
         QTest::newRow("--version") << QStringList{"--version"} << 0 << "montavigo-cli 3.0.6.4\n" << "";
         QTest::newRow("-v") << QStringList{"-v"} << 0 << "montavigo-cli 3.0.6.4\n" << "";
         QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << ""
@@ -557,6 +567,81 @@ private slots:
         QCOMPARE(QImage(bigger).size(), CollageSizeFor(1, PixelsPerMmForQuality(1)));
     }
 
+    // create --save-plan writes the plan of what it made; render draws the plan again pixel for
+    // pixel, into any format and with any number of threads.
+    void planRoundTrip_data()
+    {
+        QTest::addColumn<QStringList>("design");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("project") << QStringList{"--project", project_, "--library", library_} << "tif";
+        QTest::newRow("photos in a shipped shape on a colour")
+            << QStringList{"--photos",     Path(QStringLiteral("photos")),
+                           "--shape",      "heart",
+                           "--background", "#102030",
+                           "--paper",      "10x15"}
+            << "bmp";
+    }
+    void planRoundTrip()
+    {
+        QFETCH(QStringList, design);
+        QFETCH(QString, format);
+        const QString tag = QString::number(QTest::currentDataTag()[0]);
+        const QString made = Path("made-" + tag + ".png"), plan = Path("plan-" + tag + ".json"),
+                      again = Path("again-" + tag + "." + format);
+        Run r = Cli(QStringList{"create", "--out", made, "--save-plan", plan, "--seed", "11", "--yes",
+                                "--quality", "1", "--threads", "1"} +
+                    design);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        r = Cli({"render", plan, "--out", again, "--threads", "2"});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(r.err, QString());
+        const QImage a = QImage(made).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!a.isNull());
+        QCOMPARE(QImage(again).convertToFormat(QImage::Format_RGB32), a);
+    }
+
+    // A plan edited by hand: a photo that has gone is named and the rest drawn; a wrong number is
+    // refused with the field and the photo.
+    void renderOfEditedPlan()
+    {
+        const QString plan = Path(QStringLiteral("edited.json")), out = Path(QStringLiteral("edited.png"));
+        Run r = Cli(
+            Create(project_, Path(QStringLiteral("before-edit.png")), {"--save-plan", plan, "--seed", "3"}));
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QFile f(plan);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QJsonObject top = QJsonDocument::fromJson(f.readAll()).object();
+        f.close();
+        QJsonArray photos = top.value("photos").toArray();
+        QVERIFY(photos.size() >= 6);
+        const auto save = [&](QJsonArray edited) {
+            top.insert("photos", edited);
+            return test::WriteBytes(plan, QJsonDocument(top).toJson());
+        };
+        QJsonArray gone = photos;
+        QJsonObject first = gone[0].toObject();
+        first.insert("file", Path(QStringLiteral("gone-away.jpg")));
+        gone[0] = first;
+        QVERIFY(save(gone));
+        r = Cli({"render", plan, "--out", out});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(r.err.contains("gone-away.jpg"), qPrintable(r.err));
+        QVERIFY(QImage(out).size() == QImage(Path(QStringLiteral("before-edit.png"))).size());
+
+        QJsonArray negative = photos;
+        QJsonObject second = negative[1].toObject();
+        second.insert("width", -4);
+        negative[1] = second;
+        QVERIFY(save(negative));
+        QFile::remove(out);
+        r = Cli({"render", plan, "--out", out});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.startsWith("montavigo-cli: the plan " + plan +
+                                  " cannot be read: photos[1].width: -4 is outside"),
+                 qPrintable(r.err));
+        QVERIFY(!QFile::exists(out));
+    }
+
     // Input create cannot use: status 2 and one line that says what is wrong.
     void badCreateInput_data()
     {
@@ -592,6 +677,14 @@ private slots:
             << QStringList{"create", "--photos", photos, "--shadow", "101", "--out", out} << "bad value for --shadow";
         QTest::newRow("no photos") << QStringList{"create", "--shape", "heart", "--out", out}
                                    << "create needs --photos, --library or --video";
+        QTest::newRow("plan of an artwork collage") << QStringList{"create",      "--project",
+                                                                   project_,      "--artwork",
+                                                                   "--save-plan", dir_.filePath("p.json"),
+                                                                   "--out",       out}
+                                                    << "--save-plan saves the plan of a shape collage";
+        QTest::newRow("plan of video frames")
+            << QStringList{"create", "--video", video_, "--save-plan", dir_.filePath("p.json"), "--out", out}
+            << "--save-plan cannot keep video frames";
     }
     void badCreateInput()
     {

@@ -1,0 +1,85 @@
+#pragma once
+// A shape collage as data: the page, the seed, what is drawn around the
+// photos (by reference), and for every photo its picture, box, turn, place in
+// the stack and treatment. Rendering a plan (RenderCollagePlan, ShapeCollage.h)
+// reads nothing but the plan and the files it names, so a plan can be kept,
+// edited and rendered again. The plan file holds one as JSON.
+
+#include "effects/PhotoEffect.h"
+#include "engine/PhotoTreatment.h"
+#include "engine/Resampler.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace mtv {
+
+// One photo of a plan, in collage pixels.
+struct PlannedPhoto {
+    QString file;             // the picture; empty: a frame of the collage's video
+    double videoPosition = 0; // a video frame's place in the video, 0..1
+    int x = 0, y = 0;         // top left of the photo's box; may lie outside the page
+    int width = 0,
+        height = 0;    // the box: the photo is fitted to it with its own proportions and centred on it
+    int rotation = 0;  // degrees about the photo's centre, positive counter-clockwise
+    int stack = 0;     // drawing order: 0 is drawn first, at the bottom; unique in a plan
+    int frameType = 0; // 0 none, 1 simple, 2 round, 3 retro
+    int frameWidth = 0;
+    int effect = 0;                // 0..9
+    EffectParameters effectParams; // hueDraw is the photo's own hue for a varied colour filter
+    int shadeRadius = 0, shadeOffset = 0, shadeIntensity = 100;
+    ResampleFilter filter = ResampleFilter::Triangle;
+    bool pinned = false; // kept in place, with its picture, when the collage is drawn anew
+};
+
+// The design drawn around the photos, by reference: the saved project (or a
+// blank page) and the replacements made to it when the collage was made.
+struct PlanDesign {
+    QString project;    // the saved project whose background and layout layers are drawn; empty: a blank page
+    QString shape;      // the shape picture that replaced the project's shape layer; empty: none
+    QString background; // the background picture that replaced the project's; empty: none
+    QColor colour;      // the plain background colour that replaced the project's; invalid: none
+    int paper = 0;      // paper size 0..8 (a blank page's proportions)
+    bool landscape = true;
+};
+
+struct CollagePlan {
+    int width = 0, height = 0; // the page, collage pixels
+    int dpi = 0;               // print resolution; 0: no print check
+    quint64 seed = 0;          // the seed the plan was drawn with (a record; rendering draws nothing)
+    PlanDesign design;
+    QList<PlannedPhoto> photos;
+};
+
+// The treatment PreparePhoto and the frame, turn and shadow give one planned photo.
+PhotoTreatment TreatmentOf(const PlannedPhoto &photo);
+
+// The indices of plan's photos in drawing order (by stack, then list order).
+QList<int> DrawingOrder(const CollagePlan &plan);
+
+// The plan file: JSON, with "format" and "version" fields at the top.
+
+inline constexpr int CollagePlanVersion = 1;
+// Bounds a plan file is held to before anything is allocated for it: a
+// photo's box to twice the page's longer side, its frame and shadow to its box.
+inline constexpr int MaxPlanPageSide = 20000; // collage pixels
+inline constexpr int MaxPlanPhotos = 100000;
+inline constexpr qint64 MaxPlanFileBytes = 64 << 20;
+
+QByteArray WriteCollagePlan(const CollagePlan &plan);
+
+// Reads a plan file's text. False with *error naming the field (and the
+// photo's index) when the plan cannot be used; *notes receives a line for
+// every value that was normalised (a turn folded into -180..180, a stacking
+// order renumbered, an unknown field ignored).
+bool ReadCollagePlan(const QByteArray &text, CollagePlan *plan, QString *error, QStringList *notes = nullptr);
+
+// The same for a file; the file's size is checked before it is read, and
+// relative file names in the plan are taken from the plan file's folder.
+bool ReadCollagePlanFile(const QString &path, CollagePlan *plan, QString *error,
+                         QStringList *notes = nullptr);
+
+} // namespace mtv
