@@ -274,7 +274,7 @@ private slots:
         };
         row("Tab3", "QualitySlider", 1, 5, 3);
         row("Tab3", "ResizeSlider", 0, 7, 3);
-        row("Tab3", "DefaultZoomBar", 0, 10, 1);
+        row("Tab3", "DefaultZoomBar", 0, 10, 0);
         row("Tab3", "GridSpin", 0, 50, 10);
         row("Tab3", "QualityEdit", 0, 10, 8);
         row("Tab2", "LibThumbSize", 84, 300, 120);
