@@ -55,18 +55,6 @@ bool PrintsBelowLimit(int sourceWidth, int drawnWidth, int dpi)
     return dpi > 0 && sourceWidth > 0 && drawnWidth > 0 && qint64(sourceWidth) * dpi < qint64(LowDpiLimit) * drawnWidth;
 }
 
-QString LowDpiLine(const QStringList &files)
-{
-    constexpr int Named = 20;
-    QStringList names;
-    for (const QString &f : files.mid(0, Named))
-        names.append(QFileInfo(f).fileName());
-    QString list = names.join(QStringLiteral(", "));
-    if (files.size() > Named)
-        list += QStringLiteral(", … (%1)").arg(files.size() - Named);
-    return QStringLiteral("%1 %2 %3").arg(files.size()).arg(iact(183), list);
-}
-
 bool CheckPlacementFits(const ShapePlacement &placement, const TCollageOptions &o,
                         const QList<QSize> &pictureSizes, int collageWidth, int collageHeight)
 {
@@ -222,28 +210,6 @@ struct BadPhoto {
     QString reason;
 };
 
-// Names at most this many bad files in the summary line; a library of broken files gives a count.
-constexpr int MaxBadNamesListed = 50;
-
-// "N photos were left out: a.jpg, b.jpg (why)": not a failure of the collage, which went on without them.
-QString BadPhotoSummary(int unreadable, int gone, const QStringList &files, const QString &first)
-{
-    QString why;
-    if (unreadable > 0 && gone > 0)
-        why = QStringLiteral("%1 could not be read and %2 had gone").arg(unreadable).arg(gone);
-    else if (unreadable > 0)
-        why = QStringLiteral("%1 could not be read").arg(unreadable);
-    else
-        why = QStringLiteral("%1 had gone").arg(gone);
-    QStringList names;
-    for (const QString &f : files.mid(0, MaxBadNamesListed))
-        names.append(QFileInfo(f).fileName());
-    QString list = names.join(QStringLiteral(", "));
-    if (files.size() > MaxBadNamesListed)
-        list += QStringLiteral(" and %1 more").arg(files.size() - MaxBadNamesListed);
-    return QStringLiteral("%1 %2 %3 (%4; first: %5)").arg(files.size()).arg(iact(181), list, why, first);
-}
-
 } // namespace
 
 CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput &input, LayerCompositor &layers,
@@ -304,7 +270,7 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
             if (!QFileInfo::exists(file)) {
                 ++result.missing;
                 ++gone;
-                bad[k] = {file, QStringLiteral("file not found")};
+                bad[k] = {file, FileGoneReason()};
                 return true;
             }
             job.path = file;
@@ -405,7 +371,7 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
                 result.badFiles.append(entry.second.path);
             }
         }
-        result.leftOutLine = BadPhotoSummary(result.unreadable, gone, result.badFiles, first);
+        result.leftOutLine = LeftOutLine(result.unreadable, gone, result.badFiles, first);
         control.write(result.leftOutLine);
     }
     const bool cancelled = control.cancelled();

@@ -223,6 +223,7 @@ private slots:
         rows("Tab9", "mtv::PageTitle", {"ReflectLbl8"});
         rows("Tab9", "QSlider", {"ZoomBar"});
         rows("Tab9", "QFrame", {"Viewer32"});
+        rows("Tab9", "QLabel", {"ResultNoteLbl"});
         // Settings
         rows("Tab3", "QCheckBox",
              {"CBCopy", "CBCrop", "CBGrid", "CBHelp", "CBKeepShow", "CBRandBox", "CBRemember", "CBUpdateFX"});

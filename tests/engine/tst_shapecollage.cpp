@@ -289,7 +289,7 @@ private slots:
         const QStringList leftOut = log.filter(iact(181));
         QCOMPARE(leftOut.size(), 1);
         QVERIFY(leftOut[0].startsWith(QStringLiteral("%1 %2 ").arg(r.badFiles.size()).arg(iact(181))));
-        QVERIFY(leftOut[0].contains(QStringLiteral("(%1 could not be read").arg(r.unreadable)));
+        QVERIFY(leftOut[0].contains(QStringLiteral("(%1: %2").arg(iact(164)).arg(r.unreadable)));
         // Progress: maximum = layers (2) + U - 1, one step per photo drawn.
         QCOMPARE(progress.mid(0, 2), (QList<int>{0, 2 + 6 - 1}));
         QCOMPARE(progress[progress.size() - 2], r.placed);
