@@ -45,7 +45,9 @@ SavePage::SavePage(QWidget *parent) : QWidget(parent)
     QPushButton *actual = MakeButton(QStringLiteral("Zoom100Btn"), QStringLiteral("100%"), this);
 
     // Says when the collage shown is not the whole collage (a cancelled creation's part).
+    // Wrapped, so that a long text in another language never widens the window.
     QLabel *note = MakeLabel(QStringLiteral("ResultNoteLbl"), QString(), this);
+    note->setWordWrap(true);
     note->hide();
 
     auto *zoomRow = new QHBoxLayout;
