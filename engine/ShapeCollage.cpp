@@ -208,6 +208,7 @@ PreparedPhoto Prepare(const PhotoJob &job, const PhotoTreatment &base, const Sha
 struct BadPhoto {
     QString path;
     QString reason;
+    bool gone = false;
 };
 
 } // namespace
@@ -242,7 +243,6 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
     std::deque<std::pair<int, QString>> pendingPaths; // drawing number k and file of each pending photo
     QImage lastFrame;
     std::map<int, BadPhoto> bad; // by drawing number, so the summary is the same for any thread count
-    int gone = 0;
     bool stopped = false;
 
     // Hands photo k to the pool; false when no photo can follow.
@@ -269,8 +269,7 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
             }
             if (!QFileInfo::exists(file)) {
                 ++result.missing;
-                ++gone;
-                bad[k] = {file, FileGoneReason()};
+                bad[k] = {file, FileGoneReason(), true};
                 return true;
             }
             job.path = file;
@@ -365,13 +364,16 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
         const BadPhoto &firstBad = bad.begin()->second;
         const QString first = QFileInfo(firstBad.path).fileName() + QStringLiteral(": ") + firstBad.reason;
         QSet<QString> listed;
+        int goneFiles = 0; // the line counts files, as it names them, not the positions they left empty
         for (const auto &entry : bad) {
             if (!listed.contains(entry.second.path)) {
                 listed.insert(entry.second.path);
                 result.badFiles.append(entry.second.path);
+                goneFiles += entry.second.gone;
             }
         }
-        result.leftOutLine = LeftOutLine(result.unreadable, gone, result.badFiles, first);
+        const int files = int(result.badFiles.size());
+        result.leftOutLine = LeftOutLine(files - goneFiles, goneFiles, result.badFiles, first);
         control.write(result.leftOutLine);
     }
     const bool cancelled = control.cancelled();

@@ -512,7 +512,9 @@ private slots:
         QCOMPARE(w->collageController()->lastOutcome(), CollageOutcome::Completed);
         const QStringList lines = logTexts().filter(iact(162));
         QCOMPARE(lines.size(), 1);
-        QVERIFY(lines[0].startsWith(QStringLiteral("1 ") + iact(162) + QStringLiteral(" broken.jpg (")));
+        // One file, however many positions it left empty.
+        QVERIFY2(lines[0].startsWith(QStringLiteral("1 %1 broken.jpg (%2: 1;").arg(iact(162), iact(164))),
+                 qPrintable(lines[0]));
         QVERIFY(logTexts().filter(iact(130)).isEmpty());
         QCOMPARE(toldInformation(), lines);
 
