@@ -446,23 +446,12 @@ void TForm1::LoadQtTranslations()
 {
     // Qt's own texts (dialog buttons, file dialogs, the explorer's column
     // headers) follow the language file's name.
-    static const QHash<QString, QString> locales = {
-        {QStringLiteral("deutsch"), QStringLiteral("de")},   {QStringLiteral("german"), QStringLiteral("de")},
-        {QStringLiteral("francais"), QStringLiteral("fr")},  {QStringLiteral("français"), QStringLiteral("fr")},
-        {QStringLiteral("french"), QStringLiteral("fr")},    {QStringLiteral("nederlands"), QStringLiteral("nl")},
-        {QStringLiteral("dutch"), QStringLiteral("nl")},     {QStringLiteral("espanol"), QStringLiteral("es")},
-        {QStringLiteral("español"), QStringLiteral("es")},   {QStringLiteral("spanish"), QStringLiteral("es")},
-        {QStringLiteral("italiano"), QStringLiteral("it")},  {QStringLiteral("italian"), QStringLiteral("it")},
-        {QStringLiteral("portugues"), QStringLiteral("pt")}, {QStringLiteral("português"), QStringLiteral("pt")},
-        {QStringLiteral("polski"), QStringLiteral("pl")},    {QStringLiteral("dansk"), QStringLiteral("da")},
-        {QStringLiteral("svenska"), QStringLiteral("sv")},   {QStringLiteral("norsk"), QStringLiteral("nb")},
-    };
     if (qtTranslator_) {
         QCoreApplication::removeTranslator(qtTranslator_);
         delete qtTranslator_;
         qtTranslator_ = nullptr;
     }
-    const QString locale = locales.value(QFileInfo(LanguageFile).completeBaseName().toLower());
+    const QString locale = LocaleNameForLanguage(QFileInfo(LanguageFile).completeBaseName());
     if (locale.isEmpty())
         return;
     auto *translator = new QTranslator(this);

@@ -37,12 +37,16 @@ bool IsPlainNumber(const QString &text)
 // The picture a layer is rebuilt from: its source file, decoded no larger
 // than maxSide. A layer whose record names no file (a drawn shape, a shape
 // layer's own index) has only its page picture, which is used instead.
-QImage LayerSource(const LayerStack &stack, int i, int maxSide, QString *error)
+// fullSize gets the source's own size, which a reduced decode does not show.
+QImage LayerSource(const LayerStack &stack, int i, int maxSide, QString *error, QSize *fullSize = nullptr)
 {
     const QString file = stack.records.record(i).file;
-    if ((file.isEmpty() || IsPlainNumber(file)) && !stack.layer(i).picture.isNull())
+    if ((file.isEmpty() || IsPlainNumber(file)) && !stack.layer(i).picture.isNull()) {
+        if (fullSize)
+            *fullSize = stack.layer(i).picture.size();
         return stack.layer(i).picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    return LoadLayerPicture(file, error, maxSide);
+    }
+    return LoadLayerPicture(file, error, maxSide, fullSize);
 }
 
 int LargestSide(const LayoutSnapshot &page)
@@ -221,7 +225,7 @@ namespace {
 // A photo layer: flips, effect, frame, turn and shadow. Returns the finished
 // picture and where its top-left corner goes; errors of the turn and shadow
 // steps are logged (iact 136) and leave the picture as far as it got.
-QImage TreatPhotoLayer(QImage image, const Layer &layer, const LayerRecord &record,
+QImage TreatPhotoLayer(QImage image, QSize sourceSize, const Layer &layer, const LayerRecord &record,
                        const ArtworkCollageInput &input, const LogFn &log, QPoint *place, bool *lowDpi)
 {
     const LayoutSnapshot &page = input.page;
@@ -236,7 +240,10 @@ QImage TreatPhotoLayer(QImage image, const Layer &layer, const LayerRecord &reco
         WriteLog(log, iact(136) + InBrackets(QStringLiteral("layer %1 has no usable size").arg(record.file)));
         return image;
     }
-    *lowDpi = PrintsBelowLimit(image.width(), size.width(), page.dpi);
+    // The source's own pixels count, not those of a decode reduced to what the box needs: a
+    // large photo read small for its box would seem to print soft.
+    const int sourceWidth = std::max(image.width(), sourceSize.width());
+    *lowDpi = PrintsBelowLimit(sourceWidth, size.width(), page.dpi);
     // The photo fills its designed box with its own proportions; the frame band covers its
     // rim and the shadow falls around it, so neither changes its size or shape.
     image = Resample(image, size.width(), size.height(), t.filter);
@@ -291,7 +298,8 @@ PreparedLayer PrepareArtworkLayer(const ArtworkCollageInput &input, int i)
     const Layer &layer = stack.layer(i);
     const LayerRecord record = TurnStillToApply(stack, i, true);
     QRect box = CollageBox(layer, page);
-    QImage image = LayerSource(stack, i, NeededSide(box, page), &out.error);
+    QSize sourceSize;
+    QImage image = LayerSource(stack, i, NeededSide(box, page), &out.error, &sourceSize);
     if (image.isNull()) {
         if (out.error.isEmpty())
             out.error = QStringLiteral("layer %1 could not be read").arg(i);
@@ -301,7 +309,8 @@ PreparedLayer PrepareArtworkLayer(const ArtworkCollageInput &input, int i)
     out.place = box.topLeft();
     if (record.picture == 1) {
         out.photo = true;
-        out.image = TreatPhotoLayer(std::move(image), layer, record, input, log, &out.place, &out.lowDpi);
+        out.image =
+            TreatPhotoLayer(std::move(image), sourceSize, layer, record, input, log, &out.place, &out.lowDpi);
         return out;
     }
     // Here the flips come before the turn.

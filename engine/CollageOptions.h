@@ -29,7 +29,7 @@ struct TCollageOptions {
     int hue = 0, saturation = 0, blur = 0, sharpness = 0, contrast = 0;
     bool varyHue = false;
     bool useVideo = false;
-    int defaultZoom = 1;    // 0..10
+    int defaultZoom = 0;    // 0..10, 0: Fit
 };
 
 // Creation state, owned by the main window.

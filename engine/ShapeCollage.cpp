@@ -55,18 +55,6 @@ bool PrintsBelowLimit(int sourceWidth, int drawnWidth, int dpi)
     return dpi > 0 && sourceWidth > 0 && drawnWidth > 0 && qint64(sourceWidth) * dpi < qint64(LowDpiLimit) * drawnWidth;
 }
 
-QString LowDpiLine(const QStringList &files)
-{
-    constexpr int Named = 20;
-    QStringList names;
-    for (const QString &f : files.mid(0, Named))
-        names.append(QFileInfo(f).fileName());
-    QString list = names.join(QStringLiteral(", "));
-    if (files.size() > Named)
-        list += QStringLiteral(", … (%1)").arg(files.size() - Named);
-    return QStringLiteral("%1 %2 %3").arg(files.size()).arg(iact(183), list);
-}
-
 bool CheckPlacementFits(const ShapePlacement &placement, const TCollageOptions &o,
                         const QList<QSize> &pictureSizes, int collageWidth, int collageHeight)
 {
@@ -272,29 +260,8 @@ PreparedPhoto Prepare(const PhotoJob &job, PhotoSource &photos, const std::atomi
 struct BadPhoto {
     QString path;
     QString reason;
+    bool gone = false;
 };
-
-// Names at most this many bad files in the summary line; a library of broken files gives a count.
-constexpr int MaxBadNamesListed = 50;
-
-// "N photos were left out: a.jpg, b.jpg (why)": not a failure of the collage, which went on without them.
-QString BadPhotoSummary(int unreadable, int gone, const QStringList &files, const QString &first)
-{
-    QString why;
-    if (unreadable > 0 && gone > 0)
-        why = QStringLiteral("%1 could not be read and %2 had gone").arg(unreadable).arg(gone);
-    else if (unreadable > 0)
-        why = QStringLiteral("%1 could not be read").arg(unreadable);
-    else
-        why = QStringLiteral("%1 had gone").arg(gone);
-    QStringList names;
-    for (const QString &f : files.mid(0, MaxBadNamesListed))
-        names.append(QFileInfo(f).fileName());
-    QString list = names.join(QStringLiteral(", "));
-    if (files.size() > MaxBadNamesListed)
-        list += QStringLiteral(" and %1 more").arg(files.size() - MaxBadNamesListed);
-    return QStringLiteral("%1 %2 %3 (%4; first: %5)").arg(files.size()).arg(iact(181), list, why, first);
-}
 
 // The photo loop and the layers around it for the photos of plan; the
 // progress runs up to progressMaximum. With frameHues, a video frame's varied
@@ -322,7 +289,6 @@ CollageResult RenderPlanned(const CollagePlan &plan, LayerCompositor &layers, Ph
     std::deque<std::pair<int, QString>> pendingPaths; // drawing number k and file of each pending photo
     QImage lastFrame;
     std::map<int, BadPhoto> bad; // by drawing number, so the summary is the same for any thread count
-    int gone = 0;
     bool stopped = false;
 
     // Hands photo k to the pool; false when no photo can follow.
@@ -351,8 +317,7 @@ CollageResult RenderPlanned(const CollagePlan &plan, LayerCompositor &layers, Ph
             }
             if (!QFileInfo::exists(file)) {
                 ++result.missing;
-                ++gone;
-                bad[k] = {file, QStringLiteral("file not found")};
+                bad[k] = {file, FileGoneReason(), true};
                 return true;
             }
             job.path = file;
@@ -445,13 +410,16 @@ CollageResult RenderPlanned(const CollagePlan &plan, LayerCompositor &layers, Ph
         const BadPhoto &firstBad = bad.begin()->second;
         const QString first = QFileInfo(firstBad.path).fileName() + QStringLiteral(": ") + firstBad.reason;
         QSet<QString> listed;
+        int goneFiles = 0; // the line counts files, as it names them, not the positions they left empty
         for (const auto &entry : bad) {
             if (!listed.contains(entry.second.path)) {
                 listed.insert(entry.second.path);
                 result.badFiles.append(entry.second.path);
+                goneFiles += entry.second.gone;
             }
         }
-        result.leftOutLine = BadPhotoSummary(result.unreadable, gone, result.badFiles, first);
+        const int files = int(result.badFiles.size());
+        result.leftOutLine = LeftOutLine(files - goneFiles, goneFiles, result.badFiles, first);
         control.write(result.leftOutLine);
     }
     const bool cancelled = control.cancelled();

@@ -13,6 +13,7 @@
 #include "engine/CollageControl.h"
 #include "engine/CollageOptions.h"
 #include "engine/CollagePlan.h"
+#include "engine/CollageTexts.h"
 #include "engine/LayerCompositor.h"
 #include "engine/PhotoSource.h"
 #include "engine/PhotoTreatment.h"
@@ -44,8 +45,6 @@ inline constexpr int LowDpiLimit = 150;
 // Whether a picture of sourceWidth pixels drawn drawnWidth collage pixels wide
 // prints below LowDpiLimit at dpi (false when dpi or a width is not positive).
 bool PrintsBelowLimit(int sourceWidth, int drawnWidth, int dpi);
-// "N photos print below 150 dpi: a.jpg, b.jpg" for a creation's lowDpiFiles (the first 20 named).
-QString LowDpiLine(const QStringList &files);
 
 // Library picture numbers (1-based) in the order they are used: 1..count, or
 // sorted by a Random(1000) key each when randomize is on.

@@ -43,7 +43,7 @@ QImage ResamplePicture(const QImage &picture, QSize size, LayoutFilter filter)
     return Argb(Argb(picture).scaled(size, Qt::IgnoreAspectRatio, mode));
 }
 
-QImage LoadLayerPicture(const QString &path, QString *error, int maxSide)
+QImage LoadLayerPicture(const QString &path, QString *error, int maxSide, QSize *fullSize)
 {
     // The page never needs more than maxSide a side: larger pictures are decoded fitted to it.
     const QSize box = maxSide > 0 ? QSize(maxSide, maxSide) : QSize();
@@ -54,6 +54,8 @@ QImage LoadLayerPicture(const QString &path, QString *error, int maxSide)
             *error = QStringLiteral("%1: %2").arg(path, picture.error);
         return QImage();
     }
+    if (fullSize)
+        *fullSize = picture.fullSize.isValid() ? picture.fullSize : picture.image.size();
     return Argb(std::move(picture.image));
 }
 

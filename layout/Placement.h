@@ -23,9 +23,11 @@ QImage ResamplePicture(const QImage &picture, QSize size, LayoutFilter filter);
 // regular files only, EXIF orientation applied; a picture larger than maxSide
 // on a side (0: no bound) is decoded scaled down to fit (the page never needs
 // more). A null image and "path: reason" in error when it is refused, cannot be
-// read or is damaged.
+// read or is damaged. fullSize, when given, gets the picture's own size (shown
+// orientation) whatever size it was decoded at.
 inline constexpr int MaxLayerPictureSide = 4096;
-QImage LoadLayerPicture(const QString &path, QString *error = nullptr, int maxSide = MaxLayerPictureSide);
+QImage LoadLayerPicture(const QString &path, QString *error = nullptr, int maxSide = MaxLayerPictureSide,
+                        QSize *fullSize = nullptr);
 
 // Cover the page keeping the proportions (bicubic), then cut the centre out:
 // FillPictureToPage gives W x H, FitShapeToPage 3 pixels less each way.

@@ -76,6 +76,34 @@ LanguageSlots &CurrentLanguage()
     return current;
 }
 
+QLocale NumberLocale(const QString &localeName)
+{
+    QLocale locale = localeName.isEmpty() ? QLocale::c() : QLocale(localeName);
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+QString DecimalText(double value, int decimals)
+{
+    return CurrentLanguage().locale.toString(value, 'f', decimals);
+}
+
+QString LocaleNameForLanguage(const QString &languageName)
+{
+    static const QHash<QString, QString> locales = {
+        {QStringLiteral("deutsch"), QStringLiteral("de")},   {QStringLiteral("german"), QStringLiteral("de")},
+        {QStringLiteral("francais"), QStringLiteral("fr")},  {QStringLiteral("français"), QStringLiteral("fr")},
+        {QStringLiteral("french"), QStringLiteral("fr")},    {QStringLiteral("nederlands"), QStringLiteral("nl")},
+        {QStringLiteral("dutch"), QStringLiteral("nl")},     {QStringLiteral("espanol"), QStringLiteral("es")},
+        {QStringLiteral("español"), QStringLiteral("es")},   {QStringLiteral("spanish"), QStringLiteral("es")},
+        {QStringLiteral("italiano"), QStringLiteral("it")},  {QStringLiteral("italian"), QStringLiteral("it")},
+        {QStringLiteral("portugues"), QStringLiteral("pt")}, {QStringLiteral("português"), QStringLiteral("pt")},
+        {QStringLiteral("polski"), QStringLiteral("pl")},    {QStringLiteral("dansk"), QStringLiteral("da")},
+        {QStringLiteral("svenska"), QStringLiteral("sv")},   {QStringLiteral("norsk"), QStringLiteral("nb")},
+    };
+    return locales.value(languageName.toLower());
+}
+
 QString intf(int n)
 {
     return SlotText(CurrentLanguage().intf, "intf", n);
@@ -127,7 +155,9 @@ LanguageSlots ReadLanguageFile(const QString &path)
 {
     IniFile ini;
     ini.load(path); // a failed read leaves ini empty: placeholders throughout
-    return FromIni(ini);
+    LanguageSlots texts = FromIni(ini);
+    texts.locale = NumberLocale(LocaleNameForLanguage(QFileInfo(path).completeBaseName()));
+    return texts;
 }
 
 LanguageChoice ChooseLanguageFile(const QString &settingLanguage, const QString &languagesFolder,

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -14,10 +15,17 @@ namespace mtv {
 constexpr int LanguageSlotCount = 200; // slots 1..200; index 0 is unused
 constexpr int MaxLanguageTextLength = 2047;
 
+// The locale numbers are written with for localeName ("de"); empty: as English writes them.
+// Without group separators, as the program's numbers always were.
+QLocale NumberLocale(const QString &localeName);
+
 struct LanguageSlots {
     std::array<QString, LanguageSlotCount + 1> intf; // section Interface
     std::array<QString, LanguageSlotCount + 1> iact; // section Interactions
     std::array<QString, LanguageSlotCount + 1> info; // section Information
+    // How numbers are written in this language (the decimal comma of German);
+    // a language the program does not know writes them as English does.
+    QLocale locale = NumberLocale(QString());
 };
 
 // The texts in use, process-wide. Until a language file is applied they hold
@@ -30,6 +38,12 @@ QString intf(int n);
 QString iact(int n);
 QString info(int n);
 
+// A number with the given decimals as the current language writes it ("59,4" in German).
+QString DecimalText(double value, int decimals);
+
+// The locale name ("de") of a language file named languageName ("Deutsch"); empty when unknown.
+QString LocaleNameForLanguage(const QString &languageName);
+
 // The built-in English language file, line by line.
 QStringList DefaultLanguageLines();
 
@@ -37,7 +51,8 @@ QStringList DefaultLanguageLines();
 // placeholder; texts are trimmed and capped at MaxLanguageTextLength; then
 // the padding is added (intf 3, 4, 17, 99, 100: two blanks in front; intf 25,
 // 26, 69 and every info text: one blank on either side). A missing or
-// unreadable file gives placeholders throughout.
+// unreadable file gives placeholders throughout. Numbers are written as the
+// language the file's name gives writes them.
 LanguageSlots ReadLanguageFile(const QString &path);
 // The same, from the lines of a language file.
 LanguageSlots LanguageFromLines(const QStringList &lines);

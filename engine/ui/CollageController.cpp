@@ -5,6 +5,7 @@
 #include "common/ui/ThumbnailList.h"
 #include "engine/ArtworkCollage.h"
 #include "engine/CollageInput.h"
+#include "engine/CollageTexts.h"
 #include "engine/PhotoSource.h"
 #include "layout/PageState.h"
 #include "layout/ui/LayerCanvas.h"
@@ -266,7 +267,7 @@ void CollageController::UpdateOutputSize()
     QSize size(page_.CollageWidth, page_.CollageHeight);
     if (Checked(root_, "RBPort", false))
         size.transpose();
-    auto cm = [dpi](int pixels) { return QString::number(pixels * 2.54 / dpi, 'f', 1); };
+    auto cm = [dpi](int pixels) { return DecimalText(pixels * 2.54 / dpi, 1); };
     label->setText(QStringLiteral("%1: %2 × %3 px · %4 × %5 cm · %6 dpi")
                        .arg(iact(186))
                        .arg(size.width())
@@ -330,6 +331,7 @@ void CollageController::StartCreation(quint64 seed, bool variant)
         runDpi_ = Round(double(page_.PixelsPerMm) * 25.4);
         snapshot.dpi = runDpi_;
         runType_ = options.type;
+        runPhotosWanted_ = 0;
 
         if (libraryView) {
             QStringList files;
@@ -363,8 +365,8 @@ void CollageController::StartCreation(quint64 seed, bool variant)
             run->input = MakeShapeCollageInput(snapshot, library_.LibraryFileList, lastSeed_);
             run->plan = PlanShapeCollage(run->input, run->photos);
             shapeMask_ = run->plan.shape;
+            // A creation that draws nothing leaves the previous collage in the viewer and for Save.
             if (!run->plan.ok) {
-                emit resultViewerPrepare(runSize_);
                 CollageResult none;
                 none.outcome = CollageOutcome::NoPlacement;
                 FinishCreation(none, QString());
@@ -373,7 +375,6 @@ void CollageController::StartCreation(quint64 seed, bool variant)
             CellWidth = run->plan.placement.cellWidth;
             CellHeight = run->plan.placement.cellHeight;
             if (!run->plan.fits && !AskCroppingQuestion()) {
-                emit resultViewerPrepare(runSize_);
                 CollageResult declined;
                 declined.outcome = CollageOutcome::Declined;
                 FinishCreation(declined, QString());
@@ -385,6 +386,10 @@ void CollageController::StartCreation(quint64 seed, bool variant)
             run->layers = std::make_unique<LayoutCompositor>(snapshot);
         } else {
             run->artwork = ArtworkCollageInput{snapshot, QSize()};
+            // The photos an artwork collage wants are its photo layers (above the background and shape).
+            const LayerStack &stack = snapshot.stack;
+            for (int i = 2; i < stack.count(); ++i)
+                runPhotosWanted_ += stack.records.record(i).picture == 1;
         }
         StartRun(std::move(run));
     } catch (const std::exception &e) {
@@ -438,6 +443,7 @@ void CollageController::FinishCreation(const CollageResult &result, const QStrin
 {
     lastOutcome_ = result.outcome;
     lastPhotos_ = result.photos;
+    const int photosWanted = runType_ == CollageType::Shape ? result.positions : runPhotosWanted_;
     if (!result.image.isNull()) {
         // The collage carries the resolution it was made for: saving and printing use it, whatever
         // the print quality shows later.
@@ -448,6 +454,9 @@ void CollageController::FinishCreation(const CollageResult &result, const QStrin
         lastDpi_ = runDpi_;
         emit collageReady(image);
         ShowPrintCheck(result);
+        ShowResultNote(result.outcome == CollageOutcome::Cancelled
+                           ? PartialCollageLine(result.photos, photosWanted)
+                           : QString());
     }
     if (auto *variantBtn = find<QAbstractButton>("VariantBtn"))
         variantBtn->setEnabled(lastDpi_ > 0 && runType_ == CollageType::Shape);
@@ -470,14 +479,20 @@ void CollageController::FinishCreation(const CollageResult &result, const QStrin
     emit savePageWanted();
     SetButtonRunning(false);
     const int layers = layout_ ? layout_->layers().count() : 0;
-    if (result.outcome == CollageOutcome::Cancelled && result.image.isNull())
-        LogActivity(iact(180));
-    LogActivity(QStringLiteral("%1 %2 %3 %4 %5")
-                    .arg(iact(16))
-                    .arg(result.photos)
-                    .arg(iact(17))
-                    .arg(layers)
-                    .arg(iact(18)));
+    if (result.image.isNull() && result.outcome != CollageOutcome::Failed) {
+        // Nothing was drawn (cancelled before the first photo, No to the cropping question, no
+        // room in the shape): the previous collage stays, and a count of nothing would read as a result.
+        LogActivity(result.outcome == CollageOutcome::Cancelled ? iact(180) : iact(160));
+    } else {
+        LogActivity(QStringLiteral("%1 %2 %3 %4 %5")
+                        .arg(iact(16))
+                        .arg(result.photos)
+                        .arg(iact(17))
+                        .arg(layers)
+                        .arg(iact(18)));
+        if (result.outcome == CollageOutcome::Cancelled)
+            LogActivity(PartialCollageLine(result.photos, photosWanted));
+    }
     if (auto *gauge = find<QWidget>("GaugePanel"))
         gauge->hide();
     if (auto *busy = find<QWidget>("BusyLbl"))
@@ -488,10 +503,27 @@ void CollageController::FinishCreation(const CollageResult &result, const QStrin
         qCWarning(lcCollage) << "collage creation stopped:" << error;
         LogActivity(iact(130) + QStringLiteral(" (") + error + QLatin1Char(')'));
     }
-    // Once, after the creation: a photo that silently went missing would be noticed only on paper.
-    if (!result.leftOutLine.isEmpty())
+    // After the creation: a photo that silently went missing would be noticed only on paper. Told
+    // once per library: a new variant of the same photos would tell the same again (the log keeps each).
+    if (library_.LibraryFileList != toldLibrary_) {
+        toldLibrary_ = library_.LibraryFileList;
+        toldLeftOut_.clear();
+    }
+    const auto told = [this](const QString &file) { return toldLeftOut_.contains(file); };
+    if (!result.leftOutLine.isEmpty() && !std::all_of(result.badFiles.begin(), result.badFiles.end(), told)) {
+        for (const QString &file : result.badFiles)
+            toldLeftOut_.insert(file);
         UserPrompts::instance().information(result.leftOutLine);
+    }
     emit creationFinished();
+}
+
+void CollageController::ShowResultNote(const QString &note)
+{
+    if (auto *label = find<QLabel>("ResultNoteLbl")) {
+        label->setText(note);
+        label->setVisible(!note.isEmpty());
+    }
 }
 
 void CollageController::ShowPrintCheck(const CollageResult &result)

@@ -11,7 +11,8 @@
 // cropping question can be asked there before the heavy part starts.
 //
 // The main window builds it once the pages exist and connects:
-//   collageReady(image)         -> the Save page's viewer (then its fit zoom)
+//   collageReady(image)         -> the Save page's viewer (then its fit zoom); a
+//                                  partial collage also gets the Save page's ResultNoteLbl
 //   resultViewerPrepare(size)   -> the Save page's blank result of that size
 //   savePageWanted()            -> the switch to the Save page
 // BuildShapeMask() is the first activation's step that prepares the mask and
@@ -24,6 +25,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSize>
 #include <QThreadPool>
 
@@ -100,6 +102,8 @@ private:
     void StartCreation(quint64 seed, bool variant);
     void StartRun(std::shared_ptr<Run> run);
     void ShowPrintCheck(const CollageResult &result);
+    // The Save page's line under the collage: why it is not the whole collage (empty: it is).
+    void ShowResultNote(const QString &note);
     void FinishCreation(const CollageResult &result, const QString &error);
     void SetButtonRunning(bool running);
 
@@ -115,6 +119,10 @@ private:
     quint64 lastSeed_ = 0;
     int runDpi_ = 0, lastDpi_ = 0, lastPhotos_ = 0;
     CollageType runType_ = CollageType::Shape;
+    int runPhotosWanted_ = 0; // photo layers of an artwork collage
+    // The library the left-out photos were last told for, and the files told.
+    QStringList toldLibrary_;
+    QSet<QString> toldLeftOut_;
     // Sizes before the creation, and as the creation set them (portrait exchanges them).
     QSize savedSize_, runSize_;
     std::atomic<bool> cancel_{false};

@@ -185,7 +185,7 @@ void SaveController::FitCollageZoom()
     zoomBar_->setMinimum(minimum);
     viewer_->setScale(minimum / 100.0);
     const auto *defaultZoom = root_->findChild<QAbstractSlider *>(QStringLiteral("DefaultZoomBar"));
-    const int steps = defaultZoom ? defaultZoom->value() : 1;
+    const int steps = defaultZoom ? defaultZoom->value() : 0;
     zoomBar_->setValue(Round((zoomBar_->maximum() - minimum) * steps / 10.0 + minimum));
     // The bar may already have stood at that position (same collage size
     // again): the view must still follow it, not stay at the fit zoom.

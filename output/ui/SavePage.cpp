@@ -5,6 +5,7 @@
 
 #include <QBoxLayout>
 #include <QFrame>
+#include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 
@@ -43,13 +44,20 @@ SavePage::SavePage(QWidget *parent) : QWidget(parent)
     QPushButton *fit = MakeButton(QStringLiteral("ZoomFitBtn"), QStringLiteral("Fit"), this);
     QPushButton *actual = MakeButton(QStringLiteral("Zoom100Btn"), QStringLiteral("100%"), this);
 
+    // Says when the collage shown is not the whole collage (a cancelled creation's part).
+    // Wrapped, so that a long text in another language never widens the window.
+    QLabel *note = MakeLabel(QStringLiteral("ResultNoteLbl"), QString(), this);
+    note->setWordWrap(true);
+    note->hide();
+
     auto *zoomRow = new QHBoxLayout;
     zoomRow->setSpacing(6);
     zoomRow->addWidget(fit);
     zoomRow->addWidget(actual);
     zoomRow->addSpacing(8);
     zoomRow->addWidget(zoom);
-    zoomRow->addStretch(1);
+    zoomRow->addSpacing(8);
+    zoomRow->addWidget(note, 1);
 
     QVBoxLayout *layout = MakePageLayout(this);
     layout->addLayout(top);

@@ -121,10 +121,11 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
              MakeLabel(QStringLiteral("Label24"), QStringLiteral("Speed"), output),
              Slider(QStringLiteral("ResizeSlider"), 0, 7, 3, output),
              MakeLabel(QStringLiteral("Label20"), QStringLiteral("Quality"), output));
-    // The left end shows the whole collage, the right end 100 %.
+    // The left end shows the whole collage, the right end 100 %. A new collage opens whole
+    // (Fit): one step right already cuts off the bottom of a portrait poster.
     AddScale(outGrid, 7, MakeLabel(QStringLiteral("Label44"), QStringLiteral("Default collage zoom"), output),
              MakeLabel(QStringLiteral("Label45"), QStringLiteral("Full"), output),
-             Slider(QStringLiteral("DefaultZoomBar"), 0, 10, 1, output), nullptr);
+             Slider(QStringLiteral("DefaultZoomBar"), 0, 10, 0, output), nullptr);
     SpreadRows(outGrid, {0, 3, 6, 9});
 
     // Result: which pictures a collage takes and the JPEG quality it is saved with.

@@ -223,6 +223,7 @@ private slots:
         rows("Tab9", "mtv::PageTitle", {"ReflectLbl8"});
         rows("Tab9", "QSlider", {"ZoomBar"});
         rows("Tab9", "QFrame", {"Viewer32"});
+        rows("Tab9", "QLabel", {"ResultNoteLbl"});
         // Settings
         rows("Tab3", "QCheckBox",
              {"CBCopy", "CBCrop", "CBGrid", "CBHelp", "CBKeepShow", "CBRandBox", "CBRemember", "CBUpdateFX"});
@@ -274,7 +275,7 @@ private slots:
         };
         row("Tab3", "QualitySlider", 1, 5, 3);
         row("Tab3", "ResizeSlider", 0, 7, 3);
-        row("Tab3", "DefaultZoomBar", 0, 10, 1);
+        row("Tab3", "DefaultZoomBar", 0, 10, 0);
         row("Tab3", "GridSpin", 0, 50, 10);
         row("Tab3", "QualityEdit", 0, 10, 8);
         row("Tab2", "LibThumbSize", 84, 300, 120);

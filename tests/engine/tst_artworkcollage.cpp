@@ -560,6 +560,38 @@ private slots:
         QVERIFY(log_.isEmpty());
     }
 
+    // The print check weighs a photo's own pixels against its size on paper:
+    // a large photo decoded small for its box is not called soft, even at the
+    // lowest print quality.
+    void lowDpiCountsTheSourcesPixels_data()
+    {
+        QTest::addColumn<int>("sourceWidth");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<bool>("soft");
+        // The box is 200 collage pixels wide at 96 dpi: 150 dpi needs 313 of the photo's own.
+        QTest::newRow("large JPEG") << 1600 << QByteArray("JPEG") << false;
+        QTest::newRow("large PNG") << 1600 << QByteArray("PNG") << false;
+        QTest::newRow("just enough") << 320 << QByteArray("JPEG") << false;
+        QTest::newRow("just too few") << 300 << QByteArray("JPEG") << true;
+        QTest::newRow("small") << 100 << QByteArray("PNG") << true;
+    }
+    void lowDpiCountsTheSourcesPixels()
+    {
+        QFETCH(int, sourceWidth);
+        QFETCH(QByteArray, format);
+        QFETCH(bool, soft);
+        LayoutSnapshot page = Page();
+        page.dpi = 96;
+        const QString file =
+            dir_.filePath(QStringLiteral("photo-%1.%2").arg(sourceWidth).arg(QString::fromLatin1(format)));
+        QVERIFY(Noise(sourceWidth, sourceWidth / 2, 7).save(file, format.constData()));
+        AddFileLayer(page, file, QRect(20, 10, 50, 25), KindPhoto);
+        CollageControl control = Control();
+        const CollageResult r = CreateArtworkCollage({page, QSize()}, control);
+        QCOMPARE(r.photos, 1);
+        QCOMPARE(r.lowDpiFiles, soft ? QStringList{file} : QStringList());
+    }
+
     // Cancelled before its first layer, the artwork collage gives no picture:
     // the window keeps the previous collage instead of a bare background.
     void cancelBeforeTheFirstLayerGivesNoPicture()

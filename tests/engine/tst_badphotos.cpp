@@ -135,7 +135,7 @@ private slots:
             QVERIFY2(lines[0].contains(QFileInfo(path).fileName()), qPrintable(QFileInfo(path).fileName()));
         for (const QString &path : good)
             QVERIFY(!lines[0].contains(QFileInfo(path).fileName() + QLatin1Char(',')));
-        QVERIFY(lines[0].contains(QStringLiteral("had gone")));
+        QVERIFY(lines[0].contains(iact(165) + QStringLiteral(": ")));
     }
 };
 

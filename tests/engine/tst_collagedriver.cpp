@@ -10,8 +10,11 @@
 #include "common/ActivityLog.h"
 #include "common/Functions.h"
 #include "common/ui/ThumbnailList.h"
+#include "common/ui/ZoomImageView.h"
+#include "engine/CollageTexts.h"
 #include "engine/PhotoSource.h"
 #include "engine/ui/CollageController.h"
+#include "layout/PageState.h"
 #include "layout/ui/LayerCanvas.h"
 #include "layout/ui/LayoutController.h"
 #include "library/LibraryState.h"
@@ -29,6 +32,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -151,6 +156,28 @@ class TestCollageDriver : public QObject {
         // Photos may run past the page's edges: go on when asked.
         prompts_->answers = QList<Answer>(8, Answer::Yes);
         return w;
+    }
+
+    // Whether line is the partial-collage line for `drawn` photos of more than that.
+    static bool isPartialLine(const QString &line, int drawn)
+    {
+        const QStringList parts = iact(161).split(QRegularExpression(QStringLiteral("%[12]")));
+        if (parts.size() != 3)
+            return false;
+        const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+            QRegularExpression::escape(parts[0] + QString::number(drawn) + parts[1]) +
+            QStringLiteral("(\\d+)") + QRegularExpression::escape(parts[2])));
+        const QRegularExpressionMatch m = pattern.match(line);
+        return m.hasMatch() && m.captured(1).toInt() > drawn;
+    }
+
+    QStringList toldInformation() const
+    {
+        QStringList told;
+        for (const auto &a : prompts_->asked)
+            if (a.kind == QStringLiteral("information"))
+                told << a.text;
+        return told;
     }
 
     static bool waitIdle(TForm1 *w)
@@ -326,7 +353,14 @@ private slots:
         QCOMPARE(c->lastOutcome(), CollageOutcome::Cancelled);
         QCOMPARE(QSize(w->pageState().CollageWidth, w->pageState().CollageHeight), kLandscape);
         QCOMPARE(create->text(), iact(15));
-        QCOMPARE(logTexts().last(), summary(c->lastPhotos(), w->layoutController()->layers().count()));
+        // Either nothing was drawn yet (said so) or a part was (counted, and called partial).
+        const QStringList log = logTexts();
+        if (c->lastPhotos() == 0) {
+            QCOMPARE(log.last(), iact(180));
+        } else {
+            QVERIFY(log.contains(summary(c->lastPhotos(), w->layoutController()->layers().count())));
+            QVERIFY2(isPartialLine(log.last(), c->lastPhotos()), qPrintable(log.last()));
+        }
         QCOMPARE(w->currentSideTab(), int(TForm1::SavePage));
         QVERIFY(find<QWidget>(w.get(), "GaugePanel")->isHidden());
 
@@ -339,9 +373,10 @@ private slots:
     }
 
     // Cancelled before its first photo, a creation leaves the previous
-    // collage in the viewer (and for Save) and says so; cancelled in the photo
-    // loop it shows the photos drawn so far.
-    void cancelBeforeTheFirstPhotoKeepsThePreviousCollage()
+    // collage in the viewer (and for Save) and says only that; cancelled in the
+    // photo loop it shows the photos drawn so far as a partial collage: the log
+    // and the Save page say how many of how many were drawn.
+    void cancelKeepsThePreviousCollageOrShowsAPartialOne()
     {
         auto w = start(true);
         QVERIFY(w);
@@ -366,8 +401,10 @@ private slots:
         QVERIFY(ready.isEmpty());
         QVERIFY(w->saveController()->resultBitmap() == previous);
         const QStringList log = logTexts();
-        QVERIFY(log.contains(iact(180)));
-        QCOMPARE(log.last(), summary(0, w->layoutController()->layers().count()));
+        QCOMPARE(log.last(), iact(180));
+        QVERIFY2(log.filter(iact(16)).isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
+        auto *note = find<QLabel>(w.get(), "ResultNoteLbl");
+        QVERIFY(note && note->isHidden());
 
         // Cancelled once the first photos are drawn: those are shown.
         find<QSlider>(w.get(), "NumberBar")->setMaximum(150);
@@ -383,7 +420,59 @@ private slots:
         QCOMPARE(c->lastOutcome(), CollageOutcome::Cancelled);
         QCOMPARE(ready.size(), 1);
         QVERIFY(c->lastPhotos() >= 1 && c->lastPhotos() < 150);
-        QCOMPARE(logTexts().last(), summary(c->lastPhotos(), w->layoutController()->layers().count()));
+        const QStringList partLog = logTexts();
+        QCOMPARE(partLog[partLog.size() - 2],
+                 summary(c->lastPhotos(), w->layoutController()->layers().count()));
+        QVERIFY2(isPartialLine(partLog.last(), c->lastPhotos()), qPrintable(partLog.last()));
+        QVERIFY(!note->isHidden());
+        QCOMPARE(note->text(), partLog.last());
+
+        // A whole collage again: no note.
+        find<QSlider>(w.get(), "NumberBar")->setValue(kPhotos);
+        create->click();
+        QVERIFY(waitIdle(w.get()));
+        QCOMPARE(c->lastOutcome(), CollageOutcome::Completed);
+        QVERIFY(note->isHidden());
+    }
+
+    // No to "the images may be cropped" makes nothing: the previous collage
+    // stays in the viewer and for Save, and the log says nothing was made
+    // rather than counting a collage of 0 images.
+    void declinedCroppingKeepsThePreviousCollage()
+    {
+        auto w = start(true);
+        QVERIFY(w);
+        CollageController *c = w->collageController();
+        SaveController *save = w->saveController();
+        auto *create = find<QPushButton>(w.get(), "CreateBtn");
+        create->click();
+        QVERIFY(waitIdle(w.get()));
+        QCOMPARE(c->lastOutcome(), CollageOutcome::Completed);
+        const QImage previous = save->resultBitmap();
+        QVERIFY(!previous.isNull());
+
+        // Photos twice their cell's size run past the page's edges: the question comes.
+        find<QSlider>(w.get(), "SizeBar")->setValue(200);
+        prompts_->asked.clear();
+        prompts_->answers = {Answer::No};
+        ActivityLog::instance().clear();
+        QSignalSpy ready(c, &CollageController::collageReady);
+        QSignalSpy prepared(c, &CollageController::resultViewerPrepare);
+        create->click();
+        QVERIFY(waitIdle(w.get()));
+        QCOMPARE(prompts_->asked.size(), 1);
+        QCOMPARE(prompts_->asked[0].text, JoinLines({iact(128), iact(129)}));
+        QCOMPARE(c->lastOutcome(), CollageOutcome::Declined);
+
+        QVERIFY(ready.isEmpty());
+        QVERIFY(prepared.isEmpty());
+        QCOMPARE(w->currentSideTab(), int(TForm1::SavePage));
+        QVERIFY(save->hasCollage());
+        QCOMPARE(save->viewer()->contentSize(), previous.size());
+        QVERIFY(save->resultBitmap() == previous); // what Save writes
+        const QStringList log = logTexts();
+        QCOMPARE(log.last(), iact(160));
+        QVERIFY2(log.filter(iact(16)).isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
     }
 
     // "New variant" makes the same collage from the next seed, from the photos already decoded.
@@ -410,7 +499,8 @@ private slots:
     }
 
     // Photos that cannot be read are left out with a line of their own, shown
-    // to the user once; the creation is not reported as failed.
+    // to the user once per library (a new variant logs it again without
+    // asking); the creation is not reported as failed.
     void leftOutPhotosAreToldOnce()
     {
         QVERIFY(test::WriteBytes(photoFolder() + QStringLiteral("/broken.jpg"), QByteArray("not a picture")));
@@ -420,15 +510,114 @@ private slots:
         find<QPushButton>(w.get(), "CreateBtn")->click();
         QVERIFY(waitIdle(w.get()));
         QCOMPARE(w->collageController()->lastOutcome(), CollageOutcome::Completed);
-        const QStringList lines = logTexts().filter(iact(181));
+        const QStringList lines = logTexts().filter(iact(162));
         QCOMPARE(lines.size(), 1);
-        QVERIFY(lines[0].startsWith(QStringLiteral("1 ") + iact(181) + QStringLiteral(" broken.jpg")));
+        // One file, however many positions it left empty.
+        QVERIFY2(lines[0].startsWith(QStringLiteral("1 %1 broken.jpg (%2: 1;").arg(iact(162), iact(164))),
+                 qPrintable(lines[0]));
         QVERIFY(logTexts().filter(iact(130)).isEmpty());
-        QStringList told;
-        for (const auto &a : prompts_->asked)
-            if (a.kind == QStringLiteral("information"))
-                told << a.text;
-        QCOMPARE(told, lines);
+        QCOMPARE(toldInformation(), lines);
+
+        find<QPushButton>(w.get(), "VariantBtn")->click();
+        QVERIFY(waitIdle(w.get()));
+        QCOMPARE(logTexts().filter(iact(162)).size(), 2);
+        QCOMPARE(toldInformation().size(), 1);
+
+        // Another library: told again.
+        QVERIFY(QImage(photoFolder() + QStringLiteral("/photo0.jpg"))
+                    .save(photoFolder() + QStringLiteral("/photo9.jpg")));
+        w->libraryController()->DropFiles({QUrl::fromLocalFile(photoFolder())});
+        find<QSlider>(w.get(), "NumberBar")->setValue(kPhotos + 2);
+        find<QPushButton>(w.get(), "CreateBtn")->click();
+        QVERIFY(waitIdle(w.get()));
+        QCOMPARE(logTexts().filter(iact(162)).size(), 3);
+        QCOMPARE(toldInformation().size(), 2);
+    }
+
+    // The lines about a creation's photos in English and German: one photo
+    // takes the singular, numbers and reasons follow the language.
+    void collageTexts_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("low dpi, one") << "English"
+                                      << "lowdpi 1"
+                                      << "1 photo prints below 150 dpi: a.jpg";
+        QTest::newRow("low dpi, two") << "English"
+                                      << "lowdpi 2"
+                                      << "2 photos print below 150 dpi: a.jpg, b.jpg";
+        QTest::newRow("left out, one") << "English"
+                                       << "leftout 1"
+                                       << "1 photo was left out: a.jpg (could not be read: 1; a.jpg: why)";
+        QTest::newRow("left out, three")
+            << "English"
+            << "leftout 3"
+            << "3 photos were left out: a.jpg, b.jpg, c.jpg (could not be read: 2, not found: 1; a.jpg: why)";
+        QTest::newRow("output size") << "English"
+                                     << "size"
+                                     << "Output size: 2245 × 1587 px · 59.4 × 42.0 cm · 96 dpi";
+        QTest::newRow("partial") << "English"
+                                 << "partial"
+                                 << "Collage cancelled: a partial result with 5 of 40 photos drawn.";
+        QTest::newRow("German low dpi, one") << "Deutsch"
+                                             << "lowdpi 1"
+                                             << "1 Foto wird mit weniger als 150 dpi gedruckt: a.jpg";
+        QTest::newRow("German low dpi, two")
+            << "Deutsch"
+            << "lowdpi 2"
+            << "2 Fotos werden mit weniger als 150 dpi gedruckt: a.jpg, b.jpg";
+        QTest::newRow("German left out, one")
+            << "Deutsch"
+            << "leftout 1"
+            << "1 Foto wurde ausgelassen: a.jpg (nicht lesbar: 1; a.jpg: why)";
+        QTest::newRow("German left out, three") << "Deutsch"
+                                                << "leftout 3"
+                                                << "3 Fotos wurden ausgelassen: a.jpg, b.jpg, c.jpg (nicht "
+                                                   "lesbar: 2, nicht gefunden: 1; a.jpg: why)";
+        QTest::newRow("German output size") << "Deutsch"
+                                            << "size"
+                                            << "Ausgabegröße: 2245 × 1587 px · 59,4 × 42,0 cm · 96 dpi";
+        QTest::newRow("German partial") << "Deutsch"
+                                        << "partial"
+                                        << "Collage abgebrochen: ein Teilergebnis mit 5 von 40 Fotos.";
+    }
+    void collageTexts()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        CurrentLanguage() = ReadLanguageFile(program() + QStringLiteral("Languages/%1.lan").arg(language));
+        const auto english =
+            qScopeGuard([] { CurrentLanguage() = LanguageFromLines(DefaultLanguageLines()); });
+        const QStringList files{QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg"),
+                                QStringLiteral("/q/c.jpg")};
+        QString actual;
+        if (text == QStringLiteral("lowdpi 1")) {
+            actual = LowDpiLine(files.mid(0, 1));
+        } else if (text == QStringLiteral("lowdpi 2")) {
+            actual = LowDpiLine(files.mid(0, 2));
+        } else if (text == QStringLiteral("leftout 1")) {
+            actual = LeftOutLine(1, 0, files.mid(0, 1), QStringLiteral("a.jpg: why"));
+        } else if (text == QStringLiteral("leftout 3")) {
+            actual = LeftOutLine(2, 1, files, QStringLiteral("a.jpg: why"));
+        } else if (text == QStringLiteral("partial")) {
+            actual = PartialCollageLine(5, 40);
+        } else {
+            // A2 at 96 dpi.
+            QWidget root;
+            auto *label = new QLabel(&root);
+            label->setObjectName(QStringLiteral("OutputSizeLbl"));
+            PageState page;
+            page.PixelsPerMm = PixelsPerMmForQuality(1);
+            page.CollageWidth = 2245;
+            page.CollageHeight = 1587;
+            LibraryState library;
+            CreationState creation;
+            CollageController controller(&root, page, library, creation, nullptr);
+            actual = label->text();
+        }
+        QCOMPARE(actual, expected);
     }
 
     void windowStaysResponsiveWhileTheEngineWorks()

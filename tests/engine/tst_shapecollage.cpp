@@ -289,7 +289,10 @@ private slots:
         const QStringList leftOut = log.filter(iact(181));
         QCOMPARE(leftOut.size(), 1);
         QVERIFY(leftOut[0].startsWith(QStringLiteral("%1 %2 ").arg(r.badFiles.size()).arg(iact(181))));
-        QVERIFY(leftOut[0].contains(QStringLiteral("(%1 could not be read").arg(r.unreadable)));
+        // Files are counted (broken and fifo unreadable, one gone), not the positions they left empty.
+        QCOMPARE(r.badFiles.size(), 3);
+        QVERIFY2(leftOut[0].contains(QStringLiteral("(%1: 2, %2: 1; ").arg(iact(164), iact(165))),
+                 qPrintable(leftOut[0]));
         // Progress: maximum = layers (2) + U - 1, one step per photo drawn.
         QCOMPARE(progress.mid(0, 2), (QList<int>{0, 2 + 6 - 1}));
         QCOMPARE(progress[progress.size() - 2], r.placed);

@@ -10,6 +10,7 @@
 #include "common/Folders.h"
 #include "common/Functions.h"
 #include "common/ui/ZoomImageView.h"
+#include "engine/ui/CollageController.h"
 #include "layout/PageState.h"
 #include "layout/ui/LayoutController.h"
 #include "output/OutputFormats.h"
@@ -151,6 +152,26 @@ private slots:
         dialogs_->asked = 0;
         prompts_->asked.clear();
         ActivityLog::instance().clear();
+    }
+
+    // Runs first, on the window as it starts: a new collage opens whole
+    // (Fit), a portrait page too, whose bottom one zoom step more cuts off.
+    void newCollageOpensWhole()
+    {
+        QCOMPARE(slider("DefaultZoomBar")->value(), 0);
+        // Portrait A4 at 96 dpi, as the engine hands it over.
+        emit window_->collageController()->collageReady(Collage(794, 1123, 96));
+        ZoomImageView *view = save_->viewer();
+        QCOMPARE(view->contentSize(), QSize(794, 1123));
+        QCOMPARE(slider("ZoomBar")->value(), slider("ZoomBar")->minimum());
+        const QSizeF shown = QSizeF(view->contentSize()) * view->scale();
+        const QSize room = view->maximumViewportSize();
+        QVERIFY2(shown.width() <= room.width() && shown.height() <= room.height(),
+                 qPrintable(QStringLiteral("%1 x %2 in %3 x %4")
+                                .arg(shown.width())
+                                .arg(shown.height())
+                                .arg(room.width())
+                                .arg(room.height())));
     }
 
     void fitZoom_data()
@@ -455,7 +476,7 @@ private slots:
         const int expected =
             Round(qMin(double(room.width()) / poster.width(), double(room.height()) / poster.height()) * 98);
         QCOMPARE(zoom->minimum(), expected);
-        QCOMPARE(zoom->value(), Round((100 - expected) / 10.0 + expected)); // default zoom 1
+        QCOMPARE(zoom->value(), expected); // the default zoom: Fit
     }
 
     // A poster is scaled smoothly on a worker: the first paint shows an
