@@ -211,7 +211,7 @@ void ProjectController::SaveProject()
     if (chosen.isEmpty())
         return;
     const QString base = ProjectBaseName(chosen);
-    if (!MayOverwrite({base + QStringLiteral(".xml"), base + QStringLiteral(".psd")}, iact(190), iact(230)))
+    if (!MayOverwrite({base + QStringLiteral(".xml"), base + QStringLiteral(".psd")}, iact(190), iact(196)))
         return;
     const QString name = QFileInfo(base).fileName();
     const LayerStack design = layout_->layers(); // the copy both files are made from
@@ -275,8 +275,8 @@ void ProjectController::ReadProjectXml(const QString &base)
         PsdHeader header;
         QString refusal = iact(192);
         if (ReadPsdHeader(psd, &header) && !PsdFormatProblem(header).isEmpty())
-            refusal = header.depth != 8 ? iact(231) + QLatin1Char(' ') + QString::number(header.depth)
-                                        : iact(232) + QLatin1Char(' ') + PsdColourModeName(header.colourMode);
+            refusal = header.depth != 8 ? iact(197) + QLatin1Char(' ') + QString::number(header.depth)
+                                        : iact(198) + QLatin1Char(' ') + PsdColourModeName(header.colourMode);
         layered.emplace();
         if (!LoadPsd(psd, &*layered, &problem))
             problem = psd + QStringLiteral(": ") + problem;
@@ -290,8 +290,8 @@ void ProjectController::ReadProjectXml(const QString &base)
     }
     // Layer 0 did not describe the page the layers were saved on: it is back on that page.
     if (!doc.pageNote.isEmpty()) {
-        LogActivity(iact(233) + InParentheses(base + QStringLiteral(".xml: ") + doc.pageNote));
-        UserPrompts::instance().warning(iact(233));
+        LogActivity(iact(199) + InParentheses(base + QStringLiteral(".xml: ") + doc.pageNote));
+        UserPrompts::instance().warning(iact(199));
     }
     // Opening is one step back to the design and the options shown before, and no further.
     DesignState before = layout_->designState();

@@ -579,7 +579,8 @@ private slots:
         QVERIFY(save(base)); // typed without ".xml": the same pair
         QCOMPARE(prompts_->asked.size(), 2);
         QCOMPARE(prompts_->asked[1].kind, QStringLiteral("question"));
-        QCOMPARE(prompts_->asked[1].text, QStringLiteral("\"%1.xml\", \"%1.psd\"\r").arg(base) + iact(230));
+        QCOMPARE(prompts_->asked[1].text, QStringLiteral("\"%1.xml\", \"%1.psd\"\r").arg(base) +
+                                              QStringLiteral("already exist. Do you want to replace them?"));
         QCOMPARE(mtv::test::ReadBytes(base + QStringLiteral(".xml")), xml);
         QCOMPARE(mtv::test::ReadBytes(base + QStringLiteral(".psd")), psd);
 
@@ -718,8 +719,9 @@ private slots:
         prompts_->asked.clear();
         open(base);
         QCOMPARE(prompts_->asked.size(), 1);
-        QCOMPARE(prompts_->asked[0].text, iact(233));
-        QCOMPARE(LogTexts().filter(iact(233)).size(), 1);
+        QCOMPARE(prompts_->asked[0].text, iact(199));
+        QVERIFY(iact(199).startsWith(QStringLiteral("The background layer")));
+        QCOMPARE(LogTexts().filter(iact(199)).size(), 1);
         QCOMPARE(designText(), saved);
         QCOMPARE(layout()->layers().layer(artwork).box().topLeft(), QPoint(40, 25));
     }
@@ -730,8 +732,8 @@ private slots:
         QTest::addColumn<int>("offset");
         QTest::addColumn<int>("value");
         QTest::addColumn<QString>("message");
-        QTest::newRow("16 bits per channel") << 22 << 16 << iact(231) + QStringLiteral(" 16");
-        QTest::newRow("CMYK") << 24 << 4 << iact(232) + QStringLiteral(" CMYK");
+        QTest::newRow("16 bits per channel") << 22 << 16 << iact(197) + QStringLiteral(" 16");
+        QTest::newRow("CMYK") << 24 << 4 << iact(198) + QStringLiteral(" CMYK");
     }
     void layeredImageOfAnotherFormatSaysWhy()
     {
