@@ -618,10 +618,15 @@ DesignState LayoutController::designState() const
 
 DesignState LayoutController::designBeforeOption() const
 {
+    // One option changes at a time; the colour counts only when nothing else
+    // changed (a colour picked while "No background" was off is no step).
     DesignState d = designState();
-    d.shapeCollage = lastShapeCollage_;
-    d.noBackground = lastNoBackground_;
-    d.backColour = lastBackColour_;
+    if (d.shapeCollage != lastShapeCollage_)
+        d.shapeCollage = lastShapeCollage_;
+    else if (d.noBackground != lastNoBackground_)
+        d.noBackground = lastNoBackground_;
+    else
+        d.backColour = lastBackColour_;
     return d;
 }
 
