@@ -84,8 +84,10 @@ void SetTextColour(QWidget *w, const QColor &c)
 void InstallDataRoot(const Folders &f)
 {
     // The gallery content shipped beside the program goes in first, so a
-    // fresh data folder starts with backgrounds, frames, artwork and shapes.
-    if (FolderMissingOrEmpty(f.DataFolder))
+    // fresh data folder starts with backgrounds, frames, artwork and shapes;
+    // also at a first start (no settings yet) into a Data folder that was
+    // already there. Existing files are never replaced.
+    if (FolderMissingOrEmpty(f.DataFolder) || !QFileInfo::exists(SettingsFilePath(f)))
         if (InstallShippedData(f.ShippedFolder + QStringLiteral("Data"), f.DataFolder) < 0)
             qCWarning(lcApp).noquote() << "the program's own files were not found; looked in"
                                        << ShippedDataCandidates(f.ProgramFolder).join(QStringLiteral(" and "));

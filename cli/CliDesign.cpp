@@ -1,5 +1,6 @@
 #include "cli/CliDesign.h"
 
+#include "common/ImportPolicy.h"
 #include "layout/PageState.h"
 #include "layout/Placement.h"
 #include "library/FolderListing.h"
@@ -21,6 +22,16 @@ constexpr int kLayoutRoomWidth = 760;
 constexpr int kLayoutRoomHeight = 560;
 
 QString Listed(const QStringList &names) { return names.join(QStringLiteral(", ")); }
+
+// Why path cannot be used: not a picture at all, or a picture refused for a
+// reason of its own (too large, a header that cannot be read).
+QString PictureRefusal(const QString &path)
+{
+    const PictureCheck check = CheckPictureFile(path);
+    if (check.format == PictureFormat::None)
+        return QStringLiteral("%1 is not a picture that can be read").arg(path);
+    return QStringLiteral("%1 cannot be used: %2").arg(path, check.error);
+}
 
 } // namespace
 
@@ -80,7 +91,7 @@ QStringList ResolvePhotos(const QStringList &paths, QString *error)
             *error = QStringLiteral("%1: no such file or folder").arg(path);
             return {};
         } else if (!IsDecodablePicture(path)) {
-            *error = QStringLiteral("%1 is not a picture that can be read").arg(path);
+            *error = PictureRefusal(path);
             return {};
         } else {
             add(path);
@@ -132,8 +143,8 @@ std::optional<BackgroundChoice> ResolveBackground(const QString &text, QString *
         return BackgroundChoice{QString(), colour};
     }
     if (!IsDecodablePicture(text)) {
-        *error = QFileInfo::exists(text) ? QStringLiteral("%1 is not a picture that can be read").arg(text)
-                                         : QStringLiteral("%1: no such file").arg(text);
+        *error =
+            QFileInfo::exists(text) ? PictureRefusal(text) : QStringLiteral("%1: no such file").arg(text);
         return std::nullopt;
     }
     return BackgroundChoice{QFileInfo(text).absoluteFilePath(), QColor()};

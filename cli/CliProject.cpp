@@ -136,13 +136,14 @@ bool BuildProjectSnapshot(const ProjectDocument &doc, const QString &xmlPath, co
                           LayoutSnapshot *page, QString *error)
 {
     const int n = std::min(doc.layersRead, int(doc.layers.size()));
-    if (n < 1 || !doc.layers[0].isLayer || doc.layers[0].width <= 0 || doc.layers[0].height <= 0) {
-        *error = QStringLiteral("the project has no background layer with a page size");
+    if (const QString problem = ProjectPageProblem(doc); !problem.isEmpty()) {
+        *error = problem;
         return false;
     }
-    // The positions were saved on the page the background layer covers.
-    page->layoutWidth = doc.layers[0].width;
-    page->layoutHeight = doc.layers[0].height;
+    // The positions were saved on this page.
+    const QSize saved = ProjectSavedPage(doc);
+    page->layoutWidth = saved.width();
+    page->layoutHeight = saved.height();
     const int W = page->layoutWidth, H = page->layoutHeight;
     // Only the shape needs a picture: the engine reads the other layers' files itself.
     ProjectLayerSources sources;

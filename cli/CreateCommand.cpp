@@ -279,6 +279,8 @@ int ReadDesign(const CreateRequest &r, ProjectDocument *doc)
             return Fail(QStringLiteral("the project %1 cannot be read: %2").arg(r.project, error));
         if (!doc->optionError.isEmpty())
             Warn(iact(113) + QStringLiteral(" (") + doc->optionError + QLatin1Char(')'));
+        if (!doc->pageNote.isEmpty())
+            Warn(doc->pageNote);
         const QStringList missing = MissingProjectArtwork(*doc);
         if (!missing.isEmpty())
             return Fail(iact(111) + QStringLiteral(" (") + missing.first() + QLatin1Char(')'));

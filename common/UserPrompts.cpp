@@ -46,7 +46,8 @@ void UserPrompts::install(std::unique_ptr<UserPrompts> p)
     slot() = p ? std::move(p) : std::make_unique<SilentPrompts>();
 }
 
-bool MayOverwrite(const QStringList &paths, const QString &replaceQuestion)
+bool MayOverwrite(const QStringList &paths, const QString &replaceQuestion,
+                  const QString &replaceQuestionPlural)
 {
     QStringList existing;
     for (const QString &path : paths)
@@ -54,7 +55,9 @@ bool MayOverwrite(const QStringList &paths, const QString &replaceQuestion)
             existing << QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
     if (existing.isEmpty())
         return true;
-    return UserPrompts::instance().question(JoinLines({existing.join(QStringLiteral(", ")), replaceQuestion})) ==
+    const QString &question =
+        existing.size() > 1 && !replaceQuestionPlural.isEmpty() ? replaceQuestionPlural : replaceQuestion;
+    return UserPrompts::instance().question(JoinLines({existing.join(QStringLiteral(", ")), question})) ==
            Answer::Yes;
 }
 

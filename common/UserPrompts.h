@@ -43,8 +43,11 @@ inline QString JoinLines(const QStringList &lines) { return lines.join(QLatin1Ch
 
 // Before a save replaces files: true when none of paths exists, otherwise
 // asks (Yes/No) with the existing files in double quotes followed by
-// replaceQuestion on its own line, and is true on Yes only. Save dialogs do
-// not ask themselves, because what is written may differ from the chosen name.
-bool MayOverwrite(const QStringList &paths, const QString &replaceQuestion);
+// replaceQuestion on its own line, and is true on Yes only; when more than one
+// exists and replaceQuestionPlural is given, that one asks instead. Save
+// dialogs do not ask themselves, because what is written may differ from the
+// chosen name.
+bool MayOverwrite(const QStringList &paths, const QString &replaceQuestion,
+                  const QString &replaceQuestionPlural = QString());
 
 } // namespace mtv

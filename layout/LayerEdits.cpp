@@ -77,7 +77,8 @@ EditOutcome EditLayer(LayerStack &stack, LayerEdit edit, int &current, QSize pag
 EditOutcome TurnLayer(LayerStack &stack, LayerTurn turn, int current)
 {
     EditOutcome out;
-    if (stack.isEmpty())
+    // Layer 0 is the page: it is neither turned nor mirrored, as the mouse never turns it.
+    if (stack.isEmpty() || current == 0)
         return out;
     if (!stack.isValid(current)) {
         out.error = OutOfRange(current);

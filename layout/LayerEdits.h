@@ -25,7 +25,8 @@ EditOutcome EditLayer(LayerStack &stack, LayerEdit edit, int &current, QSize pag
 // RotateLayers for layer current: the record's rotation (+90 left, -90 right,
 // the other way round on a layer mirrored once, so the record keeps
 // describing what the page shows) or flip flag, the picture turned or mirrored, the display size exchanged on
-// a turn. Nothing happens while the stack is empty (done false, no error).
+// a turn. Nothing happens while the stack is empty or to layer 0, the page
+// (done false, no error).
 EditOutcome TurnLayer(LayerStack &stack, LayerTurn turn, int current);
 
 } // namespace mtv

@@ -341,11 +341,28 @@ void LayerStack::paintLayer(QPainter &painter, int i) const
     const Layer &l = layers_.at(i);
     if (l.picture.isNull() || l.Width <= 0 || l.Height <= 0)
         return;
+    QTransform toPage = pictureToPage(i);
+    QImage picture = l.picture;
+    // Device pixels per picture pixel along each of the picture's axes.
+    const QTransform toDevice = toPage * painter.combinedTransform();
+    const double sx = std::hypot(toDevice.m11(), toDevice.m12());
+    const double sy = std::hypot(toDevice.m21(), toDevice.m22());
+    if (sx < 1.0 || sy < 1.0) {
+        // Shrinking: each device pixel averages the picture pixels it covers,
+        // as the screen shows it; bilinear sampling would drop thin lines and
+        // break up text.
+        const QSize shrunk(qMax(1, qRound(picture.width() * qMin(1.0, sx))),
+                           qMax(1, qRound(picture.height() * qMin(1.0, sy))));
+        toPage = QTransform::fromScale(double(picture.width()) / shrunk.width(),
+                                       double(picture.height()) / shrunk.height()) *
+                 toPage;
+        picture = picture.scaled(shrunk, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.setRenderHint(QPainter::Antialiasing, l.Rotation != 0);
-    painter.setTransform(pictureToPage(i), true);
-    painter.drawImage(QPointF(0, 0), l.picture);
+    painter.setTransform(toPage, true);
+    painter.drawImage(QPointF(0, 0), picture);
     painter.restore();
 }
 
@@ -392,6 +409,19 @@ void ScaleLayers(LayerStack &stack, double sx, double sy)
         l.PosY = Round(double(l.PosY) * sy);
         l.Width = qMax(keep, right - l.PosX);
         l.Height = qMax(keep, bottom - l.PosY);
+    }
+}
+
+void ScaleLayersAboutCentres(LayerStack &stack, double s, double fx, double fy)
+{
+    for (int i = 0; i < stack.count(); ++i) {
+        Layer &l = stack.layer(i);
+        const int keep = l.picture.isNull() ? 0 : 1; // a picture never shrinks to nothing
+        const double cx = (l.PosX + l.Width / 2.0) * fx, cy = (l.PosY + l.Height / 2.0) * fy;
+        l.Width = qMax(keep, Round(l.Width * s));
+        l.Height = qMax(keep, Round(l.Height * s));
+        l.PosX = Round(cx - l.Width / 2.0);
+        l.PosY = Round(cy - l.Height / 2.0);
     }
 }
 

@@ -212,6 +212,10 @@ LayerRecord TurnStillToApply(const LayerStack &stack, int i, bool mirrorsFirst);
 // Scales every layer's position and size by sx and sy (a page of another
 // size): a layer keeps its place relative to the page. Layer 0 is page-wide.
 void ScaleLayers(LayerStack &stack, double sx, double sy);
+// For a page of other proportions: every layer's size scaled by s (it keeps its
+// own proportions) and its centre moved by fx across and fy down, so it keeps
+// its place relative to the page (a centred layer stays centred).
+void ScaleLayersAboutCentres(LayerStack &stack, double s, double fx, double fy);
 
 inline quint8 ShapeLayerIndex(const LayerStack &stack)
 {

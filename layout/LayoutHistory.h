@@ -17,7 +17,9 @@
 //   if (auto again = h.redo(current)) show(*again);
 
 #include "layout/LayerStack.h"
+#include "layout/ProjectFile.h"
 
+#include <QColor>
 #include <QImage>
 #include <QList>
 #include <QSize>
@@ -35,6 +37,14 @@ struct DesignState {
     int backgroundMode = 0; // 0 tiles, 1 fill, 2 stretch
     QImage backgroundSource; // layer 0's picture as loaded, before it was fitted
     QImage backgroundCopy;   // BackgroundCopy
+    // The options the page shows: shape or artwork collage (the shape layer
+    // shown or hidden) and "No background" with its colour.
+    bool shapeCollage = true;      // RBFollow checked
+    bool noBackground = false;     // BackBox checked
+    QColor backColour = Qt::white; // BackColShape's colour
+    // Every option a project stores, kept for the steps that open a project
+    // (its options replace them all); none for other steps.
+    std::optional<ProjectOptions> options;
 };
 
 class LayoutHistory {
@@ -54,6 +64,9 @@ public:
     std::optional<DesignState> undo(const DesignState &now);
     // The state to show instead of now (now becomes an undo step), or nothing.
     std::optional<DesignState> redo(const DesignState &now);
+    // The step undo or redo would show next, or null.
+    const DesignState *nextUndo() const { return undo_.isEmpty() ? nullptr : &undo_.last(); }
+    const DesignState *nextRedo() const { return redo_.isEmpty() ? nullptr : &redo_.last(); }
     void clear();
 
 private:
@@ -62,8 +75,9 @@ private:
 };
 
 // Whether two states show the same design (same layers, pictures, records,
-// page, paper, orientation and background mode; which layer is selected
-// does not count).
+// page, paper, orientation, background mode, collage type, "No background"
+// and its colour, and project options where both have them; which layer is
+// selected does not count).
 bool SameDesign(const DesignState &a, const DesignState &b);
 
 // The layers of state placed on the page the state was recorded on, scaled

@@ -1,6 +1,7 @@
 #include "layout/ProjectFile.h"
 
 #include "common/TextFile.h"
+#include "layout/PsdFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -333,7 +334,56 @@ bool ReadProjectFile(const QString &xmlPath, ProjectDocument *doc, QString *erro
         return false;
     }
     const QByteArray bytes = f.read(kMaxBytes + 1);
-    return ParseProjectXml(bytes, doc, error);
+    if (!ParseProjectXml(bytes, doc, error))
+        return false;
+    PsdHeader header;
+    if (ReadPsdHeader(fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".psd"), &header))
+        SetProjectPage(doc, header.size);
+    return true;
+}
+
+void SetProjectPage(ProjectDocument *doc, QSize page)
+{
+    doc->savedPage = page;
+    if (doc->layersRead < 1 || doc->layers.isEmpty() || !doc->layers[0].isLayer || page.isEmpty())
+        return;
+    ProjectLayer &l = doc->layers[0];
+    const LayerRecord &r = l.record;
+    const bool onPage = l.xpos == 0 && l.ypos == 0 && l.width == page.width() && l.height == page.height();
+    const bool kept = r.rotation == 0 && !r.hflip && !r.vflip;
+    // A layer 0 without a kind and without a file was a page that never got a
+    // background picture: it stays a plain page.
+    const bool plainPage = r.type != KindBackground && r.file.isEmpty();
+    if (onPage && kept && !plainPage)
+        return;
+    QStringList wrong;
+    if (!onPage)
+        wrong << QStringLiteral("its box was %1 x %2 at %3, %4")
+                     .arg(l.width)
+                     .arg(l.height)
+                     .arg(l.xpos)
+                     .arg(l.ypos);
+    if (r.rotation != 0)
+        wrong << QStringLiteral("it was turned by %1 degrees").arg(r.rotation);
+    if (r.hflip || r.vflip)
+        wrong << QStringLiteral("it was mirrored");
+    if (plainPage)
+        wrong << QStringLiteral("it had kind %1 and no picture").arg(r.type);
+    doc->pageNote = QStringLiteral("the background layer did not cover the page of %1 x %2 of the layered "
+                                   "image (%3); it was put back on the page")
+                        .arg(page.width())
+                        .arg(page.height())
+                        .arg(wrong.join(QStringLiteral(", ")));
+    l.xpos = l.ypos = 0;
+    l.width = page.width();
+    l.height = page.height();
+    l.record.rotation = 0;
+    l.record.hflip = l.record.vflip = false;
+    if (plainPage) {
+        l.record.type = KindBackground;
+        if (!doc->files.isEmpty())
+            doc->files[0] = QString(); // no file to look for
+    }
 }
 
 QStringList MissingProjectArtwork(const ProjectDocument &doc)

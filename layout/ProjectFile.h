@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QList>
+#include <QSize>
 #include <QString>
 
 namespace mtv {
@@ -31,6 +32,8 @@ struct ProjectOptions {
     bool stretch = false;   // RBStretch
     int effect = 0;         // ColorBox item
     int hue = 0, saturation = 0, blur = 0, sharpness = 0, contrast = 0;
+
+    bool operator==(const ProjectOptions &) const = default;
 };
 
 // Element names of the options in document order (rows 2 to 23).
@@ -52,6 +55,13 @@ struct ProjectDocument {
     int layersRead = 0;    // children 0 .. layersRead-1 are valid
     QString layerError;    // why child layersRead could not be read
     QStringList files;     // the file text of each <layer> child, "" when it has none
+    // The page every position was saved on, from the header of the layered
+    // image beside the document (edits cannot change it, unlike layer 0's
+    // stored box); invalid when there was none to read.
+    QSize savedPage;
+    // Set when layer 0 did not describe that page and was put back on it: what
+    // was wrong, for the user.
+    QString pageNote;
 };
 
 // Colours as projects store them: red in the lowest byte, signed decimal.
@@ -72,7 +82,13 @@ bool WriteProjectXml(const QString &base, const ProjectOptions &options, const L
 // no <layers>: then nothing may be loaded. Bad options and bad layer values do
 // not fail the parse; they are reported in optionsRead/layersRead.
 bool ParseProjectXml(const QByteArray &bytes, ProjectDocument *doc, QString *error = nullptr);
+// Parses xmlPath and takes the page from the layered image of the same base
+// name (".psd"): layer 0 is the page, so a layer 0 stored with another box, a
+// turn or a mirror (or without its kind) is put back on that page and
+// pageNote says so. Without a readable layered image layer 0's box stays the page.
 bool ReadProjectFile(const QString &xmlPath, ProjectDocument *doc, QString *error = nullptr);
+// What ReadProjectFile does with the page once the document is parsed.
+void SetProjectPage(ProjectDocument *doc, QSize page);
 
 // The layer files that are missing: every <layer> whose file is not exactly
 // "1" and does not name an existing regular file.

@@ -44,7 +44,8 @@ bool RestoreProjectLayer(LayerStack &stack, int i, const ProjectLayerSources &sr
     case KindFrame:
     case KindArtwork:
     case KindPhoto:
-        if (!src.loadPicture)
+        // A background layer without a file is the plain page.
+        if (!src.loadPicture || (r.type == KindBackground && r.file.isEmpty()))
             return true;
         picture = src.loadPicture(r.file, error);
         if (picture.isNull())
@@ -170,7 +171,7 @@ bool RebuildProjectLayers(const ProjectDocument &doc, const ProjectLayerSources 
 {
     const bool done = RebuildLayersAsSaved(doc, src, stack, error);
     if (ProjectPageProblem(doc).isEmpty() && !src.page.isEmpty()) {
-        const QSize saved(doc.layers[0].width, doc.layers[0].height);
+        const QSize saved = ProjectSavedPage(doc);
         if (saved != src.page)
             ScaleLayers(*stack, double(src.page.width()) / saved.width(),
                         double(src.page.height()) / saved.height());
@@ -187,13 +188,25 @@ bool ProjectHasDrawnShape(const ProjectDocument &doc)
     return false;
 }
 
+QSize ProjectSavedPage(const ProjectDocument &doc)
+{
+    if (doc.savedPage.isValid())
+        return doc.savedPage;
+    if (doc.layersRead < 1 || doc.layers.isEmpty() || !doc.layers[0].isLayer)
+        return QSize();
+    return QSize(doc.layers[0].width, doc.layers[0].height);
+}
+
 QString ProjectPageProblem(const ProjectDocument &doc)
 {
     if (doc.layersRead < 1 || doc.layers.isEmpty() || !doc.layers[0].isLayer)
         return QStringLiteral("the project has no background layer");
-    const ProjectLayer &page = doc.layers[0];
-    if (page.width < 1 || page.height < 1 || page.width > MaxProjectPageSide || page.height > MaxProjectPageSide)
-        return QStringLiteral("its page of %1 x %2 pixels is not usable").arg(page.width).arg(page.height);
+    const QSize page = ProjectSavedPage(doc);
+    if (page.width() < 1 || page.height() < 1 || page.width() > MaxProjectPageSide ||
+        page.height() > MaxProjectPageSide)
+        return QStringLiteral("its page of %1 x %2 pixels is not usable")
+            .arg(page.width())
+            .arg(page.height());
     return QString();
 }
 

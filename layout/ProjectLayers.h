@@ -56,18 +56,20 @@ bool RestoreProjectLayer(LayerStack &stack, int i, const ProjectLayerSources &so
 // as stored, then mirrored left to right and top to bottom as its flags say.
 // A drawn shape comes from the layered image as it was shown, so it is
 // neither turned nor mirrored again, and takes the stored box of its picture
-// when that was cut at the page. Positions and sizes were saved on the page
-// layer 0 covered (its stored size); on a page of another size every layer
-// is scaled to keep its place on the page.
+// when that was cut at the page. Positions and sizes were saved on
+// ProjectSavedPage(doc); on a page of another size every layer is scaled to
+// keep its place on the page.
 // The first layer that cannot be rebuilt (or that the document could not
 // describe) ends the work: false with *error, and stack holds the layers done
 // before it (at least layer 0, empty when it was the one that failed).
 bool RebuildProjectLayers(const ProjectDocument &doc, const ProjectLayerSources &sources, LayerStack *stack,
                           QString *error);
 
-// Why doc cannot be opened on the grounds of its page: layer 0 must describe
-// a page of sensible size (the page every position was saved on). Empty when
-// it can.
+// The page every position of doc was saved on: the layered image's page when
+// it was read, else layer 0's stored box.
+QSize ProjectSavedPage(const ProjectDocument &doc);
+// Why doc cannot be opened on the grounds of its page: it must have a layer 0
+// and a saved page of sensible size. Empty when it can.
 QString ProjectPageProblem(const ProjectDocument &doc);
 // Why the layered image cannot give doc its drawn shapes: it must hold one
 // layer per layer of doc, and a picture for each drawn shape. Empty when doc

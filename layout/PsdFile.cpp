@@ -540,6 +540,40 @@ bool ReadLayers(ByteReader &section, const QSize &docSize, QList<PsdLayer> *out,
     return true;
 }
 
+// The 26-byte file header: signature, version, channels, size, depth, mode.
+bool ReadHeader(ByteReader &r, PsdHeader *header, QString *why)
+{
+    if (!r.tag("8BPS")) {
+        *why = QStringLiteral("not a layered image (PSD) file");
+        return false;
+    }
+    if (r.u16() != 1) {
+        *why = QStringLiteral("unsupported PSD version");
+        return false;
+    }
+    r.skip(6);
+    const int channels = r.u16();
+    const quint32 height = r.u32(), width = r.u32();
+    header->depth = r.u16();
+    header->colourMode = r.u16();
+    if (!r.ok()) {
+        *why = QStringLiteral("the PSD header is cut short");
+        return false;
+    }
+    if (channels < 1 || channels > 56) {
+        *why = QStringLiteral("PSD channel count %1 out of range").arg(channels);
+        return false;
+    }
+    if (width < 1 || height < 1 || width > quint32(PsdMaxSide) || height > quint32(PsdMaxSide) ||
+        qint64(width) * height > PsdMaxPixels) {
+        *why = QStringLiteral("PSD size %1 x %2 out of range").arg(width).arg(height);
+        return false;
+    }
+    header->channels = channels;
+    header->size = QSize(int(width), int(height));
+    return true;
+}
+
 } // namespace
 
 bool ReadPsd(const QByteArray &bytes, PsdDocument *doc, QString *error, PsdRead mode)
@@ -552,26 +586,14 @@ bool ReadPsd(const QByteArray &bytes, PsdDocument *doc, QString *error, PsdRead 
         return false;
     };
     ByteReader r(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size());
-    if (!r.tag("8BPS"))
-        return fail(QStringLiteral("not a layered image (PSD) file"));
-    if (r.u16() != 1)
-        return fail(QStringLiteral("unsupported PSD version"));
-    r.skip(6);
-    const int channels = r.u16();
-    const quint32 height = r.u32(), width = r.u32();
-    const int depth = r.u16(), colourMode = r.u16();
-    if (!r.ok())
-        return fail(QStringLiteral("the PSD header is cut short"));
-    if (channels < 1 || channels > 56)
-        return fail(QStringLiteral("PSD channel count %1 out of range").arg(channels));
-    if (width < 1 || height < 1 || width > quint32(PsdMaxSide) || height > quint32(PsdMaxSide) ||
-        qint64(width) * height > PsdMaxPixels)
-        return fail(QStringLiteral("PSD size %1 x %2 out of range").arg(width).arg(height));
-    if (depth != 8)
-        return fail(QStringLiteral("PSD depth %1 is not supported").arg(depth));
-    if (colourMode != 3 && colourMode != 1)
-        return fail(QStringLiteral("PSD colour mode %1 is not supported").arg(colourMode));
-    doc->size = QSize(int(width), int(height));
+    PsdHeader header;
+    if (!ReadHeader(r, &header, &why))
+        return fail(why);
+    if (const QString problem = PsdFormatProblem(header); !problem.isEmpty())
+        return fail(problem);
+    const int channels = header.channels, colourMode = header.colourMode;
+    const quint32 width = quint32(header.size.width()), height = quint32(header.size.height());
+    doc->size = header.size;
 
     if (!r.skip(r.u32()) || !r.skip(r.u32()))
         return fail(QStringLiteral("the PSD file is cut short"));
@@ -640,6 +662,47 @@ bool LoadPsd(const QString &path, PsdDocument *doc, QString *error, PsdRead mode
         return false;
     }
     return ReadPsd(f.readAll(), doc, error, mode);
+}
+
+QString PsdColourModeName(int colourMode)
+{
+    static const char *const names[] = {"Bitmap", "Grayscale", "Indexed",      "RGB",     "CMYK",
+                                        "",       "",          "Multichannel", "Duotone", "Lab"};
+    if (colourMode >= 0 && colourMode < int(std::size(names)) && names[colourMode][0] != '\0')
+        return QString::fromLatin1(names[colourMode]);
+    return QString::number(colourMode);
+}
+
+QString PsdFormatProblem(const PsdHeader &header)
+{
+    if (header.depth != 8)
+        return QStringLiteral("it has %1 bits per channel; only 8 bits per channel can be read")
+            .arg(header.depth);
+    if (header.colourMode != 3 && header.colourMode != 1)
+        return QStringLiteral("its colour mode is %1; only RGB and Grayscale can be read")
+            .arg(PsdColourModeName(header.colourMode));
+    return QString();
+}
+
+bool ReadPsdHeader(const QString &path, PsdHeader *header, QString *error)
+{
+    QString why;
+    if (!QFileInfo(path).isFile()) {
+        why = QStringLiteral("%1 is not a regular file").arg(path);
+    } else {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            why = f.errorString();
+        } else {
+            const QByteArray bytes = f.read(26);
+            ByteReader r(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size());
+            if (ReadHeader(r, header, &why))
+                return true;
+        }
+    }
+    if (error)
+        *error = why;
+    return false;
 }
 
 bool PsdThumbnail(const QString &path, int side, QImage *thumb, QSize *original)

@@ -43,6 +43,24 @@ bool SavePsd(const QString &path, const PsdDocument &doc, QString *error = nullp
 
 enum class PsdRead { Full, CompositeOnly };
 
+// The fixed header at the start of a layered image file.
+struct PsdHeader {
+    QSize size; // document (canvas) size
+    int channels = 0;
+    int depth = 0;      // bits per channel
+    int colourMode = 0; // 1 greyscale, 3 RGB, 4 CMYK, ...
+};
+
+// Reads only the header of path (a few bytes, however large the file): false
+// with *error when it is not a layered image or its size is out of range. Its
+// depth and colour mode are not checked here; PsdFormatProblem tells.
+bool ReadPsdHeader(const QString &path, PsdHeader *header, QString *error = nullptr);
+// Why a layered image with header cannot be read (its depth or colour mode),
+// in words; empty when it can.
+QString PsdFormatProblem(const PsdHeader &header);
+// The name of a colour mode of the header ("CMYK", "Lab", ...).
+QString PsdColourModeName(int colourMode);
+
 // Reads our own files fully; for other programs' files at least the composite.
 bool ReadPsd(const QByteArray &bytes, PsdDocument *doc, QString *error = nullptr, PsdRead mode = PsdRead::Full);
 bool LoadPsd(const QString &path, PsdDocument *doc, QString *error = nullptr, PsdRead mode = PsdRead::Full);

@@ -315,6 +315,10 @@ const SlotText kInteractionTexts[] = {
     {190, "already exists. Do you want to replace it?"},
     {191, "The project cannot be opened: its page size is not usable."},
     {192, "The project cannot be opened: its layered image (.psd) does not match the project."},
+    {196, "already exist. Do you want to replace them?"},
+    {197, "The project cannot be opened: its layered image (.psd) does not have 8 bits per channel. Bits per channel:"},
+    {198, "The project cannot be opened: its layered image (.psd) is not in RGB colour. Colour mode:"},
+    {199, "The background layer of the project did not cover its page; it has been put back on the page."},
 };
 
 const SlotText kInformationTexts[] = {

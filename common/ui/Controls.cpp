@@ -11,7 +11,9 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSlider>
+#include <QStackedWidget>
 
 #include <algorithm>
 
@@ -114,6 +116,19 @@ PageTitle *MakeHeading(const QString &name, const QString &text, QWidget *parent
     f.setPointSizeF(12);
     t->setFont(f);
     return t;
+}
+
+QShortcut *AddPageShortcut(QWidget *widget, const QKeySequence &keys)
+{
+    QWidget *page = widget;
+    while (page && page->parentWidget() && !qobject_cast<QStackedWidget *>(page->parentWidget()))
+        page = page->parentWidget();
+    if (!page || !page->parentWidget())
+        return nullptr;
+    // A window-wide key, matched only while its page is visible.
+    auto *shortcut = new QShortcut(keys, page);
+    shortcut->setContext(Qt::WindowShortcut);
+    return shortcut;
 }
 
 QVBoxLayout *MakePageLayout(QWidget *page)

@@ -18,7 +18,9 @@ class QFrame;
 class QGridLayout;
 class QHBoxLayout;
 class QLayout;
+class QKeySequence;
 class QListView;
+class QShortcut;
 class QPushButton;
 class QRadioButton;
 class QSlider;
@@ -50,6 +52,11 @@ QFrame *MakePanel(const QString &name, QWidget *parent);
 PageTitle *MakePageTitle(const QString &name, const QString &text, QWidget *parent);
 PageTitle *MakeHeading(const QString &name, const QString &text, QWidget *parent);
 // The outer layout of a page: the same margins and spacing on every page.
+// A key of the page of a page stack that holds widget: it works whenever that
+// page is shown, wherever the focus is in the window (the keys of a page that
+// is not shown do not). Null when widget is on no page of a stack.
+QShortcut *AddPageShortcut(QWidget *widget, const QKeySequence &keys);
+
 QVBoxLayout *MakePageLayout(QWidget *page);
 // A column of controls with no margins of its own; the page gives it its width.
 QWidget *MakeColumn(QLayout *content, QWidget *parent);

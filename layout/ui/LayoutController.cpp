@@ -4,6 +4,7 @@
 
 #include "common/Functions.h"
 #include "common/UserPrompts.h"
+#include "common/ui/Controls.h"
 #include "common/ui/ThumbnailList.h"
 #include "layout/GalleryFolders.h"
 #include "layout/Placement.h"
@@ -111,7 +112,11 @@ LayoutController::LayoutController(QWidget *root, PageState &page, LayoutState &
 
     for (const char *name : {"RBFollow", "RBMultiple"})
         if (auto *b = root->findChild<QAbstractButton *>(QString::fromLatin1(name)))
-            connect(b, &QAbstractButton::clicked, this, &LayoutController::SetCollageType);
+            connect(b, &QAbstractButton::clicked, this, [this] {
+                const DesignState before = designBeforeOption();
+                SetCollageType();
+                commitChange(before);
+            });
     for (const char *name : {"RBTiles", "RBFull", "RBStretch"})
         if (auto *b = root->findChild<QAbstractButton *>(QString::fromLatin1(name)))
             connect(b, &QAbstractButton::clicked, this, &LayoutController::ApplyTileStyle);
@@ -128,20 +133,11 @@ LayoutController::LayoutController(QWidget *root, PageState &page, LayoutState &
         connect(undoBtn_, &QAbstractButton::clicked, this, &LayoutController::UndoLayout);
     if (redoBtn_)
         connect(redoBtn_, &QAbstractButton::clicked, this, &LayoutController::RedoLayout);
-    // On the Design page only: the shape editor has an undo of its own.
-    if (QWidget *window = view_ ? view_->window() : nullptr) {
-        QWidget *designPage = view_;
-        while (designPage->parentWidget() && !qobject_cast<QStackedWidget *>(designPage->parentWidget()))
-            designPage = designPage->parentWidget();
-        if (designPage != window) {
-            auto *undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), designPage);
-            undo->setContext(Qt::WidgetWithChildrenShortcut);
-            connect(undo, &QShortcut::activated, this, &LayoutController::UndoLayout);
-            auto *redo = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), designPage);
-            redo->setContext(Qt::WidgetWithChildrenShortcut);
-            connect(redo, &QShortcut::activated, this, &LayoutController::RedoLayout);
-        }
-    }
+    // On the Design page only, as soon as it is shown: the shape editor has an undo of its own.
+    if (QShortcut *undo = AddPageShortcut(view_, QKeySequence(Qt::CTRL | Qt::Key_Z)))
+        connect(undo, &QShortcut::activated, this, &LayoutController::UndoLayout);
+    if (QShortcut *redo = AddPageShortcut(view_, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)))
+        connect(redo, &QShortcut::activated, this, &LayoutController::RedoLayout);
     updateUndoButtons();
 
     tabs_ = root->findChild<QTabWidget *>(QStringLiteral("LayoutTab"));
@@ -223,6 +219,7 @@ void LayoutController::PrepareLayoutView()
         state_.Layers.addLayer(QImage(), QPoint(0, 0));
     if (state_.Layers.count() < 2)
         state_.Layers.addLayer(QImage(), QPoint(0, 0));
+    keepPageLayer();
     if (view_) {
         view_->setAspectLocked(true);
         view_->setToolTip(info(17));
@@ -317,14 +314,22 @@ void LayoutController::SetImageSize()
         scale = float(page_.LayoutWidth) / float(page_.PreviousLayoutWidth);
         // Positions follow the page with the sizes, so the design keeps its
         // place whatever the window's size; the pictures keep their pixels, so
-        // going back and forth between paper sizes loses nothing.
-        ScaleLayers(state_.Layers, scale, scale);
+        // going back and forth between paper sizes loses nothing. On a page of
+        // other proportions each layer keeps its centre's place on the page
+        // (a centred shape stays centred) and its own proportions.
+        if (proportions && page_.PreviousLayoutHeight > 0)
+            ScaleLayersAboutCentres(state_.Layers, scale,
+                                    double(page_.LayoutWidth) / page_.PreviousLayoutWidth,
+                                    double(page_.LayoutHeight) / page_.PreviousLayoutHeight);
+        else
+            ScaleLayers(state_.Layers, scale, scale);
         // The background covers exactly the page, whatever the new proportions.
         refitBackground();
     } else if (PageScale(page_) != tileScale) {
         // Another print quality: the page shows the tiles at the size they will print.
         refitBackground();
     }
+    keepPageLayer();
     emit imageSizeSet(scale);
     if (proportions)
         emit pageProportionsChanged();
@@ -363,6 +368,23 @@ void LayoutController::FitLayoutPage()
             viewer->setGeometry((panelWidth - w) / 2, viewer->y(), w, viewer->height());
         }
     }
+}
+
+void LayoutController::keepPageLayer()
+{
+    // Layer 0 is the page whether or not a background picture was ever placed
+    // (an empty Backgrounds gallery places none): a project stores it as such.
+    LayerStack &s = state_.Layers;
+    if (s.isEmpty())
+        return;
+    if (s.records.size() < 1)
+        s.records.resize(1);
+    s.records.type[0] = KindBackground;
+    Layer &l = s.layer(0);
+    l.PosX = 0;
+    l.PosY = 0;
+    l.Width = qMax(0, page_.LayoutWidth);
+    l.Height = qMax(0, page_.LayoutHeight);
 }
 
 void LayoutController::settlePagePanel()
@@ -482,6 +504,9 @@ void LayoutController::AddUserArtwork(ThumbnailList *g, const QString &subfolder
     const int before = g->count();
     AddFolderToGallery(g, chosenFolder);
     QString last;
+    // Without copies the gallery shows the files where they are: name the last one.
+    if (g->count() > before)
+        last = g->fileName(g->count() - 1);
     if (checked("CBCopy")) {
         QStringList added;
         for (int i = before; i < g->count(); ++i)
@@ -527,6 +552,7 @@ void LayoutController::SetCollageType()
         }
     }
     SyncLayoutMirrors();
+    settleOptions();
 }
 
 void LayoutController::SyncLayoutMirrors()
@@ -582,7 +608,34 @@ DesignState LayoutController::designState() const
     d.backgroundMode = backgroundMode();
     d.backgroundSource = backgroundSource_;
     d.backgroundCopy = state_.BackgroundCopy;
+    d.shapeCollage = checked("RBFollow");
+    d.noBackground = checked("BackBox");
+    const QWidget *colour = root_->findChild<QWidget *>(QStringLiteral("BackColShape"));
+    const QVariant chosen = colour ? colour->property("selectedColour") : QVariant();
+    d.backColour = chosen.isValid() ? chosen.value<QColor>() : QColor(Qt::white);
     return d;
+}
+
+DesignState LayoutController::designBeforeOption() const
+{
+    // One option changes at a time; the colour counts only when nothing else
+    // changed (a colour picked while "No background" was off is no step).
+    DesignState d = designState();
+    if (d.shapeCollage != lastShapeCollage_)
+        d.shapeCollage = lastShapeCollage_;
+    else if (d.noBackground != lastNoBackground_)
+        d.noBackground = lastNoBackground_;
+    else
+        d.backColour = lastBackColour_;
+    return d;
+}
+
+void LayoutController::settleOptions()
+{
+    const DesignState now = designState();
+    lastShapeCollage_ = now.shapeCollage;
+    lastNoBackground_ = now.noBackground;
+    lastBackColour_ = now.backColour;
 }
 
 void LayoutController::commitChange(const DesignState &before, bool newDesign)
@@ -593,7 +646,38 @@ void LayoutController::commitChange(const DesignState &before, bool newDesign)
         history_.recordNewDesign(before);
     else if (!SameDesign(before, designState()))
         history_.record(before);
+    settleOptions();
     updateUndoButtons();
+}
+
+void LayoutController::showOptions(const DesignState &d)
+{
+    // Each control as the state had it; their handlers change the page, which
+    // the state's layers then replace, and record nothing while restoring.
+    if (d.options && applyOptions_) {
+        state_.ProjectLoading = true;
+        applyOptions_(*d.options);
+        state_.ProjectLoading = false;
+    }
+    if (auto *paper = root_->findChild<QComboBox *>(QStringLiteral("CBPaperSize")))
+        if (d.paperSize >= 0 && d.paperSize < paper->count())
+            paper->setCurrentIndex(d.paperSize);
+    if (auto *b = root_->findChild<QAbstractButton *>(QString::fromLatin1(d.portrait ? "RBPort" : "RBLand")))
+        b->setChecked(true);
+    static const char *const modes[] = {"RBTiles", "RBFull", "RBStretch"};
+    if (d.backgroundMode >= 0 && d.backgroundMode < 3)
+        if (auto *b = root_->findChild<QAbstractButton *>(QString::fromLatin1(modes[d.backgroundMode])))
+            b->setChecked(true);
+    if (auto *b = root_->findChild<QAbstractButton *>(
+            QString::fromLatin1(d.shapeCollage ? "RBFollow" : "RBMultiple")))
+        b->setChecked(true);
+    if (auto *colour = root_->findChild<QWidget *>(QStringLiteral("BackColShape"))) {
+        colour->setProperty("selectedColour", d.backColour);
+        colour->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid #808080;")
+                                  .arg(d.backColour.name(QColor::HexRgb)));
+    }
+    if (auto *b = root_->findChild<QAbstractButton *>(QStringLiteral("BackBox")))
+        b->setChecked(d.noBackground);
 }
 
 void LayoutController::clearHistory()
@@ -605,15 +689,7 @@ void LayoutController::clearHistory()
 void LayoutController::applyDesign(const DesignState &d)
 {
     restoring_ = true;
-    if (auto *paper = root_->findChild<QComboBox *>(QStringLiteral("CBPaperSize")))
-        if (d.paperSize >= 0 && d.paperSize < paper->count())
-            paper->setCurrentIndex(d.paperSize);
-    if (auto *b = root_->findChild<QAbstractButton *>(QString::fromLatin1(d.portrait ? "RBPort" : "RBLand")))
-        b->setChecked(true);
-    static const char *const modes[] = {"RBTiles", "RBFull", "RBStretch"};
-    if (d.backgroundMode >= 0 && d.backgroundMode < 3)
-        if (auto *b = root_->findChild<QAbstractButton *>(QString::fromLatin1(modes[d.backgroundMode])))
-            b->setChecked(true);
+    showOptions(d);
     lastBackgroundMode_ = d.backgroundMode;
     state_.Layers = LayersOnPage(d, QSize(page_.LayoutWidth, page_.LayoutHeight));
     state_.CurrentLayer = quint16(qBound(0, d.currentLayer, qMax(0, state_.Layers.count() - 1)));
@@ -628,19 +704,27 @@ void LayoutController::applyDesign(const DesignState &d)
         view_->invalidateCache();
     }
     restoring_ = false;
+    settleOptions();
     SyncLayoutMirrors();
 }
 
 void LayoutController::UndoLayout()
 {
-    if (const std::optional<DesignState> back = history_.undo(designState()))
+    DesignState now = designState();
+    // Back over the opening of a project: its options go back too, and come again on redo.
+    if (const DesignState *next = history_.nextUndo(); next && next->options && readOptions_)
+        now.options = readOptions_();
+    if (const std::optional<DesignState> back = history_.undo(now))
         applyDesign(*back);
     updateUndoButtons();
 }
 
 void LayoutController::RedoLayout()
 {
-    if (const std::optional<DesignState> again = history_.redo(designState()))
+    DesignState now = designState();
+    if (const DesignState *next = history_.nextRedo(); next && next->options && readOptions_)
+        now.options = readOptions_();
+    if (const std::optional<DesignState> again = history_.redo(now))
         applyDesign(*again);
     updateUndoButtons();
 }

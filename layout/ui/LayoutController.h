@@ -26,6 +26,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <optional>
 
 class QAbstractButton;
@@ -76,7 +77,19 @@ public:
     // since before becomes one undo step (nothing when the design is the
     // same); newDesign starts the history afresh (a project was opened).
     DesignState designState() const;
+    // designState() with the page options (collage type, "No background" and
+    // its colour) as they were before the option just changed: the step an
+    // option's own handler records.
+    DesignState designBeforeOption() const;
     void commitChange(const DesignState &before, bool newDesign = false);
+    // How undo reads and puts back every option a project stores (the project
+    // page owns those controls); a step that opened a project carries them.
+    void setOptionAccess(std::function<ProjectOptions()> read,
+                         std::function<void(const ProjectOptions &)> apply)
+    {
+        readOptions_ = std::move(read);
+        applyOptions_ = std::move(apply);
+    }
     // Shows state: paper size, orientation and background mode as recorded,
     // the layers scaled to the page shown now.
     void applyDesign(const DesignState &state);
@@ -145,6 +158,7 @@ private:
     void dropLayer(int kind, const QString &path);
     QImage fitBackground(const QImage &source, bool dropping) const;
     void refitBackground();
+    void keepPageLayer();
     void settlePagePanel();
     void repaintViews();
     int backgroundMode() const; // 0 tiles, 1 fill, 2 stretch
@@ -153,6 +167,9 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
     int paperIndex() const;
     void updateUndoButtons();
+    void settleOptions(); // the page options shown now are the ones the design has
+    void showOptions(const DesignState &d);
+    void optionChanged(const DesignState &before);
 
     QWidget *root_;
     PageState &page_;
@@ -183,6 +200,12 @@ private:
     int lastPaper_ = -1;                 // paper and orientation of the page the layers are on
     bool lastPortrait_ = false;
     int lastBackgroundMode_ = 0;
+    bool lastShapeCollage_ = true; // page options as the last step left them
+    bool lastNoBackground_ = false;
+    QColor lastBackColour_ = Qt::white;
+    bool dropping_ = false; // a drop is one step, whatever option it changes on the way
+    std::function<ProjectOptions()> readOptions_;
+    std::function<void(const ProjectOptions &)> applyOptions_;
     QAbstractButton *undoBtn_ = nullptr;
     QAbstractButton *redoBtn_ = nullptr;
 };

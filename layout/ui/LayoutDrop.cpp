@@ -17,6 +17,7 @@
 #include <QLoggingCategory>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 
 namespace mtv {
@@ -115,6 +116,7 @@ QImage LayoutController::BuildShapePicture()
 
 void LayoutController::LayOutViewDragDrop()
 {
+    const QScopedValueRollback<bool> oneStep(dropping_, true);
     const int source = state_.DragSource;
     QString path;
     if (source >= FromMultiBack && source <= FromMultiProj)
@@ -351,6 +353,8 @@ void LayoutController::FillBackgroundLayer(const QColor &colour)
     LayerStack &s = state_.Layers;
     if (s.isEmpty())
         return;
+    // "No background" and its colour are options of the page: the user's change is a step.
+    const DesignState before = designBeforeOption();
     QImage plain(qMax(1, page_.LayoutWidth), qMax(1, page_.LayoutHeight),
                  QImage::Format_ARGB32_Premultiplied);
     plain.fill(colour);
@@ -360,6 +364,7 @@ void LayoutController::FillBackgroundLayer(const QColor &colour)
     if (view_)
         view_->invalidateCache();
     SyncLayoutMirrors();
+    optionChanged(before);
 }
 
 void LayoutController::RestoreBackgroundLayer()
@@ -367,12 +372,24 @@ void LayoutController::RestoreBackgroundLayer()
     LayerStack &s = state_.Layers;
     if (s.isEmpty())
         return;
+    const DesignState before = designBeforeOption();
     s.setPicture(0, state_.BackgroundCopy);
     s.layer(0).PosX = 0;
     s.layer(0).PosY = 0;
+    keepPageLayer();
     if (view_)
         view_->invalidateCache();
     SyncLayoutMirrors();
+    optionChanged(before);
+}
+
+void LayoutController::optionChanged(const DesignState &before)
+{
+    // Inside a drop the drop's own step holds the change.
+    if (dropping_)
+        settleOptions();
+    else
+        commitChange(before);
 }
 
 // ---- edit buttons ----

@@ -109,6 +109,15 @@ ProjectController::ProjectController(QWidget *root, LayoutController *layout, co
         connect(a, &QAction::triggered, this, &ProjectController::DeleteProject);
     if (auto *a = root->findChild<QAction *>(QStringLiteral("Refreshprojectlist1")))
         connect(a, &QAction::triggered, this, &ProjectController::RefreshProjectList);
+    // Undoing the opening of a project puts back every option it changed.
+    layout_->setOptionAccess([this] { return currentOptions(); },
+                             [this](const ProjectOptions &options) {
+                                 ProjectDocument all;
+                                 all.options = options;
+                                 all.optionsRead = int(ProjectOptionNames().size());
+                                 QString ignored;
+                                 applyOptions(all, &ignored);
+                             });
 }
 
 // ---- options ----
@@ -202,7 +211,7 @@ void ProjectController::SaveProject()
     if (chosen.isEmpty())
         return;
     const QString base = ProjectBaseName(chosen);
-    if (!MayOverwrite({base + QStringLiteral(".xml"), base + QStringLiteral(".psd")}, iact(190)))
+    if (!MayOverwrite({base + QStringLiteral(".xml"), base + QStringLiteral(".psd")}, iact(190), iact(196)))
         return;
     const QString name = QFileInfo(base).fileName();
     const LayerStack design = layout_->layers(); // the copy both files are made from
@@ -261,19 +270,32 @@ void ProjectController::ReadProjectXml(const QString &base)
     }
     std::optional<PsdDocument> layered;
     if (ProjectHasDrawnShape(doc)) {
+        const QString psd = base + QStringLiteral(".psd");
+        // A depth or colour mode we do not read is said as such, not as a mismatch.
+        PsdHeader header;
+        QString refusal = iact(192);
+        if (ReadPsdHeader(psd, &header) && !PsdFormatProblem(header).isEmpty())
+            refusal = header.depth != 8 ? iact(197) + QLatin1Char(' ') + QString::number(header.depth)
+                                        : iact(198) + QLatin1Char(' ') + PsdColourModeName(header.colourMode);
         layered.emplace();
-        if (!LoadPsd(base + QStringLiteral(".psd"), &*layered, &problem))
-            problem = base + QStringLiteral(".psd: ") + problem;
+        if (!LoadPsd(psd, &*layered, &problem))
+            problem = psd + QStringLiteral(": ") + problem;
         else
             problem = LayeredImageProblem(doc, *layered);
         if (!problem.isEmpty()) {
-            LogActivity(iact(192) + InParentheses(problem));
-            UserPrompts::instance().warning(iact(192));
+            LogActivity(refusal + InParentheses(problem));
+            UserPrompts::instance().warning(refusal);
             return;
         }
     }
-    // Opening is one step back to the design shown before, and no further.
-    const DesignState before = layout_->designState();
+    // Layer 0 did not describe the page the layers were saved on: it is back on that page.
+    if (!doc.pageNote.isEmpty()) {
+        LogActivity(iact(199) + InParentheses(base + QStringLiteral(".xml: ") + doc.pageNote));
+        UserPrompts::instance().warning(iact(199));
+    }
+    // Opening is one step back to the design and the options shown before, and no further.
+    DesignState before = layout_->designState();
+    before.options = currentOptions();
 
     LayoutState &state = layout_->state();
     QString why;

@@ -3,6 +3,7 @@
 #include "common/Folders.h"
 #include "common/Functions.h"
 #include "common/UserPrompts.h"
+#include "common/ui/Controls.h"
 #include "common/ui/ThumbnailList.h"
 #include "layout/PageState.h"
 #include "layout/ui/LayerCanvas.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QSignalBlocker>
 
 #include <exception>
@@ -76,6 +78,9 @@ ShapeController::ShapeController(QWidget *root, const PageState &page, const Fol
             connect(b, &QAbstractButton::clicked, this, &ShapeController::SetPenMode);
     if (auto *undo = root->findChild<QAbstractButton *>(QStringLiteral("UndoBtn")))
         connect(undo, &QAbstractButton::clicked, this, &ShapeController::UndoDraw);
+    // Ctrl+Z on the Shapes page, wherever the focus is there.
+    if (QShortcut *undo = AddPageShortcut(ShapeImg, QKeySequence(Qt::CTRL | Qt::Key_Z)))
+        connect(undo, &QShortcut::activated, this, &ShapeController::UndoDraw);
     if (auto *save = root->findChild<QAbstractButton *>(QStringLiteral("SaveShapeBtn")))
         connect(save, &QAbstractButton::clicked, this, &ShapeController::SaveShape);
     if (FontShapeBox)

@@ -657,6 +657,15 @@ private slots:
         QTest::newRow("file that is no picture")
             << QStringList{"create", "--photos", dir_.filePath("nopics/fake.jpg"), "--out", out}
             << "fake.jpg is not a picture that can be read";
+        QTest::newRow("background too large")
+            << QStringList{"create",
+                           "--photos",
+                           photos,
+                           "--background",
+                           QStringLiteral(MTV_TEST_DATA "/badinput/png-bomb.png"),
+                           "--out",
+                           out}
+            << "png-bomb.png cannot be used: the picture is too large: 30000 x 30000 pixels";
         QTest::newRow("shape name that does not exist")
             << QStringList{"create", "--photos", photos, "--shape", "dragon", "--out", out}
             << "no shape named \"dragon\"; the shapes are: circle, cloud, heart, house, letter-m, star";

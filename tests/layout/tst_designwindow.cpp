@@ -14,6 +14,7 @@
 #include "shapes/ui/ShapeController.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -241,6 +242,102 @@ private slots:
         QVERIFY(control<QAbstractButton>("LayoutRedoBtn")->isEnabled());
         click("FlipVerBtn");
         QVERIFY(!control<QAbstractButton>("LayoutRedoBtn")->isEnabled());
+    }
+
+    // The page never contradicts the options shown: "No background" and the
+    // collage type are steps of their own, undone and redone with the page.
+    void undoKeepsThePageAndItsOptionsTogether()
+    {
+        drop(FromMultiBack, art(QStringLiteral("back.png")));
+        drop(FromMultiArtwork, art(QStringLiteral("art.png")));
+        layout()->clearHistory();
+        auto *noBackground = control<QAbstractButton>("BackBox");
+        const int shape = layout()->ShapeLayerIndex();
+        const QImage start = shown();
+        QVERIFY(!noBackground->isChecked());
+        QVERIFY(layout()->layers().layer(shape).Visible);
+
+        click("BackBox");
+        const QImage plain = shown();
+        QVERIFY(plain != start);
+        click("RBMultiple");
+        const QImage artwork = shown();
+        QVERIFY(!layout()->layers().layer(shape).Visible);
+        QCOMPARE(layout()->history().undoCount(), 2);
+
+        click("LayoutUndoBtn");
+        QVERIFY(control<QAbstractButton>("RBFollow")->isChecked());
+        QVERIFY(layout()->layers().layer(shape).Visible);
+        QVERIFY(noBackground->isChecked());
+        QCOMPARE(shown(), plain);
+        click("LayoutUndoBtn");
+        QVERIFY(!noBackground->isChecked());
+        QCOMPARE(shown(), start);
+        click("LayoutRedoBtn");
+        QVERIFY(noBackground->isChecked());
+        QCOMPARE(shown(), plain);
+        click("LayoutRedoBtn");
+        QVERIFY(control<QAbstractButton>("RBMultiple")->isChecked());
+        QCOMPARE(shown(), artwork);
+        // Back to a shape collage rebuilds the shape on the page's background: one step for both.
+        click("RBFollow");
+        QVERIFY(!noBackground->isChecked());
+        click("LayoutUndoBtn");
+        QVERIFY(noBackground->isChecked());
+        QVERIFY(control<QAbstractButton>("RBMultiple")->isChecked());
+        QCOMPARE(shown(), artwork);
+    }
+
+    // Ctrl+Z works as soon as the page is shown, wherever the focus is, and
+    // only on the shown page: on the Shapes page it undoes the drawing.
+    void ctrlZWorksWhereThePageIsShown()
+    {
+        QApplication::setActiveWindow(w_.get());
+        QVERIFY(QTest::qWaitForWindowActive(w_.get()));
+        auto *shapes = w_->findChild<ShapeController *>();
+        const int layers = layout()->layers().count();
+        drop(FromMultiArtwork, art(QStringLiteral("art.png")));
+        QCOMPARE(layout()->layers().count(), layers + 1);
+
+        // Away and back by the side buttons; the focus stays on the side panel.
+        click("ShapesBtn");
+        shapes->ShapeImgMouseDown(QPoint(20, 20));
+        shapes->ShapeImgMouseMove(QPoint(120, 90));
+        shapes->ShapeImgMouseUp();
+        QVERIFY(BlackPixels(shapes->drawing().image()) > 0);
+        control<QWidget>("ShapesBtn")->setFocus();
+        QTest::keyClick(w_.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(BlackPixels(shapes->drawing().image()), 0);
+        QCOMPARE(layout()->layers().count(), layers + 1); // the design is not the Shapes page's
+
+        click("DesignBtn");
+        control<QWidget>("DesignBtn")->setFocus();
+        QTest::keyClick(w_.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(layout()->layers().count(), layers);
+        QTest::keyClick(w_.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(layout()->layers().count(), layers + 1);
+    }
+
+    // A page turned from landscape to portrait keeps a centred shape centred.
+    void turningThePageKeepsTheShapeCentred()
+    {
+        const int shape = layout()->ShapeLayerIndex();
+        const QRect before = layout()->layers().layer(shape).box();
+        QVERIFY(qAbs(before.center().y() - page().height() / 2) <= 1);
+        click("RBPort");
+        QVERIFY(page().height() > page().width());
+        const QRect after = layout()->layers().layer(shape).box();
+        QVERIFY2(qAbs(after.center().x() - page().width() / 2) <= 1 &&
+                     qAbs(after.center().y() - page().height() / 2) <= 1,
+                 qPrintable(QStringLiteral("shape at %1,%2 %3x%4 on %5x%6")
+                                .arg(after.x())
+                                .arg(after.y())
+                                .arg(after.width())
+                                .arg(after.height())
+                                .arg(page().width())
+                                .arg(page().height())));
+        click("RBLand");
+        QVERIFY(qAbs(layout()->layers().layer(shape).box().center().y() - page().height() / 2) <= 1);
     }
 };
 

@@ -524,6 +524,17 @@ private slots:
         TurnLayer(s, LayerTurn::FlipVertical, i);
         QVERIFY(s.records.record(i).vflip);
 
+        // Layer 0 is the page: no button turns or mirrors it.
+        const QImage page = s.layer(0).picture;
+        for (LayerTurn turn :
+             {LayerTurn::Left, LayerTurn::Right, LayerTurn::FlipHorizontal, LayerTurn::FlipVertical}) {
+            const EditOutcome out = TurnLayer(s, turn, 0);
+            QVERIFY(!out.done && out.error.isEmpty());
+        }
+        QCOMPARE(s.layer(0).box(), QRect(0, 0, 50, 50));
+        QCOMPARE(s.layer(0).picture, page);
+        QCOMPARE(s.records.record(0), LayerRecord());
+
         LayerStack empty;
         QVERIFY(!TurnLayer(empty, LayerTurn::Left, 0).done);
         QVERIFY(!TurnLayer(s, LayerTurn::Left, 9).error.isEmpty());

@@ -549,7 +549,7 @@ private slots:
         c_->StartupSetImageSize();
         QCOMPARE(page_.CollageWidth, 2835);
         QCOMPARE(page_.CollageHeight, 2268);
-        const int w0 = page_.LayoutWidth;
+        const int w0 = page_.LayoutWidth, h0 = page_.LayoutHeight;
         QVERIFY(w0 > 0);
         QCOMPARE(page_.LayoutHeight, Round(w0 / (2835.0f / 2268.0f)));
         const int i = layers().addLayer(QImage(100, 60, QImage::Format_ARGB32_Premultiplied), QPoint(30, 40));
@@ -559,9 +559,11 @@ private slots:
         const float s = float(page_.LayoutWidth) / float(w0);
         QCOMPARE(layers().layer(i).Width, Round(double(100 * s)));
         QCOMPARE(layers().layer(i).Height, Round(double(60 * s)));
-        // The position follows the page too, so the layer keeps its place on it.
-        QCOMPARE(QPoint(layers().layer(i).PosX, layers().layer(i).PosY),
-                 QPoint(Round(double(30 * s)), Round(double(40 * s))));
+        // The centre follows the page of other proportions, so the layer keeps its place on it.
+        const double fx = double(page_.LayoutWidth) / w0, fy = double(page_.LayoutHeight) / h0;
+        const Layer &l = layers().layer(i);
+        QVERIFY(qAbs(l.PosX + l.Width / 2.0 - 80 * fx) <= 1);
+        QVERIFY(qAbs(l.PosY + l.Height / 2.0 - 70 * fy) <= 1);
         QCOMPARE(page_.PreviousLayoutWidth, page_.LayoutWidth);
         QCOMPARE(view()->pageSize(), QSize(page_.LayoutWidth, page_.LayoutHeight));
     }
@@ -661,6 +663,20 @@ private slots:
         find<QTabWidget>("LayoutTab")->setCurrentIndex(5);
         find<QPushButton>("AddBtn")->click();
         QCOMPARE(save.count(), 1);
+    }
+
+    // Without copies the log names the last file the gallery took, where it is.
+    void userArtworkWithoutCopiesNamesTheFile()
+    {
+        const QString picked = file(QStringLiteral("mine"));
+        SavePicture(picked + QStringLiteral("/sky.png"), QSize(8, 8));
+        find<QCheckBox>("CBCopy")->setChecked(false);
+        find<QTabWidget>("LayoutTab")->setCurrentIndex(0);
+        prompts_->texts << picked;
+        find<QPushButton>("AddBtn")->click();
+        QCOMPARE(LogTexts().last(),
+                 iact(102) + QStringLiteral(" \"Backgrounds/user\": ") + picked + QStringLiteral("/sky.png"));
+        QVERIFY(!QFileInfo::exists(folders_.DataFolder + QStringLiteral("Backgrounds/user/sky.png")));
     }
 
     void projectDropAsksForTheProject()

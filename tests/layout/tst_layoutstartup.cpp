@@ -9,8 +9,11 @@
 #include "common/ActivityLog.h"
 #include "common/Functions.h"
 #include "common/ui/ThumbnailList.h"
+#include "layout/ProjectFile.h"
+#include "layout/ProjectLayers.h"
 #include "layout/ui/LayerCanvas.h"
 #include "layout/ui/LayoutController.h"
+#include "layout/ui/ProjectController.h"
 #include "settings/LanguageIO.h"
 
 #include <QDir>
@@ -99,15 +102,16 @@ private slots:
         const LayerStack &s = c->layers();
         QVERIFY(s.count() >= 2);
         const QString placed = s.records.record(0).file;
+        // Layer 0 is the page, with a background picture or without one.
+        QCOMPARE(s.records.record(0).type, quint32(KindBackground));
+        QCOMPARE(s.layer(0).box(), QRect(0, 0, w->pageState().LayoutWidth, w->pageState().LayoutHeight));
         if (backgrounds == 0) {
             QVERIFY(placed.isEmpty());
         } else {
-            QCOMPARE(s.records.record(0).type, quint32(KindBackground));
             QVERIFY(QFileInfo(placed).fileName().startsWith(QStringLiteral("back")));
             // The start-up placement never takes the last of several.
             if (backgrounds > 1)
                 QVERIFY(placed != c->gallery(FromMultiBack)->fileName(backgrounds - 1));
-            QCOMPARE(s.layer(0).box(), QRect(0, 0, w->pageState().LayoutWidth, w->pageState().LayoutHeight));
         }
         // Shape 2 of the Shape gallery is the shape layer, shown for a shape collage.
         if (c->gallery(FromMultiShape)->count() > 2) {
@@ -127,6 +131,48 @@ private slots:
         QVERIFY(texts.contains(iact(93)));
         QVERIFY(texts.indexOf(iact(93)) < texts.indexOf(iact(3)));
         QVERIFY(!texts.join(QLatin1Char('\n')).contains(QStringLiteral("Warning")));
+        w.reset();
+    }
+
+    // A profile whose Data folder was made before the program first ran (by
+    // hand, or with the user's own artwork in it) still gets the shipped
+    // galleries, and a project saved from it stores layer 0 as the page.
+    void aDataFolderMadeBeforeTheFirstStart_data()
+    {
+        QTest::addColumn<int>("backgrounds");
+        QTest::newRow("shipped backgrounds") << 2;
+        QTest::newRow("none shipped") << 0;
+    }
+    void aDataFolderMadeBeforeTheFirstStart()
+    {
+        QFETCH(int, backgrounds);
+        shipBackgrounds(backgrounds);
+        QVERIFY(QDir().mkpath(dataFolder() + QStringLiteral("Frames/user")));
+        QImage own(30, 30, QImage::Format_RGB32);
+        own.fill(Qt::darkRed);
+        QVERIFY(own.save(dataFolder() + QStringLiteral("Frames/user/mine.png")));
+        RandomSource::instance().seed(3);
+        auto w = startAndActivate();
+        QVERIFY(w);
+        LayoutController *c = w->layoutController();
+
+        QCOMPARE(c->gallery(FromMultiBack)->count(), backgrounds);
+        QCOMPARE(c->gallery(FromMultiFrame)->count(), 1); // the user's own frame stays
+        QVERIFY(QFileInfo::exists(dataFolder() + QStringLiteral("Shapes/dot.png")));
+
+        const QString base = w->folders().ProjectsFolder + QStringLiteral("first");
+        prompts_->texts << base;
+        w->projectController()->SaveProject();
+        ProjectDocument doc;
+        QString error;
+        QVERIFY2(ReadProjectFile(base + QStringLiteral(".xml"), &doc, &error), qPrintable(error));
+        const QSize page(w->pageState().LayoutWidth, w->pageState().LayoutHeight);
+        QVERIFY(doc.layersRead >= 2);
+        QCOMPARE(doc.layers[0].record.type, quint32(KindBackground));
+        QCOMPARE(QRect(doc.layers[0].xpos, doc.layers[0].ypos, doc.layers[0].width, doc.layers[0].height),
+                 QRect(QPoint(0, 0), page));
+        QCOMPARE(ProjectPageProblem(doc), QString());
+        QVERIFY(doc.pageNote.isEmpty());
         w.reset();
     }
 };

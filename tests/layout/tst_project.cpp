@@ -1,8 +1,11 @@
 // Project documents: writing, reading, and documents that are broken or hostile.
 
 #include "layout/ProjectFile.h"
+#include "layout/ProjectLayers.h"
+#include "layout/PsdFile.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -187,6 +190,114 @@ private slots:
         ProjectDocument doc;
         QVERIFY(ParseProjectXml(WriteProjectXmlBytes("x", ProjectOptions(), s), &doc));
         QCOMPARE(MissingProjectArtwork(doc), (QStringList{dir.path(), QStringLiteral("3")}));
+    }
+
+    // The page every layer was saved on comes from the layered image's
+    // header; a layer 0 that does not describe it is put back on it, and the
+    // reader says so, instead of scaling the whole design by a wrong page.
+    void pageComesFromTheLayeredImage_data()
+    {
+        QTest::addColumn<QRect>("layer0");
+        QTest::addColumn<int>("kind0");
+        QTest::addColumn<int>("rotation0");
+        QTest::addColumn<bool>("layered");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("consistent project") << QRect(0, 0, 360, 288) << 2 << 0 << true << false;
+        QTest::newRow("layer 0 edited by hand to 100 x 80") << QRect(0, 0, 100, 80) << 2 << 0 << true << true;
+        QTest::newRow("layer 0 turned by the rotate button")
+            << QRect(0, 0, 288, 360) << 2 << 90 << true << true;
+        QTest::newRow("layer 0 saved without kind and size") << QRect(0, 0, 0, 0) << 0 << 0 << true << true;
+        QTest::newRow("no layered image: layer 0 is the page")
+            << QRect(0, 0, 360, 288) << 2 << 0 << false << false;
+    }
+    void pageComesFromTheLayeredImage()
+    {
+        QFETCH(QRect, layer0);
+        QFETCH(int, kind0);
+        QFETCH(int, rotation0);
+        QFETCH(bool, layered);
+        QFETCH(bool, told);
+        QTemporaryDir dir;
+        const QString base = dir.filePath(QStringLiteral("p"));
+        const QString back = dir.filePath(QStringLiteral("back.png"));
+        QVERIFY(QImage(36, 28, QImage::Format_RGB32).save(back));
+        const QSize page(360, 288);
+        LayerStack s;
+        s.addLayer(QImage(), layer0.topLeft());
+        s.layer(0).Width = layer0.width();
+        s.layer(0).Height = layer0.height();
+        s.addLayer(QImage(), QPoint(90, 72));
+        s.layer(1).Width = 180;
+        s.layer(1).Height = 144;
+        s.records.resize(2);
+        s.records.setRecord(0, {quint32(kind0), kind0 == 2 ? back : QString(), rotation0, 0, false, false});
+        s.records.setRecord(1, {KindArtwork, back, 0, 0, false, false});
+        QVERIFY(WriteProjectXml(base, ProjectOptions(), s));
+        if (layered) {
+            PsdDocument psd;
+            psd.size = page;
+            psd.layers = {PsdLayer{}, PsdLayer{}};
+            QVERIFY(SavePsd(base + QStringLiteral(".psd"), psd));
+        }
+
+        ProjectDocument doc;
+        QVERIFY(ReadProjectFile(base + QStringLiteral(".xml"), &doc));
+        QCOMPARE(doc.pageNote.isEmpty(), !told);
+        QCOMPARE(ProjectPageProblem(doc), QString());
+        QCOMPARE(MissingProjectArtwork(doc), QStringList());
+        QCOMPARE(ProjectSavedPage(doc), page);
+        QCOMPARE(QRect(doc.layers[0].xpos, doc.layers[0].ypos, doc.layers[0].width, doc.layers[0].height),
+                 QRect(QPoint(0, 0), page));
+        QCOMPARE(doc.layers[0].record.type, quint32(KindBackground));
+        QCOMPARE(doc.layers[0].record.rotation, 0);
+
+        // Opened on a page twice as large, the artwork keeps its place on the page.
+        ProjectLayerSources src;
+        src.page = page * 2;
+        LayerStack rebuilt;
+        QString error;
+        QVERIFY2(RebuildProjectLayers(doc, src, &rebuilt, &error), qPrintable(error));
+        QCOMPARE(rebuilt.layer(0).box(), QRect(QPoint(0, 0), page * 2));
+        QCOMPARE(rebuilt.layer(1).box(), QRect(180, 144, 360, 288));
+    }
+
+    // The layered image is drawn as the screen shows it: a picture shrunk for
+    // its box averages its pixels, so thin lines stay (they come out grey)
+    // instead of falling between the samples.
+    void layeredImageShrinksLikeTheScreen()
+    {
+        QImage lines(400, 400, QImage::Format_ARGB32_Premultiplied);
+        lines.fill(Qt::white);
+        QPainter p(&lines);
+        for (int x = 0; x < 400; x += 4)
+            p.fillRect(x, 0, 1, 400, Qt::black);
+        p.end();
+        LayerStack s;
+        s.addLayer(QImage());
+        s.layer(0).Width = 120;
+        s.layer(0).Height = 120;
+        const int i = s.addLayer(lines, QPoint(10, 10));
+        s.layer(i).Width = 100;
+        s.layer(i).Height = 100;
+        s.records.resize(2);
+        const PsdDocument psd = ProjectLayeredImage(s, QSize(120, 120), true);
+        for (const QImage &image : {psd.layers[i].image, psd.composite}) {
+            const QImage inside =
+                image.copy(image.width() == 100 ? QRect(0, 0, 100, 100) : QRect(10, 10, 100, 100));
+            double sum = 0;
+            int lightest = 0, darkest = 255;
+            for (int y = 0; y < 100; ++y)
+                for (int x = 0; x < 100; ++x) {
+                    const int g = qGray(inside.pixel(x, y));
+                    sum += g;
+                    lightest = qMax(lightest, g);
+                    darkest = qMin(darkest, g);
+                }
+            // A quarter of the pixels are black: an even grey of about 191.
+            QVERIFY2(qAbs(sum / 10000 - 191) < 8, qPrintable(QString::number(sum / 10000)));
+            QVERIFY2(lightest - darkest < 24,
+                     qPrintable(QStringLiteral("%1 .. %2").arg(darkest).arg(lightest)));
+        }
     }
 };
 

@@ -579,7 +579,8 @@ private slots:
         QVERIFY(save(base)); // typed without ".xml": the same pair
         QCOMPARE(prompts_->asked.size(), 2);
         QCOMPARE(prompts_->asked[1].kind, QStringLiteral("question"));
-        QCOMPARE(prompts_->asked[1].text, QStringLiteral("\"%1.xml\", \"%1.psd\"\r").arg(base) + iact(190));
+        QCOMPARE(prompts_->asked[1].text, QStringLiteral("\"%1.xml\", \"%1.psd\"\r").arg(base) +
+                                              QStringLiteral("already exist. Do you want to replace them?"));
         QCOMPARE(mtv::test::ReadBytes(base + QStringLiteral(".xml")), xml);
         QCOMPARE(mtv::test::ReadBytes(base + QStringLiteral(".psd")), psd);
 
@@ -625,8 +626,10 @@ private slots:
         QTest::addColumn<QByteArray>("from");
         QTest::addColumn<QByteArray>("to");
         QTest::addColumn<int>("message");
-        QTest::newRow("page of width 0") << QByteArray("<width>WIDTH</width>") << QByteArray("<width>0</width>") << 191;
-        QTest::newRow("absurd page") << QByteArray("<width>WIDTH</width>") << QByteArray("<width>900000</width>") << 191;
+        QTest::newRow("page of width 0, no layered image")
+            << QByteArray("<width>WIDTH</width>") << QByteArray("<width>0</width>") << 191;
+        QTest::newRow("absurd page, no layered image")
+            << QByteArray("<width>WIDTH</width>") << QByteArray("<width>900000</width>") << 191;
         QTest::newRow("layer count disagrees") << QByteArray("</layers>")
                                                << QByteArray("<layer nr=\"9\"><type>4</type><xpos>0</xpos><ypos>0</ypos>"
                                                              "<width>5</width><height>5</height><rotation>0</rotation>"
@@ -657,6 +660,9 @@ private slots:
             QVERIFY(doc.contains(from));
             doc.replace(doc.indexOf(from), from.size(), to);
             QVERIFY(mtv::test::WriteBytes(base + QStringLiteral(".xml"), doc));
+            // With its layered image the page is known whatever layer 0 says.
+            if (message == 191)
+                QVERIFY(QFile::remove(base + QStringLiteral(".psd")));
         }
         drop(FromMultiArtwork, art(QStringLiteral("art.png")));
         const QByteArray text = designText();
@@ -668,6 +674,119 @@ private slots:
         QCOMPARE(prompts_->asked[0].text, iact(message));
         QCOMPARE(designText(), text);
         QCOMPARE(layout()->layers().layer(0).picture, page0);
+    }
+
+    // Layer 0 is the page: the rotate and mirror buttons leave it alone, and a
+    // project whose layer 0 was changed by hand opens on the page its layered
+    // image was saved on, with every layer in place, and says so.
+    void theBackgroundIsThePage()
+    {
+        drop(FromMultiBack, art(QStringLiteral("back.png")));
+        const int artwork = drop(FromMultiArtwork, art(QStringLiteral("art.png")));
+        layout()->layers().layer(artwork).PosX = 40;
+        layout()->layers().layer(artwork).PosY = 25;
+        layout()->SyncLayoutMirrors();
+        const QRect page(0, 0, w_->pageState().LayoutWidth, w_->pageState().LayoutHeight);
+
+        // A click on an empty part of the page selects layer 0.
+        layout()->LayOutViewLayerNotify(0, LayerCanvas::ielSelected);
+        QCOMPARE(layout()->state().CurrentLayer, quint16(0));
+        const QImage background = layout()->layers().layer(0).picture;
+        const LayerRecord record = layout()->layers().records.record(0);
+        const int steps = layout()->history().undoCount();
+        for (const char *button : {"RotLeftBtn", "RotRightBtn", "FlipHorBtn", "FlipVerBtn", "RotLeftBtn"})
+            click(button);
+        QCOMPARE(layout()->layers().layer(0).box(), page);
+        QCOMPARE(layout()->layers().layer(0).picture, background);
+        QCOMPARE(layout()->layers().records.record(0), record);
+        QCOMPARE(layout()->history().undoCount(), steps);
+
+        const QString base = projects() + QStringLiteral("Edited");
+        QVERIFY(save(base));
+        const QByteArray saved = designText();
+        QByteArray xml = mtv::test::ReadBytes(base + QStringLiteral(".xml"));
+        for (const auto &[from, to] :
+             {std::pair{QByteArray("<width>") + QByteArray::number(page.width()), QByteArray("<width>100")},
+              std::pair{QByteArray("<height>") + QByteArray::number(page.height()),
+                        QByteArray("<height>80")}}) {
+            QVERIFY(xml.contains(from));
+            xml.replace(xml.indexOf(from), from.size(), to); // the first is layer 0's
+        }
+        QVERIFY(mtv::test::WriteBytes(base + QStringLiteral(".xml"), xml));
+
+        click("DelAllBtn");
+        ActivityLog::instance().clear();
+        prompts_->asked.clear();
+        open(base);
+        QCOMPARE(prompts_->asked.size(), 1);
+        QCOMPARE(prompts_->asked[0].text, iact(199));
+        QVERIFY(iact(199).startsWith(QStringLiteral("The background layer")));
+        QCOMPARE(LogTexts().filter(iact(199)).size(), 1);
+        QCOMPARE(designText(), saved);
+        QCOMPARE(layout()->layers().layer(artwork).box().topLeft(), QPoint(40, 25));
+    }
+
+    // A layered image of another depth or colour mode is refused for that reason.
+    void layeredImageOfAnotherFormatSaysWhy_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("16 bits per channel") << 22 << 16 << iact(197) + QStringLiteral(" 16");
+        QTest::newRow("CMYK") << 24 << 4 << iact(198) + QStringLiteral(" CMYK");
+    }
+    void layeredImageOfAnotherFormatSaysWhy()
+    {
+        QFETCH(int, offset);
+        QFETCH(int, value);
+        QFETCH(QString, message);
+        QImage drawing(w_->pageState().LayoutWidth, w_->pageState().LayoutHeight, QImage::Format_RGB32);
+        drawing.fill(Qt::white);
+        QPainter(&drawing).fillRect(10, 10, 30, 20, Qt::black);
+        PutDrawnShape(layout()->layers(), drawing, 1);
+        const QString base = projects() + QStringLiteral("Deep");
+        QVERIFY(save(base));
+        QByteArray psd = mtv::test::ReadBytes(base + QStringLiteral(".psd"));
+        psd[offset] = char(value >> 8);
+        psd[offset + 1] = char(value & 0xFF);
+        QVERIFY(mtv::test::WriteBytes(base + QStringLiteral(".psd"), psd));
+        prompts_->asked.clear();
+        projectsUi()->ReadProjectXml(base);
+        QCOMPARE(prompts_->asked.size(), 1);
+        QCOMPARE(prompts_->asked[0].text, message);
+    }
+
+    // Undo after opening a project brings back the design and every option
+    // shown before it; redo the project's.
+    void undoingAProjectBringsItsOptionsBack()
+    {
+        drop(FromMultiBack, art(QStringLiteral("back.png")));
+        click("RBMultiple");
+        control<QAbstractSlider>("SizeBar")->setValue(150);
+        control<QComboBox>("ColorBox")->setCurrentIndex(2);
+        const QString base = projects() + QStringLiteral("Options");
+        QVERIFY(save(base));
+        const ProjectOptions project = projectsUi()->currentOptions();
+
+        click("RBFollow");
+        click("BackBox");
+        control<QAbstractSlider>("SizeBar")->setValue(40);
+        control<QComboBox>("ColorBox")->setCurrentIndex(0);
+        const ProjectOptions before = projectsUi()->currentOptions();
+        const QImage shown =
+            layout()->layers().flatten(QSize(w_->pageState().LayoutWidth, w_->pageState().LayoutHeight));
+        QVERIFY(!(before == project));
+
+        open(base);
+        QVERIFY(projectsUi()->currentOptions() == project);
+        click("LayoutUndoBtn");
+        QVERIFY(projectsUi()->currentOptions() == before);
+        QCOMPARE(layout()->layers().flatten(QSize(w_->pageState().LayoutWidth, w_->pageState().LayoutHeight)),
+                 shown);
+        click("LayoutRedoBtn");
+        QVERIFY(projectsUi()->currentOptions() == project);
+        QVERIFY(!control<QAbstractButton>("BackBox")->isChecked());
+        QVERIFY(!layout()->layers().layer(layout()->ShapeLayerIndex()).Visible);
     }
 
     void deleteProject_data()

@@ -16,6 +16,7 @@
 #include "shapes/ui/ShapeController.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -199,6 +200,21 @@ private slots:
         QVERIFY(qGray(shapes_->drawing().image().pixel(120, 40)) < 64);
         QCOMPARE(shapes_->drawing().image().pixel(120, 150), qRgb(255, 255, 255));
         btn("UndoBtn")->click();
+        QCOMPARE(shapes_->drawing().image(), blank);
+    }
+
+    // Ctrl+Z undoes the drawing as soon as the page is shown, wherever the focus is on it.
+    void ctrlZUndoesTheDrawing()
+    {
+        QApplication::setActiveWindow(w_.get());
+        QVERIFY(QTest::qWaitForWindowActive(w_.get()));
+        w_->SelectPage(TForm1::ShapesPage);
+        QCoreApplication::processEvents();
+        const QImage blank = shapes_->drawing().image().copy();
+        stroke(QPoint(30, 30), QPoint(150, 60));
+        QVERIFY(shapes_->drawing().image() != blank);
+        btn("ShapesBtn")->setFocus();
+        QTest::keyClick(w_.get(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(shapes_->drawing().image(), blank);
     }
 
