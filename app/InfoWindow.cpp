@@ -200,8 +200,9 @@ void TForm2::StartDownload()
     }
     // Only the folder is chosen here: the filter shows files of the download's own kind.
     const QString suffix = QFileInfo(updater_->ClientFileName()).suffix();
-    const QString filter = suffix.isEmpty() ? QStringLiteral("All files|*")
-                                            : QStringLiteral("%1 files|*.%1|All files|*").arg(suffix);
+    const QString filter = suffix.isEmpty()
+                               ? QStringLiteral("All files|*")
+                               : QStringLiteral("%1 files|*.%2|All files|*").arg(suffix.toUpper(), suffix);
     const QString chosen = UserPrompts::instance().saveFile(QString(), updater_->ClientFileName(), filter);
     if (chosen.isEmpty())
         return;

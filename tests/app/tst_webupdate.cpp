@@ -166,15 +166,18 @@ private slots:
 
     void cancelledSaveDownloadsNothing()
     {
-        http_.bodies["/new.txt"] = Page("3.1.0.0", http_.url("/setup.exe"), payload_, "cancel.exe");
+        // A Linux download: the save dialog offers files of its kind, not Windows programs.
+        http_.bodies["/new.txt"] = Page("3.1.0.0", http_.url("/setup.exe"), payload_, "cancel.deb");
         Rig rig(dir_.path());
         rig.updater.setInfoUrl(http_.url("/new.txt"));
         rig.window.ShowWebUpdate();
         QTRY_VERIFY(rig.window.findChild<QPushButton *>("DownBtn")->isEnabled());
         prompts_->answers = {Answer::No};
         rig.window.DownBtnClick(); // the save dialog is cancelled (no planned text)
+        QCOMPARE(prompts_->asked.last().kind, QStringLiteral("save"));
+        QCOMPARE(prompts_->asked.last().filter, QStringLiteral("DEB files|*.deb|All files|*"));
         QTest::qWait(200);
-        QVERIFY(QDir(dir_.path()).entryList({"cancel.exe"}).isEmpty());
+        QVERIFY(QDir(dir_.path()).entryList({"cancel.deb"}).isEmpty());
         QVERIFY(rig.window.isVisible());
     }
 
