@@ -107,7 +107,9 @@ LayoutPage::LayoutPage(QWidget *parent) : QWidget(parent)
     QFrame *pagePanel = MakePanel(QStringLiteral("Panel27"), this);
     auto *view = new LayerCanvas(pagePanel);
     view->setObjectName(QStringLiteral("LayOutView"));
-    view->setMinimumSize(160, 120);
+    // Wide enough to design on when the rows around it wrap on a small screen, and
+    // narrow enough that the page with its galleries fits a 1024-pixel screen.
+    view->setMinimumSize(300, 120);
     auto *panelLayout = new QVBoxLayout(pagePanel);
     // The page fitting leaves exactly these margins free around the view.
     const int fw = pagePanel->frameWidth();
