@@ -1,5 +1,6 @@
 #include "app/DesktopOpen.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QPointer>
 #include <QProcess>
@@ -15,7 +16,8 @@ void OpenWithDesktop(const QUrl &url, QObject *context, std::function<void(bool 
     const QString launcher = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (launcher.isEmpty()) {
         const bool opened = QDesktopServices::openUrl(url);
-        QTimer::singleShot(0, context, [done, opened] { done(opened); });
+        QTimer::singleShot(0, context ? context : QCoreApplication::instance(),
+                           [done, opened] { done(opened); });
         return;
     }
     // Not owned by context: a launcher that outlives the window is left to
