@@ -507,7 +507,7 @@ private slots:
         QVERIFY(QDir().mkpath(bin));
         QFile launcher(bin + QStringLiteral("/xdg-open"));
         QVERIFY(launcher.open(QIODevice::WriteOnly));
-        launcher.write("#!/bin/sh\nexit 3\n");
+        launcher.write("#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/asked\"\nexit 3\n");
         launcher.close();
         launcher.setPermissions(launcher.permissions() | QFile::ExeOwner);
         const QByteArray path = qgetenv("PATH");
@@ -522,6 +522,9 @@ private slots:
         QCOMPARE(w->findChild<QStackedWidget *>("PageControl1")->currentIndex(), int(TForm1::HelpPage));
         QVERIFY(browser->source().isLocalFile());
         QCOMPARE(logTexts().last(), iact(178));
+        // The launcher was asked first: a desktop with a browser would have shown it there.
+        QCOMPARE(test::ReadBytes(bin + QStringLiteral("/asked")).trimmed(),
+                 browser->source().toLocalFile().toUtf8());
     }
 
     void logCanBeCopiedAndSaved()
