@@ -203,7 +203,7 @@ void WebUpdate::finishInfo(const Transfer &transfer, const NetTransferEnd &end)
     if (!ParseUpdateInfo(transfer.page, &parsed, &error, &fault)) {
         // Said in the user's language: a page too large is what a transfer cut short says.
         emit DownloadError(fault == UpdatePageFault::NoProductOrVersion
-                               ? iact(176) + QStringLiteral(" (") + iact(199) + QStringLiteral(")")
+                               ? iact(176) + QStringLiteral(" (") + iact(170) + QStringLiteral(")")
                                : iact(176));
         return;
     }
@@ -224,13 +224,13 @@ void WebUpdate::DownloadTheUpdate(const QString &targetFolder)
         return;
     }
     if (info_.sha256.isEmpty() || info_.size < 0 || info_.size > kMaxDownload) {
-        emit DownloadError(iact(176) + QStringLiteral(" (") + iact(198) + QStringLiteral(")"));
+        emit DownloadError(iact(176) + QStringLiteral(" (") + iact(169) + QStringLiteral(")"));
         return;
     }
     targetPath_ = QDir(targetFolder).filePath(ClientFileName());
     if (!uoOverwrite && QFile::exists(targetPath_)) {
         emit DownloadError(QLatin1Char('"') + QDir::toNativeSeparators(targetPath_) + QStringLiteral("\" ") +
-                           iact(197));
+                           iact(168));
         return;
     }
     target_ = new QSaveFile(targetPath_);
@@ -306,7 +306,7 @@ void WebUpdate::finishDownload(const Transfer &, const NetTransferEnd &end)
     opener_(installer, [this, installer](bool opened) {
         if (!opened) {
             // The file is good and stays: the user can start it from where it is.
-            emit DownloadError(iact(196) + QStringLiteral(" \"") + QDir::toNativeSeparators(installer) +
+            emit DownloadError(iact(167) + QStringLiteral(" \"") + QDir::toNativeSeparators(installer) +
                                QLatin1Char('"'));
             return;
         }

@@ -309,11 +309,11 @@ const SlotText kInteractionTexts[] = {
     {190, "already exists. Do you want to replace it?"},
     {191, "The project cannot be opened: its page size is not usable."},
     {192, "The project cannot be opened: its layered image (.psd) does not match the project."},
-    {195, "This video is too long to be used; the longest it may be is"},
-    {196, "The installer could not be opened. It was saved as"},
-    {197, "already exists"},
-    {198, "the update page gives no checksum and size for the download"},
-    {199, "the update page names no product or version"},
+    {166, "This video is too long to be used; the longest it may be is"},
+    {167, "The installer could not be opened. It was saved as"},
+    {168, "already exists"},
+    {169, "the update page gives no checksum and size for the download"},
+    {170, "the update page names no product or version"},
 };
 
 const SlotText kInformationTexts[] = {

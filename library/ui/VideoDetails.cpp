@@ -88,7 +88,7 @@ void VideoDetails::Apply(quint64 ticket, const QString &path, const VideoInfo &i
     auto *box = find<QAbstractButton>("CBUseVideo");
     // A box greyed out for length says why: on the box itself and in the log.
     const QString reason =
-        info.tooLong ? iact(195) + QStringLiteral(" ") + FormatVideoTime(std::numeric_limits<qint32>::max())
+        info.tooLong ? iact(166) + QStringLiteral(" ") + FormatVideoTime(std::numeric_limits<qint32>::max())
                      : QString();
     if (box) {
         box->setEnabled(info.usable);

@@ -245,7 +245,7 @@ private slots:
         updater.DownloadTheUpdate(dir_.path());
         QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 4000);
         const QString installer = dir_.filePath("unopened.run");
-        QCOMPARE(errors[0][0].toString(), iact(196) + QStringLiteral(" \"") + installer + QLatin1Char('"'));
+        QCOMPARE(errors[0][0].toString(), iact(167) + QStringLiteral(" \"") + installer + QLatin1Char('"'));
         QCOMPARE(test::ReadBytes(installer), payload_);
         QCOMPARE(terminate.count(), 0);
     }

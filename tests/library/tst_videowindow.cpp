@@ -217,7 +217,7 @@ private slots:
         auto w = start();
         QVERIFY(selectVideo(w.get(), QStringLiteral("long.mp4")));
         QVERIFY(!useVideo(w.get())->isEnabled());
-        const QString why = iact(195) + QStringLiteral(" 35:47");
+        const QString why = iact(166) + QStringLiteral(" 35:47");
         QCOMPARE(useVideo(w.get())->toolTip(), why);
         QCOMPARE(ActivityLog::instance().lines().last().mid(11), why);
 
