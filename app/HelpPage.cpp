@@ -128,9 +128,10 @@ void HelpPage::CopyLog()
 
 void HelpPage::SaveLogAs()
 {
+    // The dialog gives the pattern its own brackets: the filter names the kind only.
     const QString path = UserPrompts::instance().saveFile(intf(173), QStringLiteral("montavigo_log.txt"),
-                                                          QStringLiteral("Text files (*.txt)|*.txt"));
-    if (path.isEmpty())
+                                                          QStringLiteral("Text files|*.txt"));
+    if (path.isEmpty() || !MayOverwrite({path}, iact(190)))
         return;
     QString error;
     if (!WriteTextLines(path, logLines(false), &error)) {

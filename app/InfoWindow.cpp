@@ -198,8 +198,12 @@ void TForm2::StartDownload()
         updater_->DownloadTheUpdate(tempFolder_);
         return;
     }
-    const QString chosen = UserPrompts::instance().saveFile(
-        QString(), updater_->ClientFileName(), QStringLiteral("Executable files (*.exe)|*.exe"));
+    // Only the folder is chosen here: the filter shows files of the download's own kind.
+    const QString suffix = QFileInfo(updater_->ClientFileName()).suffix();
+    const QString filter = suffix.isEmpty()
+                               ? QStringLiteral("All files|*")
+                               : QStringLiteral("%1 files|*.%2|All files|*").arg(suffix.toUpper(), suffix);
+    const QString chosen = UserPrompts::instance().saveFile(QString(), updater_->ClientFileName(), filter);
     if (chosen.isEmpty())
         return;
     if (!MayOverwrite({QFileInfo(chosen).absolutePath() + QLatin1Char('/') + updater_->ClientFileName()},

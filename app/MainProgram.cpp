@@ -21,6 +21,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
@@ -71,7 +72,6 @@ QWidget *ScrollingPage(QWidget *page)
 // low for the buttons, comes beside it instead of over the right column.
 QWidget *ScrollingSidePanel(QFrame *panel)
 {
-    panel->setMinimumHeight(TForm1::SidePanelHeight);
     QScrollArea *area = ScrollArea(panel, QStringLiteral("SidePanelScroll"));
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setFixedWidth(panel->width());
@@ -109,17 +109,41 @@ void TForm1::buildSidePanel()
     for (int i = 0; i < 10; ++i) {
         auto *b = new SideButton(i, Panel1);
         b->setObjectName(QString::fromLatin1(kSideButtons[i].name));
-        b->move(kSideButtons[i].column * 100, 140 + (kSideButtons[i].row - 1) * 86);
         b->setImage(sideImage(i), i);
         connect(b, &QAbstractButton::clicked, this, &TForm1::SelectTab);
         sideButtons_[i] = b;
     }
 
-    auto *exit = new QPushButton(QStringLiteral("  Exit"), Panel1);
-    exit->setObjectName(QStringLiteral("ExitBtn"));
-    exit->setGeometry(40, 585, 105, 30);
-    exit->setIcon(QIcon(QStringLiteral(":/icons/exit.svg")));
-    connect(exit, &QPushButton::clicked, this, &TForm1::ExitApplication);
+    ExitBtn = new QPushButton(QStringLiteral("  Exit"), Panel1);
+    ExitBtn->setObjectName(QStringLiteral("ExitBtn"));
+    ExitBtn->resize(105, 30);
+    ExitBtn->setIcon(QIcon(QStringLiteral(":/icons/exit.svg")));
+    connect(ExitBtn, &QPushButton::clicked, this, &TForm1::ExitApplication);
+    LayOutSidePanel();
+}
+
+void TForm1::LayOutSidePanel()
+{
+    // The buttons sit under the mini viewer's place. A window too low for the
+    // whole panel gives that place to the buttons while the viewer is not in
+    // use, so Settings, Info and Exit stay in sight without scrolling.
+    constexpr int ViewerRoom = 140, CompactTop = 12;
+    const auto *keepShow = findChild<QAbstractButton *>(QStringLiteral("CBKeepShow"));
+    const auto *area = findChild<QScrollArea *>(QStringLiteral("SidePanelScroll"));
+    const bool viewerInUse = keepShow && keepShow->isChecked();
+    const bool low = area && area->height() < SidePanelHeight;
+    const int top = low && !viewerInUse ? CompactTop : ViewerRoom;
+    for (int i = 0; i < 10; ++i)
+        sideButtons_[i]->move(kSideButtons[i].column * 100, top + (kSideButtons[i].row - 1) * 86);
+    ExitBtn->move(40, top + 445);
+    Panel1->setMinimumHeight(SidePanelHeight - ViewerRoom + top);
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && watched->objectName() == QLatin1String("SidePanelScroll"))
+        LayOutSidePanel();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::buildWindow()
@@ -138,7 +162,9 @@ void TForm1::buildWindow()
     row->setSpacing(0);
 
     buildSidePanel();
-    row->addWidget(ScrollingSidePanel(Panel1));
+    QWidget *side = ScrollingSidePanel(Panel1);
+    side->installEventFilter(this);
+    row->addWidget(side);
 
     PageControl1 = new QStackedWidget;
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -177,17 +203,42 @@ void TForm1::buildWindow()
         connect(logBtn, &QAbstractButton::clicked, this, &TForm1::ShowLog);
 
     // Client area 1051 x 654 at 96 dpi; a larger window just gives the pages
-    // room. Smaller screens get a smaller window whose pages scroll.
-    const QSize client(Scaled(1051), Scaled(654));
+    // room. Smaller screens get a smaller window whose pages scroll. The size
+    // that fits the pages is taken once their texts are in (FitWindowToPages).
     setMinimumSize(Scaled(MinimumClientWidth), Scaled(MinimumClientHeight));
-    QSize size = client;
-    // Where the screen has room, no page starts out scrolled.
+    resize(QSize(Scaled(1051), Scaled(654)));
+}
+
+void TForm1::FitWindowToPages()
+{
+    // Where the screen has room, no page scrolls: the captions of the language
+    // shown decide how much each page needs. A window the user made larger stays.
+    QSize room(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+        room = screen->availableGeometry().size() - kFrameAllowance;
+    const QSize base = isVisible() ? size() : QSize(Scaled(1051), Scaled(654)).boundedTo(room);
+    const QWidget *side = findChild<QScrollArea *>(QStringLiteral("SidePanelScroll"));
+    const QSize around(side ? side->width() : Panel1->width(), StatusBar->sizeHint().height());
+    QSize need;
+    // A page not shown keeps the sizes its layouts had when last laid out (a hidden
+    // widget's layout waits for its show): forget them, so the captions now in count.
+    for (int i = 0; i < PageControl1->count(); ++i)
+        if (auto *area = qobject_cast<QScrollArea *>(PageControl1->widget(i))) {
+            QWidget *page = area->widget();
+            page->ensurePolished();
+            for (QWidget *w : page->findChildren<QWidget *>())
+                if (w->window() == this) // not a list's popup
+                    w->updateGeometry();
+            for (QLayout *l : page->findChildren<QLayout *>())
+                l->invalidate();
+        }
     for (int i = 0; i < PageControl1->count(); ++i)
         if (auto *area = qobject_cast<QScrollArea *>(PageControl1->widget(i)))
-            size = size.expandedTo(area->widget()->minimumSizeHint() + QSize(Panel1->width(), StatusBar->height()));
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size() - QSize(kFrameAllowance.width(), kFrameAllowance.height()));
-    resize(size.expandedTo(minimumSize()));
+            need = need.expandedTo(
+                area->widget()->minimumSizeHint().expandedTo(area->widget()->minimumSize()) + around);
+    const QSize wanted = base.expandedTo(need.boundedTo(room)).expandedTo(minimumSize());
+    if (wanted != size())
+        resize(wanted);
 }
 
 void TForm1::SelectTab()
@@ -220,6 +271,8 @@ void TForm1::SelectPage(int index)
 
 void TForm1::ShowHideViewer()
 {
+    // The buttons make room for the viewer, or take it back, at once.
+    LayOutSidePanel();
     // While the settings are read the box only takes its stored state; the
     // viewer first shows at the first switch to a page other than Home.
     if (!StartupDone)

@@ -20,6 +20,7 @@ class QFrame;
 class QStackedWidget;
 class QTimer;
 class QListWidget;
+class QPushButton;
 class QTranslator;
 
 namespace mtv {
@@ -52,7 +53,8 @@ public:
     // screen with a window frame, or 800 x 600, still shows all of it.
     static constexpr int MinimumClientWidth = 760;
     static constexpr int MinimumClientHeight = 480;
-    // Height the side panel's buttons and Exit need; below it the panel scrolls.
+    // Height the side panel's viewer, buttons and Exit need; a lower window
+    // moves the buttons up while the viewer is not in use (120 pixels less).
     static constexpr int SidePanelHeight = 625;
 
     // Page indexes of PageControl1.
@@ -77,9 +79,10 @@ public:
     int thumbImageIndex() const { return thumbImageIndex_; }
     WebUpdate *webUpdate() const { return mxWebUpdate; }
     void setInfoWindow(TForm2 *window) { infoWindow_ = window; }
-    // How help addresses reach the desktop (default: its open action);
-    // false means no launcher took it.
-    void setUrlOpener(std::function<bool(const QUrl &)> opener) { urlOpener_ = std::move(opener); }
+    // How help addresses reach the desktop (default: its opener, see
+    // DesktopOpen.h); the opener calls done(false) when no program took it.
+    using UrlOpener = std::function<void(const QUrl &url, std::function<void(bool opened)> done)>;
+    void setUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
     // Program entry, once the window exists: activates the stored skin and
     // recolours the window exactly as a live choice in StyleCombo does.
     void RestoreStoredSkin();
@@ -102,11 +105,15 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void buildWindow();
     void buildSidePanel();
+    void LayOutSidePanel();
+    // Grows the window, as far as the screen allows, until no page scrolls.
+    void FitWindowToPages();
     void FormCreate(TSplash *splash);
     void LoadStartupData();
     void FormActivate();
@@ -143,6 +150,7 @@ private:
     QFrame *Panel1 = nullptr;
     QFrame *Viewer = nullptr;
     std::array<SideButton *, 10> sideButtons_{};
+    QPushButton *ExitBtn = nullptr;
     QStackedWidget *PageControl1 = nullptr;
     StatusLine *StatusBar = nullptr;
     QTimer *SecondTimer = nullptr;
@@ -157,7 +165,7 @@ private:
     WebUpdate *mxWebUpdate = nullptr;
     TForm2 *infoWindow_ = nullptr;
     QUrl helpAddress_, homeAddress_;
-    std::function<bool(const QUrl &)> urlOpener_;
+    UrlOpener urlOpener_;
     QTranslator *qtTranslator_ = nullptr;
 };
 

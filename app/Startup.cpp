@@ -2,6 +2,7 @@
 
 #include "app/MainProgram.h"
 
+#include "app/DesktopOpen.h"
 #include "app/InfoWindow.h"
 #include "app/SideButton.h"
 #include "app/Skins.h"
@@ -34,7 +35,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -152,13 +152,16 @@ void TForm1::FormCreate(TSplash *splash)
     LogActivity(iact(1) + QStringLiteral(": ") + QLocale::system().toString(QDate::currentDate(), QStringLiteral("d MMMM yyyy")));
     LogActivity(iact(2) + QStringLiteral(": ") + ProgramVersion);
 
-    PageControl1->setCurrentIndex(HomePage);
+    // Through the page switch, so the Home button shows its selected image from the start.
+    SelectPage(HomePage);
     if (auto *version = findChild<QLabel *>(QStringLiteral("Label17")))
         version->setText(iact(2) + QStringLiteral(": ") + ProgramVersion + QStringLiteral(" (64 bit)"));
 
     ConfigureWeb();
 
     LoadStartupData();
+    // Now that the captions are in the chosen language and the lists are filled.
+    FitWindowToPages();
 
     if (splash)
         splash->stop();
@@ -351,7 +354,7 @@ void TForm1::ShowHelp()
     const QUrl address = home ? homeAddress_ : helpAddress_;
     auto *builtIn = findChild<QAbstractButton *>(QStringLiteral("CBHelp"));
     auto *browser = findChild<QTextBrowser *>(QStringLiteral("WebBrowser"));
-    const auto showBuiltIn = [&] {
+    const auto showBuiltIn = [this, browser, address] {
         browser->setSource(address);
         if (LogListBox)
             LogListBox->hide();
@@ -361,13 +364,18 @@ void TForm1::ShowHelp()
         showBuiltIn();
         return;
     }
-    const bool opened = urlOpener_ ? urlOpener_(address) : QDesktopServices::openUrl(address);
-    if (opened || !browser)
-        return;
-    // No desktop launcher took the address: the built-in browser shows it.
-    LogActivity(iact(178));
-    SelectPage(HelpPage);
-    showBuiltIn();
+    const auto answered = [this, browser, showBuiltIn](bool opened) {
+        if (opened || !browser)
+            return;
+        // No program took the address (or the launcher failed): the built-in browser shows it.
+        LogActivity(iact(178));
+        SelectPage(HelpPage);
+        showBuiltIn();
+    };
+    if (urlOpener_)
+        urlOpener_(address, answered);
+    else
+        OpenWithDesktop(address, this, answered);
 }
 
 void TForm1::TerminateNow()
@@ -485,6 +493,7 @@ void TForm1::ChangeLanguage()
     // The status panels written from texts follow the new language at once.
     ShowImageCount();
     ShowDateTime();
+    FitWindowToPages();
 }
 
 void TForm1::ShowImageCount()

@@ -1,12 +1,12 @@
 #include "app/WebUpdate.h"
 
+#include "app/DesktopOpen.h"
 #include "app/NetPluginApi.h"
 #include "common/ProgramPlugin.h"
 #include "common/TextFile.h"
 #include "settings/LanguageIO.h"
 
 #include <QCryptographicHash>
-#include <QDesktopServices>
 #include <QDir>
 #include <QSaveFile>
 
@@ -102,7 +102,9 @@ struct WebUpdate::Transfer {
 
 WebUpdate::WebUpdate(QObject *parent) : QObject(parent)
 {
-    opener_ = [](const QString &path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    opener_ = [this](const QString &path, std::function<void(bool)> done) {
+        OpenWithDesktop(QUrl::fromLocalFile(path), this, std::move(done));
+    };
 }
 
 WebUpdate::~WebUpdate()
@@ -197,8 +199,12 @@ void WebUpdate::finishInfo(const Transfer &transfer, const NetTransferEnd &end)
         return;
     }
     UpdateInfo parsed;
-    if (!ParseUpdateInfo(transfer.page, &parsed, &error)) {
-        emit DownloadError(iact(176) + QStringLiteral(" (") + error + QStringLiteral(")"));
+    UpdatePageFault fault = UpdatePageFault::None;
+    if (!ParseUpdateInfo(transfer.page, &parsed, &error, &fault)) {
+        // Said in the user's language: a page too large is what a transfer cut short says.
+        emit DownloadError(fault == UpdatePageFault::NoProductOrVersion
+                               ? iact(176) + QStringLiteral(" (") + iact(170) + QStringLiteral(")")
+                               : iact(176));
         return;
     }
     info_ = parsed;
@@ -218,12 +224,13 @@ void WebUpdate::DownloadTheUpdate(const QString &targetFolder)
         return;
     }
     if (info_.sha256.isEmpty() || info_.size < 0 || info_.size > kMaxDownload) {
-        emit DownloadError(iact(176) + QStringLiteral(" (no checksum and size for the download)"));
+        emit DownloadError(iact(176) + QStringLiteral(" (") + iact(169) + QStringLiteral(")"));
         return;
     }
     targetPath_ = QDir(targetFolder).filePath(ClientFileName());
     if (!uoOverwrite && QFile::exists(targetPath_)) {
-        emit DownloadError(QStringLiteral("%1 exists already").arg(targetPath_));
+        emit DownloadError(QLatin1Char('"') + QDir::toNativeSeparators(targetPath_) + QStringLiteral("\" ") +
+                           iact(168));
         return;
     }
     target_ = new QSaveFile(targetPath_);
@@ -293,8 +300,19 @@ void WebUpdate::finishDownload(const Transfer &, const NetTransferEnd &end)
         return;
     }
     emit AfterDownload(targetPath_);
-    if (uoRunUpdate && opener_ && opener_(targetPath_) && uoTerminate)
-        emit TerminateRequested();
+    if (!uoRunUpdate || !opener_)
+        return;
+    const QString installer = targetPath_;
+    opener_(installer, [this, installer](bool opened) {
+        if (!opened) {
+            // The file is good and stays: the user can start it from where it is.
+            emit DownloadError(iact(167) + QStringLiteral(" \"") + QDir::toNativeSeparators(installer) +
+                               QLatin1Char('"'));
+            return;
+        }
+        if (uoTerminate)
+            emit TerminateRequested();
+    });
 }
 
 } // namespace mtv

@@ -35,8 +35,10 @@ public:
     QString ownVersion() const { return ownVersion_; }
     // Plain http to 127.0.0.1 / ::1 only; tests use it for a local server.
     void setAllowLoopbackHttp(bool allow) { allowLoopbackHttp_ = allow; }
-    // How a verified download is opened (default: the desktop's open action).
-    void setOpener(std::function<bool(const QString &)> opener) { opener_ = std::move(opener); }
+    // How a verified download is opened (default: the desktop's opener, see
+    // DesktopOpen.h); the opener calls done(false) when no program took it.
+    using Opener = std::function<void(const QString &path, std::function<void(bool opened)> done)>;
+    void setOpener(Opener opener) { opener_ = std::move(opener); }
     void setTimeoutMs(int ms) { timeoutMs_ = ms; }
 
     bool uoRunUpdate = false;
@@ -85,7 +87,7 @@ private:
     UpdateInfo info_;
     bool allowLoopbackHttp_ = false;
     int timeoutMs_ = 15000;
-    std::function<bool(const QString &)> opener_;
+    Opener opener_;
     QSaveFile *target_ = nullptr;
     QCryptographicHash *hash_ = nullptr;
     qint64 received_ = 0;

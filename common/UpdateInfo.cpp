@@ -6,16 +6,20 @@
 
 namespace mtv {
 
-bool ParseUpdateInfo(const QByteArray &page, UpdateInfo *info, QString *error)
+bool ParseUpdateInfo(const QByteArray &page, UpdateInfo *info, QString *error, UpdatePageFault *fault)
 {
     *info = UpdateInfo();
-    auto fail = [error](const QString &why) {
+    if (fault)
+        *fault = UpdatePageFault::None;
+    auto fail = [error, fault](UpdatePageFault kind, const QString &why) {
         if (error)
             *error = why;
+        if (fault)
+            *fault = kind;
         return false;
     };
     if (page.size() > 64 * 1024)
-        return fail(QStringLiteral("the update page is too large"));
+        return fail(UpdatePageFault::TooLarge, QStringLiteral("the update page is too large"));
     for (const QString &raw : SplitLines(DecodeText(page))) {
         const qsizetype eq = raw.indexOf(QLatin1Char('='));
         if (eq <= 0)
@@ -54,7 +58,8 @@ bool ParseUpdateInfo(const QByteArray &page, UpdateInfo *info, QString *error)
         }
     }
     if (info->product.isEmpty() || info->version.isEmpty())
-        return fail(QStringLiteral("the update page names no product or version"));
+        return fail(UpdatePageFault::NoProductOrVersion,
+                    QStringLiteral("the update page names no product or version"));
     return true;
 }
 

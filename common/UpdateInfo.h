@@ -22,9 +22,13 @@ struct UpdateInfo {
     qint64 size = -1;      // mxSize in bytes
 };
 
-// Parses a page. False (with *error) when it lacks the product or the
-// version, or is too large to be a page of ours (64 KiB).
-bool ParseUpdateInfo(const QByteArray &page, UpdateInfo *info, QString *error = nullptr);
+// Why a page was refused, for callers that word it in the user's language.
+enum class UpdatePageFault { None, TooLarge, NoProductOrVersion };
+
+// Parses a page. False (with *error, and *fault) when it lacks the product or
+// the version, or is too large to be a page of ours (64 KiB).
+bool ParseUpdateInfo(const QByteArray &page, UpdateInfo *info, QString *error = nullptr,
+                     UpdatePageFault *fault = nullptr);
 
 // Compares dotted versions numerically: <0, 0, >0. Missing parts count as 0;
 // a part that is not a number compares as 0.

@@ -334,6 +334,7 @@ VideoInfo ReadVideoInfo(VideoDecoder &decoder, const QString &path, const VideoL
         duration = fileDuration;
     // The duration is kept in 32 bits; a longer video is not usable.
     info.durationUs = (duration > 0 && duration < 2147483648LL) ? qint32(duration) : 0;
+    info.tooLong = duration >= 2147483648LL;
     const int first = decoder.firstVideoStream();
     if (first >= 0) {
         const VideoStreamInfo s = decoder.stream(first);

@@ -74,6 +74,7 @@ private:
 
 struct VideoInfo {
     bool usable = false;
+    bool tooLong = false;   // longer than the 32-bit microsecond duration can hold
     qint32 durationUs = 0;  // 32-bit, as the duration line and the frame times use it
     qint32 frameCount = 0;
     double frameRate = 0;   // of the first video stream, as the frame count takes it

@@ -1,10 +1,11 @@
 #include "layout/ui/LayoutPage.h"
 
+#include "common/Functions.h"
 #include "common/ui/Controls.h"
+#include "common/ui/FlowRow.h"
 #include "common/ui/GlyphIcon.h"
 #include "common/ui/PageTitle.h"
 #include "common/ui/ThumbnailList.h"
-#include "common/Functions.h"
 #include "layout/ui/LayerCanvas.h"
 #include "settings/LanguageIO.h"
 
@@ -56,6 +57,16 @@ QWidget *GallerySheet(const QString &name, QListView *gallery, QTabWidget *tabs,
     return sheet;
 }
 
+// Controls that stay side by side when a row wraps.
+QWidget *Group(std::initializer_list<QWidget *> widgets, int spacing, QWidget *parent)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(spacing);
+    for (QWidget *w : widgets)
+        row->addWidget(w);
+    return MakeColumn(row, parent);
+}
+
 } // namespace
 
 LayoutPage::LayoutPage(QWidget *parent) : QWidget(parent)
@@ -87,50 +98,43 @@ LayoutPage::LayoutPage(QWidget *parent) : QWidget(parent)
     follow->setChecked(true);
     MakeButtonGroup(this, {follow, multiple});
 
-    auto *options = new QHBoxLayout;
-    options->setSpacing(8);
-    options->addWidget(paperLabel);
-    options->addWidget(paper);
-    options->addSpacing(10);
-    options->addWidget(land);
-    options->addWidget(port);
-    options->addStretch(1);
+    // Rows that wrap instead of widening the page (small screens, long captions).
+    auto *options = new FlowRow(18);
+    options->addWidget(Group({paperLabel, paper}, 8, this));
+    options->addWidget(Group({land, port}, 8, this));
 
     // The page panel: the design view sits inside it with the margins the page fitting leaves free.
     QFrame *pagePanel = MakePanel(QStringLiteral("Panel27"), this);
     auto *view = new LayerCanvas(pagePanel);
     view->setObjectName(QStringLiteral("LayOutView"));
-    view->setMinimumSize(160, 120);
+    // Wide enough to design on when the rows around it wrap on a small screen, and
+    // narrow enough that the page with its galleries fits a 1024-pixel screen.
+    view->setMinimumSize(300, 120);
     auto *panelLayout = new QVBoxLayout(pagePanel);
     // The page fitting leaves exactly these margins free around the view.
     const int fw = pagePanel->frameWidth();
     panelLayout->setContentsMargins(Scaled(12) - fw, Scaled(16) - fw, Scaled(12) - fw, Scaled(16) - fw);
     panelLayout->addWidget(view);
 
-    // Layer edit and rotate buttons under the page.
-    auto *edit = new QHBoxLayout;
-    edit->setSpacing(2);
+    // Layer edit and rotate buttons under the page, in three groups.
+    auto *edit = new FlowRow(10);
     edit->addWidget(
-        EditButton(QStringLiteral("FillOutBtn"), Glyph::FillOut, QStringLiteral("Fill out"), this));
-    edit->addWidget(EditButton(QStringLiteral("MoveUpBtn"), Glyph::MoveUp, QStringLiteral("Move up"), this));
+        Group({EditButton(QStringLiteral("FillOutBtn"), Glyph::FillOut, QStringLiteral("Fill out"), this),
+               EditButton(QStringLiteral("MoveUpBtn"), Glyph::MoveUp, QStringLiteral("Move up"), this),
+               EditButton(QStringLiteral("MoveDownBtn"), Glyph::MoveDown, QStringLiteral("Move down"), this),
+               EditButton(QStringLiteral("DelLayerBtn"), Glyph::Delete, QStringLiteral("Remove"), this),
+               EditButton(QStringLiteral("DelAllBtn"), Glyph::DeleteAll, QStringLiteral("Remove all"), this)},
+              2, this));
     edit->addWidget(
-        EditButton(QStringLiteral("MoveDownBtn"), Glyph::MoveDown, QStringLiteral("Move down"), this));
-    edit->addWidget(EditButton(QStringLiteral("DelLayerBtn"), Glyph::Delete, QStringLiteral("Remove"), this));
-    edit->addWidget(
-        EditButton(QStringLiteral("DelAllBtn"), Glyph::DeleteAll, QStringLiteral("Remove all"), this));
-    edit->addSpacing(8);
-    edit->addWidget(EditButton(QStringLiteral("LayoutUndoBtn"), Glyph::Undo, info(185).trimmed(), this));
-    edit->addWidget(EditButton(QStringLiteral("LayoutRedoBtn"), Glyph::Redo, info(186).trimmed(), this));
-    edit->addSpacing(8);
-    edit->addWidget(
-        EditButton(QStringLiteral("RotLeftBtn"), Glyph::RotateLeft, QStringLiteral("Rotate left"), this));
-    edit->addWidget(
-        EditButton(QStringLiteral("RotRightBtn"), Glyph::RotateRight, QStringLiteral("Rotate right"), this));
-    edit->addWidget(
-        EditButton(QStringLiteral("FlipHorBtn"), Glyph::FlipHor, QStringLiteral("Flip horizontally"), this));
-    edit->addWidget(
-        EditButton(QStringLiteral("FlipVerBtn"), Glyph::FlipVer, QStringLiteral("Flip vertically"), this));
-    edit->addStretch(1);
+        Group({EditButton(QStringLiteral("LayoutUndoBtn"), Glyph::Undo, info(185).trimmed(), this),
+               EditButton(QStringLiteral("LayoutRedoBtn"), Glyph::Redo, info(186).trimmed(), this)},
+              2, this));
+    edit->addWidget(Group(
+        {EditButton(QStringLiteral("RotLeftBtn"), Glyph::RotateLeft, QStringLiteral("Rotate left"), this),
+         EditButton(QStringLiteral("RotRightBtn"), Glyph::RotateRight, QStringLiteral("Rotate right"), this),
+         EditButton(QStringLiteral("FlipHorBtn"), Glyph::FlipHor, QStringLiteral("Flip horizontally"), this),
+         EditButton(QStringLiteral("FlipVerBtn"), Glyph::FlipVer, QStringLiteral("Flip vertically"), this)},
+        2, this));
 
     auto *left = new QVBoxLayout;
     left->setSpacing(8);

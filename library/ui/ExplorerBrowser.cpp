@@ -184,16 +184,20 @@ ExplorerBrowser::ExplorerBrowser(QTreeView *tree, QTreeView *details, QListView 
     stack_->setCurrentWidget(details_);
 
     // Rows arriving above the current folder push it down: keep it in view
-    // while the folders on its way are being read.
+    // while the folders on its way are being read, until the user takes over.
     connect(folders_, &QFileSystemModel::directoryLoaded, this, [this](const QString &loaded) {
-        if (path_.startsWith(WithSeparator(loaded)) || WithSeparator(loaded) == path_)
+        if (followPath_ && (path_.startsWith(WithSeparator(loaded)) || WithSeparator(loaded) == path_))
             scrollTreeToPath();
     });
     tree_->installEventFilter(this);
+    tree_->viewport()->installEventFilter(this);
+    // Wheel, scroll bar drag, arrows and pages all come through the bars' actions.
+    for (QScrollBar *bar : {tree_->verticalScrollBar(), tree_->horizontalScrollBar()})
+        connect(bar, &QAbstractSlider::actionTriggered, this, [this] { followPath_ = false; });
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &i) {
                 if (i.isValid())
-                    setPath(folders_->filePath(i));
+                    showFolder(folders_->filePath(i), true, FromTree);
             });
     auto open = [this](const QModelIndex &i) {
         if (files_->isDir(i))
@@ -214,8 +218,15 @@ void ExplorerBrowser::scrollTreeToPath()
 
 bool ExplorerBrowser::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == tree_ && event->type() == QEvent::Show)
-        QTimer::singleShot(0, this, &ExplorerBrowser::scrollTreeToPath);
+    if (watched == tree_ && event->type() == QEvent::Show && followPath_)
+        QTimer::singleShot(0, this, [this] {
+            if (followPath_)
+                scrollTreeToPath();
+        });
+    // A click or a key in the tree: the user is there, the tree stays where it is.
+    if ((watched == tree_->viewport() && event->type() == QEvent::MouseButtonPress) ||
+        (watched == tree_ && event->type() == QEvent::KeyPress))
+        followPath_ = false;
     // The column headers come from Qt's translations: ask the views to read them again.
     if (watched == tree_ && event->type() == QEvent::LanguageChange)
         emit files_->headerDataChanged(Qt::Horizontal, 0, files_->columnCount() - 1);
@@ -229,10 +240,10 @@ QString ExplorerBrowser::path() const
 
 void ExplorerBrowser::setPath(const QString &folder)
 {
-    showFolder(folder, true);
+    showFolder(folder, true, FromOutside);
 }
 
-void ExplorerBrowser::showFolder(const QString &folder, bool announce)
+void ExplorerBrowser::showFolder(const QString &folder, bool announce, Origin origin)
 {
     if (folder.isEmpty())
         return;
@@ -246,12 +257,16 @@ void ExplorerBrowser::showFolder(const QString &folder, bool announce)
     thumbs_->setRootIndex(root);
     details_->selectionModel()->clearSelection();
 
+    // A folder chosen in the tree is where the user looks; one chosen elsewhere
+    // is brought into view, and kept there while the tree reads its way to it.
+    followPath_ = origin == FromOutside;
     const QModelIndex inTree = folders_->index(path_);
-    if (inTree.isValid()) {
+    if (inTree.isValid() && origin == FromOutside) {
         const QSignalBlocker block(tree_->selectionModel());
         tree_->setCurrentIndex(inTree);
     }
-    scrollTreeToPath();
+    if (followPath_)
+        scrollTreeToPath();
     if (announce)
         emit pathChanged(path_);
 }
@@ -260,7 +275,7 @@ void ExplorerBrowser::refresh()
 {
     const QString current = path_;
     path_.clear();
-    showFolder(current, false);
+    showFolder(current, false, FromOutside);
 }
 
 QStringList ExplorerBrowser::items() const

@@ -52,7 +52,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void showFolder(const QString &folder, bool announce);
+    enum Origin { FromOutside, FromTree };
+    void showFolder(const QString &folder, bool announce, Origin origin);
     // Brings the current folder's row of the tree into view (the tree fills
     // in its rows in the background, which moves it after the first scroll).
     void scrollTreeToPath();
@@ -65,6 +66,9 @@ private:
     QFileSystemModel *files_;
     ExplorerThumbDelegate *thumbDelegate_;
     QString path_;
+    // The tree follows the current folder while its rows load, from a change made
+    // outside the tree until the user scrolls, clicks or types in it.
+    bool followPath_ = false;
 };
 
 } // namespace mtv

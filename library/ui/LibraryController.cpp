@@ -155,8 +155,10 @@ LibraryController::LibraryController(QWidget *root, LibraryState &state, Folders
         connect(b, &QAbstractButton::clicked, this, &LibraryController::RemoveLibrary);
     if (auto *s = find<QAbstractSlider>("LibThumbSize"))
         connect(s, &QAbstractSlider::valueChanged, this, &LibraryController::ThumbSizeChange);
+    // A choice from the list opens, even of the entry shown: the box shows the first
+    // library from the start without opening it. Code that changes the entry opens nothing.
     if (libraries_)
-        connect(libraries_, &QComboBox::currentIndexChanged, this, &LibraryController::CBLibrariesChange);
+        connect(libraries_, &QComboBox::activated, this, &LibraryController::CBLibrariesChange);
     if (auto *a = root_->findChild<QAction *>(QStringLiteral("Deleteimg1")))
         connect(a, &QAction::triggered, this, &LibraryController::DeleteImage);
     video_ = new VideoDetails(root_, state_, [this] { return library_->count(); }, this);
@@ -399,13 +401,22 @@ void LibraryController::ExplorerBrowserPathChanged()
         return;
     folders_.PictureFolder = explorer_->path();
     const QStringList items = explorerItems(true);
-    // Sub-folders are listed too, but they are not pictures.
-    qsizetype firstFile = 0;
-    while (firstFile < items.size() && QFileInfo(items[firstFile]).isDir())
-        ++firstFile;
-    setLabel("Label4", QStringLiteral("%1 %2").arg(items.size() - firstFile).arg(iact(65)));
-    if (firstFile < items.size())
-        emit previewRequested(items[firstFile], int(firstFile));
+    // Sub-folders are listed too, but they are not pictures, and neither is a file
+    // whose name matches but whose content no picture reader takes (judged from its
+    // header, as every load judges it). Videos count as the sources they are.
+    int pictures = 0;
+    int firstPicture = -1;
+    for (int i = 0; i < items.size(); ++i) {
+        const QString &item = items[i];
+        if (QFileInfo(item).isDir() || !(IsVideoPath(item) || IsDecodablePicture(item)))
+            continue;
+        ++pictures;
+        if (firstPicture < 0)
+            firstPicture = i;
+    }
+    setLabel("Label4", QStringLiteral("%1 %2").arg(pictures).arg(iact(65)));
+    if (firstPicture >= 0)
+        emit previewRequested(items[firstPicture], firstPicture);
 }
 
 void LibraryController::ExplorerBrowserSelectionChanged()

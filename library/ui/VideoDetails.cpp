@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <limits>
 
 namespace mtv {
 
@@ -85,8 +86,16 @@ void VideoDetails::Apply(quint64 ticket, const QString &path, const VideoInfo &i
         if (auto *w = find<QWidget>(name))
             w->show();
     auto *box = find<QAbstractButton>("CBUseVideo");
-    if (box)
+    // A box greyed out for length says why: on the box itself and in the log.
+    const QString reason =
+        info.tooLong ? iact(166) + QStringLiteral(" ") + FormatVideoTime(std::numeric_limits<qint32>::max())
+                     : QString();
+    if (box) {
         box->setEnabled(info.usable);
+        box->setToolTip(reason);
+    }
+    if (!reason.isEmpty())
+        LogActivity(reason);
     if (info.usable) {
         emit statusText(frames);
         SetFramesAsImages();
@@ -106,6 +115,7 @@ void VideoDetails::ClearVideo()
     if (auto *box = find<QAbstractButton>("CBUseVideo")) {
         box->setChecked(false);
         box->setEnabled(true);
+        box->setToolTip(QString());
     }
 }
 

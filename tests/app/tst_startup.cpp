@@ -2,6 +2,7 @@
 // main window, run against temporary data, temp and program folders.
 
 #include "../support/FakePrompts.h"
+#include "../support/TestFiles.h"
 
 #include "app/HelpPage.h"
 #include "app/MainProgram.h"
@@ -27,6 +28,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -484,9 +486,9 @@ private slots:
         auto w = start();
         w->findChild<QCheckBox *>("CBHelp")->setChecked(false);
         QList<QUrl> offered;
-        w->setUrlOpener([&](const QUrl &url) {
+        w->setUrlOpener([&](const QUrl &url, std::function<void(bool)> done) {
             offered << url;
-            return false;
+            done(false);
         });
         w->findChild<QAbstractButton *>("HelpToolBtn")->click();
         QCOMPARE(offered.size(), 1);
@@ -495,6 +497,34 @@ private slots:
         QVERIFY(browser->isVisibleTo(w.get()) || !browser->isHidden());
         QCOMPARE(browser->source(), offered[0]);
         QCOMPARE(logTexts().last(), iact(178));
+    }
+
+    // The launcher is there but finds no browser (xdg-open exits 3): the help
+    // shows in the built-in browser all the same.
+    void webHelpWithAFailingLauncherShowsTheBuiltInBrowser()
+    {
+        const QString bin = root_->filePath(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(bin));
+        QFile launcher(bin + QStringLiteral("/xdg-open"));
+        QVERIFY(launcher.open(QIODevice::WriteOnly));
+        launcher.write("#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/asked\"\nexit 3\n");
+        launcher.close();
+        launcher.setPermissions(launcher.permissions() | QFile::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.toUtf8() + ':' + path);
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+
+        auto w = start();
+        w->findChild<QCheckBox *>("CBHelp")->setChecked(false);
+        auto *browser = w->findChild<QTextBrowser *>("WebBrowser");
+        w->findChild<QAbstractButton *>("HelpToolBtn")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!browser->isHidden(), 3000);
+        QCOMPARE(w->findChild<QStackedWidget *>("PageControl1")->currentIndex(), int(TForm1::HelpPage));
+        QVERIFY(browser->source().isLocalFile());
+        QCOMPARE(logTexts().last(), iact(178));
+        // The launcher was asked first: a desktop with a browser would have shown it there.
+        QCOMPARE(test::ReadBytes(bin + QStringLiteral("/asked")).trimmed(),
+                 browser->source().toLocalFile().toUtf8());
     }
 
     void logCanBeCopiedAndSaved()
@@ -530,13 +560,43 @@ private slots:
         QVERIFY(log->count() > all.size());
     }
 
+    // Saving the log over a file asks first, with the question every save asks.
+    void savingTheLogOverAFileAsksFirst()
+    {
+        auto w = start();
+        auto *page = w->findChild<HelpPage *>();
+        const QString saved = tempDir() + QStringLiteral("report.txt");
+        QVERIFY(WriteTextLines(saved, {QStringLiteral("kept")}, nullptr));
+        const QByteArray before = test::ReadBytes(saved);
+
+        prompts_->texts = {saved};
+        prompts_->answers = {Answer::No};
+        page->SaveLogAs();
+        QCOMPARE(prompts_->asked.size(), 2);
+        QCOMPARE(prompts_->asked[0].kind, QStringLiteral("save"));
+        // The dialog adds the pattern in brackets itself: the filter names the kind once.
+        QCOMPARE(ToQtFilter(prompts_->asked[0].filter), QStringLiteral("Text files (*.txt)"));
+        QCOMPARE(prompts_->asked[1].kind, QStringLiteral("question"));
+        QCOMPARE(prompts_->asked[1].text,
+                 JoinLines({QLatin1Char('"') + saved + QLatin1Char('"'), iact(190)}));
+        QCOMPARE(test::ReadBytes(saved), before);
+
+        prompts_->texts = {saved};
+        prompts_->answers = {Answer::Yes};
+        page->SaveLogAs();
+        QString text, error;
+        QVERIFY(ReadTextFile(saved, &text, &error));
+        QVERIFY(!text.contains(QStringLiteral("kept")));
+        QCOMPARE(SplitLines(text).first(), w->findChild<QListWidget *>("LogListBox")->item(0)->text());
+    }
+
     void pageButtonsSwitchPagesAndImages()
     {
         auto w = start();
         auto *stack = w->findChild<QStackedWidget *>("PageControl1");
         auto *settingsBtn = w->findChild<SideButton *>("SettingsBtn");
         auto *homeBtn = w->findChild<SideButton *>("Home2Btn");
-        QCOMPARE(homeBtn->imageIndex(), 8); // nothing shows selected at start
+        QCOMPARE(homeBtn->imageIndex(), 18); // the Home page shows at start: its button glows
         settingsBtn->click();
         QCOMPARE(stack->currentIndex(), int(TForm1::SettingsPage));
         QCOMPARE(settingsBtn->imageIndex(), 17);

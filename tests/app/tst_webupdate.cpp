@@ -1,11 +1,13 @@
 // The update check against a small HTTP server on 127.0.0.1 run by the test.
 
 #include "../support/FakePrompts.h"
+#include "../support/TestFiles.h"
 
 #include "app/InfoWindow.h"
 #include "app/WebUpdate.h"
 #include "common/ActivityLog.h"
 #include "common/UpdateInfo.h"
+#include "settings/LanguageIO.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -83,9 +85,9 @@ class TestWebUpdate : public QObject {
             updater.setOwnVersion(QStringLiteral("3.0.6.4"));
             updater.setAllowLoopbackHttp(true);
             updater.setTimeoutMs(800);
-            updater.setOpener([this](const QString &p) {
+            updater.setOpener([this](const QString &p, std::function<void(bool)> done) {
                 opened << p;
-                return true;
+                done(true);
             });
         }
         QString label(const char *name) { return window.findChild<QLabel *>(name)->text(); }
@@ -164,15 +166,18 @@ private slots:
 
     void cancelledSaveDownloadsNothing()
     {
-        http_.bodies["/new.txt"] = Page("3.1.0.0", http_.url("/setup.exe"), payload_, "cancel.exe");
+        // A Linux download: the save dialog offers files of its kind, not Windows programs.
+        http_.bodies["/new.txt"] = Page("3.1.0.0", http_.url("/setup.exe"), payload_, "cancel.deb");
         Rig rig(dir_.path());
         rig.updater.setInfoUrl(http_.url("/new.txt"));
         rig.window.ShowWebUpdate();
         QTRY_VERIFY(rig.window.findChild<QPushButton *>("DownBtn")->isEnabled());
         prompts_->answers = {Answer::No};
         rig.window.DownBtnClick(); // the save dialog is cancelled (no planned text)
+        QCOMPARE(prompts_->asked.last().kind, QStringLiteral("save"));
+        QCOMPARE(prompts_->asked.last().filter, QStringLiteral("DEB files|*.deb|All files|*"));
         QTest::qWait(200);
-        QVERIFY(QDir(dir_.path()).entryList({"cancel.exe"}).isEmpty());
+        QVERIFY(QDir(dir_.path()).entryList({"cancel.deb"}).isEmpty());
         QVERIFY(rig.window.isVisible());
     }
 
@@ -208,6 +213,85 @@ private slots:
         rig.window.DownBtnClick();
         QTRY_COMPARE(terminate.count(), 1);
         QCOMPARE(rig.opened, QStringList{dir_.filePath("install.exe")});
+    }
+
+    // A verified installer that no program opens (xdg-open exits 3): the user is
+    // told where the file is, and the program stays.
+    void installerThatCannotBeOpenedSaysWhereItIs()
+    {
+        QTemporaryDir bin;
+        QFile launcher(bin.filePath("xdg-open"));
+        QVERIFY(launcher.open(QIODevice::WriteOnly));
+        launcher.write("#!/bin/sh\nexit 3\n");
+        launcher.close();
+        launcher.setPermissions(launcher.permissions() | QFile::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8() + ':' + path);
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+
+        http_.bodies["/setup.run"] = payload_;
+        http_.bodies["/unopened.txt"] = Page("3.2.0.0", http_.url("/setup.run"), payload_, "unopened.run");
+        WebUpdate updater; // with the program's own opener
+        updater.setOwnVersion(QStringLiteral("3.0.6.4"));
+        updater.setAllowLoopbackHttp(true);
+        updater.setTimeoutMs(800);
+        updater.setInfoUrl(http_.url("/unopened.txt"));
+        QSignalSpy info(&updater, &WebUpdate::UpdateAvailable);
+        QSignalSpy errors(&updater, &WebUpdate::DownloadError);
+        QSignalSpy terminate(&updater, &WebUpdate::TerminateRequested);
+        updater.CheckForAnUpdate();
+        QTRY_COMPARE(info.count(), 1);
+        updater.uoRunUpdate = updater.uoTerminate = true;
+        updater.DownloadTheUpdate(dir_.path());
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 4000);
+        const QString installer = dir_.filePath("unopened.run");
+        QCOMPARE(errors[0][0].toString(), iact(167) + QStringLiteral(" \"") + installer + QLatin1Char('"'));
+        QCOMPARE(test::ReadBytes(installer), payload_);
+        QCOMPARE(terminate.count(), 0);
+    }
+
+    // The reasons a page or a download is refused come in the user's language.
+    void refusalsSpeakTheUsersLanguage()
+    {
+        CurrentLanguage() = ReadLanguageFile(QStringLiteral(MTV_SOURCE_DIR "/Languages/Deutsch.lan"));
+        const auto english =
+            qScopeGuard([] { CurrentLanguage() = LanguageFromLines(DefaultLanguageLines()); });
+        http_.bodies["/nameless.txt"] = "mxDownload=https://example.org/x.run\r\n";
+        http_.bodies["/unchecked.txt"] =
+            "mxProduct=Montavigo\r\nmxVersion=3.3\r\nmxDownload=https://example.org/x.run\r\n"
+            "mxClientSideName=x.run\r\n";
+        WebUpdate updater;
+        updater.setAllowLoopbackHttp(true);
+        updater.setTimeoutMs(800);
+        QSignalSpy errors(&updater, &WebUpdate::DownloadError);
+        updater.setInfoUrl(http_.url("/nameless.txt"));
+        updater.CheckForAnUpdate();
+        QTRY_COMPARE(errors.count(), 1);
+        QCOMPARE(errors[0][0].toString(),
+                 QStringLiteral("Die Seite mit den Versionsangaben ist unbrauchbar "
+                                "(die Versionsseite nennt kein Produkt und keine Version)"));
+
+        updater.setInfoUrl(http_.url("/unchecked.txt"));
+        QSignalSpy found(&updater, &WebUpdate::AfterGetInfo);
+        updater.CheckForAnUpdate();
+        QTRY_COMPARE(found.count(), 1);
+        updater.DownloadTheUpdate(dir_.path());
+        QCOMPARE(errors.count(), 2);
+        QCOMPARE(errors[1][0].toString(),
+                 QStringLiteral("Die Seite mit den Versionsangaben ist unbrauchbar "
+                                "(die Versionsseite nennt keine Prüfsumme und Größe für den Download)"));
+
+        http_.bodies["/there.txt"] = Page("3.3", http_.url("/setup.run"), payload_, "there.run");
+        QVERIFY(test::WriteBytes(dir_.filePath("there.run"), "mine"));
+        updater.setInfoUrl(http_.url("/there.txt"));
+        updater.CheckForAnUpdate();
+        QTRY_COMPARE(found.count(), 2);
+        updater.uoOverwrite = false;
+        updater.DownloadTheUpdate(dir_.path());
+        QCOMPARE(errors.count(), 3);
+        QCOMPARE(errors[2][0].toString(),
+                 QLatin1Char('"') + dir_.filePath("there.run") + QStringLiteral("\" ist bereits vorhanden"));
+        QCOMPARE(test::ReadBytes(dir_.filePath("there.run")), QByteArray("mine"));
     }
 
     void silentServerNeverBlocks()

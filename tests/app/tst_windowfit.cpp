@@ -10,14 +10,19 @@
 #include "app/Skins.h"
 #include "app/StatusLine.h"
 #include "common/ActivityLog.h"
+#include "settings/LanguageIO.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -76,6 +81,23 @@ class TestWindowFit : public QObject {
 
     std::unique_ptr<QTemporaryDir> root_;
 
+    // The pages that scroll sideways in the window as it is now, with what they need.
+    static QStringList PagesScrollingSideways(TForm1 *w)
+    {
+        QStringList scrolling;
+        for (int page = 0; page <= TForm1::HelpPage; ++page) {
+            w->SelectPage(page);
+            QCoreApplication::processEvents();
+            auto *area = qobject_cast<QScrollArea *>(pages(w)->currentWidget());
+            if (area && area->horizontalScrollBar()->maximum() > 0)
+                scrolling << QStringLiteral("page %1: needs %2, has %3")
+                                 .arg(page)
+                                 .arg(area->widget()->minimumSizeHint().width())
+                                 .arg(area->viewport()->width());
+        }
+        return scrolling;
+    }
+
     std::unique_ptr<TForm1> start()
     {
         StartupEnvironment env;
@@ -127,6 +149,67 @@ private slots:
                 clipped << QStringLiteral("status panel %1 \"%2\"").arg(i).arg(panel->text());
         }
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+    }
+
+    // On a screen with room, no page of the window at its first size scrolls
+    // sideways, whatever the language: at start and after a switch.
+    void pagesFitTheWindowInEveryLanguage_data()
+    {
+        QTest::addColumn<bool>("switched");
+        QTest::newRow("German at start") << false;
+        QTest::newRow("German chosen in the window") << true;
+    }
+    void pagesFitTheWindowInEveryLanguage()
+    {
+        QFETCH(bool, switched);
+        if (!switched) {
+            const QString ini = root_->filePath(QStringLiteral("data/Orvel/Montavigo/Montavigo.ini"));
+            QVERIFY(QDir().mkpath(QFileInfo(ini).path()));
+            QVERIFY(test::WriteBytes(ini, "[Interface]\r\nLanguage=Deutsch\r\n"));
+        }
+        auto w = start();
+        auto *combo = w->findChild<QComboBox *>("LanguageCombo");
+        QCOMPARE(combo->currentText(), switched ? QStringLiteral("English") : QStringLiteral("Deutsch"));
+        w->show();
+        QVERIFY(QTest::qWaitFor([&] { return w->startupDone(); }, 20000));
+        if (switched)
+            combo->setCurrentIndex(combo->findText(QStringLiteral("Deutsch")));
+        QCOMPARE(iact(190), QStringLiteral("ist bereits vorhanden. Möchten Sie die Datei ersetzen?"));
+        QVERIFY(w->width() <= w->screen()->availableGeometry().width());
+        const QStringList scrolling = PagesScrollingSideways(w.get());
+        QVERIFY2(scrolling.isEmpty(), qPrintable(scrolling.join(QLatin1Char('\n'))));
+    }
+
+    // A 1024 x 600 screen: every page fits its width, in English and German, and
+    // the side panel shows every button and Exit without scrolling.
+    void smallScreenShowsEverything_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << QStringLiteral("English");
+        QTest::newRow("German") << QStringLiteral("Deutsch");
+    }
+    void smallScreenShowsEverything()
+    {
+        QFETCH(QString, language);
+        auto w = start();
+        auto *combo = w->findChild<QComboBox *>("LanguageCombo");
+        combo->setCurrentIndex(combo->findText(language));
+        const QSize client = QSize(1024, 600) - QSize(8, 40);
+        w->resize(client);
+        w->show();
+        QVERIFY(QTest::qWaitFor([&] { return w->startupDone(); }, 20000));
+        QCoreApplication::processEvents();
+        QCOMPARE(w->size(), client);
+
+        auto *side = w->findChild<QScrollArea *>("SidePanelScroll");
+        QCOMPARE(side->verticalScrollBar()->maximum(), 0);
+        for (const char *name : {"SettingsBtn", "AboutBtn", "ExitBtn", "Home2Btn"}) {
+            auto *b = w->findChild<QWidget *>(QString::fromLatin1(name));
+            const QRect inView(b->mapTo(side->viewport(), QPoint(0, 0)), b->size());
+            QVERIFY2(side->viewport()->rect().contains(inView), name);
+        }
+        const QStringList scrolling = PagesScrollingSideways(w.get());
+        QVERIFY2(scrolling.isEmpty(), qPrintable(scrolling.join(QLatin1Char('\n'))));
     }
 
     // A small screen: the window is allowed that small, Exit and the status
@@ -186,5 +269,21 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWindowFit)
+// A desktop-sized screen (1600 x 1000, as a common laptop or monitor leaves
+// it), so the window has room to fit its pages; the offscreen platform's own
+// screen is 800 x 600.
+int main(int argc, char *argv[])
+{
+    QTemporaryDir config;
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        const QString file = config.filePath(QStringLiteral("screen.json"));
+        test::WriteBytes(file, R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1600, "height": 1000,
+                                  "logicalDpi": 96}]})");
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + file.toUtf8());
+    }
+    QApplication app(argc, argv);
+    TestWindowFit test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_windowfit.moc"

@@ -20,6 +20,7 @@
 #include "settings/LanguageIO.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -88,6 +89,14 @@ class TestLibrary : public QObject {
     {
         return w->findChild<QComboBox *>(QStringLiteral("CBLibraries"));
     }
+    // The user picks entry index from the box's list, as a click in the open list does.
+    static void choose(QComboBox *box, int index)
+    {
+        box->showPopup();
+        box->view()->setCurrentIndex(box->model()->index(index, 0));
+        QTest::keyClick(box->view(), Qt::Key_Return);
+    }
+    static void choose(QComboBox *box, const QString &name) { choose(box, box->findText(name)); }
     static void press(TForm1 *w, const char *button)
     {
         w->findChild<QAbstractButton *>(QString::fromLatin1(button))->click();
@@ -208,9 +217,9 @@ private slots:
         QVERIFY(test::WriteBytes(libraries() + QStringLiteral("Other.lst"), QByteArray()));
         auto w = start();
         QComboBox *box = librariesBox(w.get());
-        box->setCurrentIndex(box->findText(QStringLiteral("Other")));
+        choose(box, QStringLiteral("Other"));
         QCOMPARE(library(w.get())->count(), 0);
-        box->setCurrentIndex(box->findText(QStringLiteral("Reise")));
+        choose(box, QStringLiteral("Reise"));
         QCOMPARE(files(library(w.get())),
                  (QStringList{dir + QStringLiteral("één.jpg"), dir + QStringLiteral("zwei.png")}));
 
@@ -227,8 +236,36 @@ private slots:
                  (dir + QStringLiteral("zwei.png\r\n")).toUtf8());
         QVERIFY(logTexts().contains(QStringLiteral("Library \"Trip\" has successfully been saved")));
         QCOMPARE(prompts_->asked.last().text, QStringLiteral("Library name"));
-        box->setCurrentIndex(box->count() - 2);
+        choose(box, box->count() - 2);
         QCOMPARE(files(library(w.get())), QStringList{dir + QStringLiteral("zwei.png")});
+    }
+
+    // At start the box shows the first saved library without opening it; choosing
+    // that very entry from the list opens it, and choosing it again reads it again.
+    void choosingTheShownLibraryOpensIt()
+    {
+        const QString dir = pictures(QStringLiteral("trip"), {"a.jpg", "b.jpg"});
+        QDir().mkpath(libraries());
+        QVERIFY(test::WriteBytes(
+            libraries() + QStringLiteral("Trip.lst"),
+            (dir + QStringLiteral("a.jpg\r\n") + dir + QStringLiteral("b.jpg\r\n")).toUtf8()));
+        auto w = start();
+        w->show();
+        QTRY_VERIFY(w->startupDone());
+        QComboBox *box = librariesBox(w.get());
+        QCOMPARE(box->currentText(), QStringLiteral("Trip"));
+        QCOMPARE(library(w.get())->count(), 0);
+        choose(box, QStringLiteral("Trip"));
+        QCOMPARE(files(library(w.get())),
+                 (QStringList{dir + QStringLiteral("a.jpg"), dir + QStringLiteral("b.jpg")}));
+        QCOMPARE(photos(w.get())->count(), 2);
+        QCOMPARE(logTexts().last(), iact(27) + QStringLiteral(": Trip"));
+
+        // The list file changed on disk: choosing the entry shown reads it again.
+        QVERIFY(test::WriteBytes(libraries() + QStringLiteral("Trip.lst"),
+                                 (dir + QStringLiteral("b.jpg\r\n")).toUtf8()));
+        choose(box, QStringLiteral("Trip"));
+        QCOMPARE(files(library(w.get())), QStringList{dir + QStringLiteral("b.jpg")});
     }
 
     void invalidNameFailsAndStaysListed()
@@ -445,9 +482,9 @@ private slots:
         QVERIFY(test::WriteBytes(libraries() + QStringLiteral("B.lst"), (dir + QStringLiteral("b.jpg\r\n")).toUtf8()));
         auto w = start();
         QComboBox *box = librariesBox(w.get());
-        box->setCurrentIndex(box->findText(QStringLiteral("A")));
+        choose(box, QStringLiteral("A"));
         const int asked = int(prompts_->asked.size());
-        box->setCurrentIndex(box->findText(QStringLiteral("B"))); // unchanged: no question
+        choose(box, QStringLiteral("B")); // unchanged: no question
         QCOMPARE(int(prompts_->asked.size()), asked);
         QCOMPARE(files(library(w.get())), QStringList{dir + QStringLiteral("b.jpg")});
 
@@ -458,7 +495,7 @@ private slots:
 
         // Cancel: the changed library stays, and so does the entry shown.
         prompts_->answers = {Answer::Cancel};
-        box->setCurrentIndex(box->findText(QStringLiteral("A")));
+        choose(box, QStringLiteral("A"));
         QCOMPARE(prompts_->asked.last().kind, QStringLiteral("question"));
         QCOMPARE(prompts_->asked.last().text, iact(179));
         QVERIFY(prompts_->asked.last().withCancel);
@@ -468,7 +505,7 @@ private slots:
         // Yes: saved under a new name first, then the chosen one opens.
         prompts_->answers = {Answer::Yes};
         prompts_->texts = {QStringLiteral("Kept")};
-        box->setCurrentIndex(box->findText(QStringLiteral("A")));
+        choose(box, QStringLiteral("A"));
         QCOMPARE(files(library(w.get())), QStringList{dir + QStringLiteral("a.jpg")});
         QCOMPARE(box->currentText(), QStringLiteral("A"));
         QCOMPARE(test::ReadBytes(libraries() + QStringLiteral("Kept.lst")),
@@ -477,7 +514,7 @@ private slots:
         // No: the changes go.
         press(w.get(), "AddfolderBtn");
         prompts_->answers = {Answer::No};
-        box->setCurrentIndex(box->findText(QStringLiteral("B")));
+        choose(box, QStringLiteral("B"));
         QCOMPARE(files(library(w.get())), QStringList{dir + QStringLiteral("b.jpg")});
     }
 
@@ -503,15 +540,19 @@ private slots:
         auto w = start();
         const QString dir = pictures(QStringLiteral("seen"), {"1.jpg", "2.jpg"});
         QDir().mkpath(dir + QStringLiteral("sub"));
+        // Files whose names pass the mask but that hold no picture.
+        QVERIFY(test::WriteBytes(dir + QStringLiteral("0 broken.jpg"), QByteArray("not a picture at all")));
+        QVERIFY(test::WriteBytes(dir + QStringLiteral("3 empty.png"), QByteArray()));
         auto *ctl = w->libraryController();
         QSignalSpy preview(ctl, &LibraryController::previewRequested);
         browse(w.get(), dir);
         QCOMPARE(w->folders().PictureFolder, dir);
-        // The sub-folder is listed but is no picture, neither counted nor previewed.
+        // The sub-folder and the broken files are listed, but they are no pictures:
+        // neither counted nor previewed.
         QCOMPARE(text(w.get(), "Label4"), QStringLiteral("2 Pictures"));
         QCOMPARE(preview.size(), 1);
         QCOMPARE(preview[0][0].toString(), dir + QStringLiteral("1.jpg"));
-        QCOMPARE(preview[0][1].toInt(), 1);
+        QCOMPARE(preview[0][1].toInt(), 2);
 
         // A folder holding only a sub-folder: no pictures, nothing to preview.
         const QString onlySub = pictures(QStringLiteral("nothing"), {});

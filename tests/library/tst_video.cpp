@@ -217,6 +217,7 @@ private slots:
         VideoDecoder decoder;
         const VideoInfo info = ReadVideoInfo(decoder, path);
         QCOMPARE(info.usable, usable);
+        QCOMPARE(info.tooLong, !usable);
         if (usable)
             QCOMPARE(info.frameCount, seconds);
     }

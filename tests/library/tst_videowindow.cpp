@@ -15,6 +15,7 @@
 #include "library/ui/ExplorerBrowser.h"
 #include "library/ui/LibraryController.h"
 #include "library/ui/VideoDetails.h"
+#include "settings/LanguageIO.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -206,6 +207,23 @@ private slots:
         QVERIFY(selectVideo(w.get(), QStringLiteral("ten.mp4")));
         QVERIFY(useVideo(w.get())->isEnabled());
         QCOMPARE(text(w.get(), "Label38"), QStringLiteral("Frames: 250"));
+    }
+
+    // A video past the length the program can hold: its box is greyed out and says why.
+    void tooLongVideoSaysWhy()
+    {
+        // One tiny frame a second keeps 36 minutes small and quick to make.
+        QVERIFY(test::MakeVideo(folder_ + QStringLiteral("long.mp4"), 36 * 60, 1, 16, 16));
+        auto w = start();
+        QVERIFY(selectVideo(w.get(), QStringLiteral("long.mp4")));
+        QVERIFY(!useVideo(w.get())->isEnabled());
+        const QString why = iact(166) + QStringLiteral(" 35:47");
+        QCOMPARE(useVideo(w.get())->toolTip(), why);
+        QCOMPARE(ActivityLog::instance().lines().last().mid(11), why);
+
+        QVERIFY(selectVideo(w.get(), QStringLiteral("ten.mp4")));
+        QVERIFY(useVideo(w.get())->isEnabled());
+        QVERIFY(useVideo(w.get())->toolTip().isEmpty());
     }
 
     // Upper-case names pass the folder filter and are videos all the same; a portrait phone

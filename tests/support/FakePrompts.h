@@ -13,6 +13,7 @@ struct Asked {
     QString kind; // "warning", "information", "question", "input", "open", "save", "folder", "colour"
     QString text;
     bool withCancel = false;
+    QString filter = {}; // file dialogs: the filter offered, in the "Text|*.ext" form
 };
 
 class FakePrompts final : public UserPrompts {
@@ -35,8 +36,14 @@ public:
             return std::nullopt;
         return texts.takeFirst();
     }
-    QString openFile(const QString &title, const QString &, const QString &) override { return take("open", title); }
-    QString saveFile(const QString &title, const QString &, const QString &) override { return take("save", title); }
+    QString openFile(const QString &title, const QString &, const QString &filter) override
+    {
+        return take("open", title, filter);
+    }
+    QString saveFile(const QString &title, const QString &, const QString &filter) override
+    {
+        return take("save", title, filter);
+    }
     QString pickFolder(const QString &title, const QString &) override { return take("folder", title); }
     std::optional<QColor> pickColour(const QColor &) override
     {
@@ -54,9 +61,9 @@ public:
     }
 
 private:
-    QString take(const char *kind, const QString &title)
+    QString take(const char *kind, const QString &title, const QString &filter = {})
     {
-        asked.append({QString::fromLatin1(kind), title});
+        asked.append({QString::fromLatin1(kind), title, false, filter});
         return texts.isEmpty() ? QString() : texts.takeFirst();
     }
 };
