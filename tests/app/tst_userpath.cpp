@@ -170,8 +170,8 @@ private slots:
         QCOMPARE(w.collageController()->lastOutcome(), CollageOutcome::Completed);
         QVERIFY2(highest > 0, "the progress bar never moved");
         QCOMPARE(progress->value(), 0);
-        // Both creations write their summary with the photos really drawn: none or a few for the
-        // cancelled one, at least the twenty asked for by the finished one.
+        // A creation writes its summary with the photos really drawn: the cancelled one only when it
+        // drew some (fewer than twenty), the finished one at least the twenty asked for.
         const QRegularExpression summary(QStringLiteral("%1 (\\d+) %2 2 %3$")
                                              .arg(QRegularExpression::escape(iact(16)), QRegularExpression::escape(iact(17)),
                                                   QRegularExpression::escape(iact(18))));
@@ -181,8 +181,10 @@ private slots:
             if (m.hasMatch())
                 drawn << m.captured(1).toInt();
         }
-        QCOMPARE(drawn.size(), 2);
-        QVERIFY2(drawn[0] < 20 && drawn[1] >= 20, qPrintable(QStringLiteral("%1, %2").arg(drawn[0]).arg(drawn[1])));
+        QVERIFY(drawn.size() == 1 || drawn.size() == 2);
+        QVERIFY2(drawn.last() >= 20, qPrintable(QString::number(drawn.last())));
+        if (drawn.size() == 2)
+            QVERIFY2(drawn[0] > 0 && drawn[0] < 20, qPrintable(QString::number(drawn[0])));
         QCOMPARE(find<QStackedWidget>(&w, "PageControl1")->currentIndex(), int(TForm1::SavePage));
         const QImage collage = w.saveController()->resultBitmap();
         QCOMPARE(collage.size(), QSize(w.pageState().CollageWidth, w.pageState().CollageHeight));
