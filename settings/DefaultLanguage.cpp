@@ -320,6 +320,8 @@ const SlotText kInteractionTexts[] = {
     {190, "already exists. Do you want to replace it?"},
     {191, "The project cannot be opened: its page size is not usable."},
     {192, "The project cannot be opened: its layered image (.psd) does not match the project."},
+    {193, "A collage cannot be saved as %1; it is saved as JPEG, PNG, BMP or TIFF."},
+    {194, "Save it as \"%1\"?"},
     {196, "already exist. Do you want to replace them?"},
     {197, "The project cannot be opened: its layered image (.psd) does not have 8 bits per channel. Bits per channel:"},
     {198, "The project cannot be opened: its layered image (.psd) is not in RGB colour. Colour mode:"},

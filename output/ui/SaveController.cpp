@@ -266,9 +266,7 @@ bool SaveController::chooseSaveTarget(SaveTarget *target)
             return true;
         // The name would silently get another type: say so, and let the user pick again on No.
         const QString question = JoinLines(
-            {QStringLiteral("A collage cannot be saved as %1; it is saved as JPEG, PNG, BMP or TIFF.")
-                 .arg(unwritten),
-             QStringLiteral("Save it as \"%1\"?").arg(QFileInfo(target->path).fileName())});
+            {iact(193).arg(unwritten), iact(194).arg(QFileInfo(target->path).fileName())});
         if (UserPrompts::instance().question(question) == Answer::Yes)
             return true;
         proposed = chosen;
