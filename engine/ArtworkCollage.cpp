@@ -6,6 +6,7 @@
 #include "engine/PhotoFrame.h"
 #include "engine/Rotation.h"
 #include "engine/SoftShadow.h"
+#include "layout/PageState.h"
 #include "layout/Placement.h"
 #include "settings/LanguageIO.h"
 
@@ -129,17 +130,30 @@ void LayoutCompositor::BuildCollageBackground(QImage &canvas, CollageControl &co
     QString error;
     // Tiles repeat at the picture's own size, so it is read as it is; Fill and Stretch need no
     // more pixels than the collage has.
+    QSize sourceSize;
     const QImage picture =
-        LoadLayerPicture(file, &error, o.fill == BackgroundFill::Tiles ? 0 : LargestSide(page_));
+        LoadLayerPicture(file, &error, o.fill == BackgroundFill::Tiles ? 0 : LargestSide(page_), &sourceSize);
     if (picture.isNull()) {
         control.write(iact(133) + InBrackets(error));
         return;
     }
     // The page is paper: whatever the picture leaves transparent shows white.
     if (o.fill == BackgroundFill::Tiles) {
-        // One picture pixel per collage pixel: enlarging a texture would blur it on the print.
+        // Each tile is the picture resampled to its size on paper, which the page shows too; at
+        // the default quality that is one picture pixel per collage pixel.
+        const QSize tile = TiledSize(picture.size(), CollageTileScale(page_.dpi));
+        const QImage texture = tile == picture.size() ? picture
+                                                      : Resample(picture, tile.width(), tile.height(),
+                                                                 FilterForSlider(o.resizeFilter));
+        if (texture.isNull()) {
+            control.write(iact(133) + InBrackets(QStringLiteral("a tile of %1 x %2 pixels could not be made")
+                                                     .arg(tile.width())
+                                                     .arg(tile.height())));
+            return;
+        }
+        noteLowDpi(file, sourceSize, tile);
         canvas.fill(paper);
-        QPainter(&canvas).fillRect(canvas.rect(), QBrush(picture));
+        QPainter(&canvas).fillRect(canvas.rect(), QBrush(texture));
         return;
     }
     // Fill and Stretch resample the picture straight onto the canvas: a fitted
@@ -152,11 +166,20 @@ void LayoutCompositor::BuildCollageBackground(QImage &canvas, CollageControl &co
             target = QRect(-Round((cover.width() - W) / 2.0), -Round((cover.height() - H) / 2.0), cover.width(),
                            cover.height());
     }
+    noteLowDpi(file, sourceSize, target.size());
     canvas.fill(paper);
     if (!DrawResampled(canvas, picture, target, FilterForSlider(o.resizeFilter), control.threads))
         control.write(
             iact(133) +
             InBrackets(QStringLiteral("the background of %1 x %2 pixels could not be made").arg(W).arg(H)));
+}
+
+void LayoutCompositor::noteLowDpi(const QString &file, QSize source, QSize drawn)
+{
+    if ((PrintsBelowLimit(source.width(), drawn.width(), page_.dpi) ||
+         PrintsBelowLimit(source.height(), drawn.height(), page_.dpi)) &&
+        !lowDpiFiles_.contains(file))
+        lowDpiFiles_.append(file);
 }
 
 void LayoutCompositor::AddLayoutLayers(QImage &canvas, bool above, CollageControl &control)
@@ -410,6 +433,7 @@ CollageResult CreateArtworkCollage(const ArtworkCollageInput &rawInput, CollageC
     // Cancelled before any layer: the previous collage stays rather than a bare background.
     if (result.outcome == CollageOutcome::Cancelled && result.placed == 0)
         return result;
+    result.lowDpiFiles = WithPageLowDpiFiles(background.lowDpiFiles(), result.lowDpiFiles);
     result.image = std::move(canvas);
     return result;
 }

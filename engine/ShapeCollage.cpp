@@ -415,6 +415,7 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
         return result;
     }
     layers.AddLayoutLayers(canvas, true, control);
+    result.lowDpiFiles = WithPageLowDpiFiles(layers.lowDpiFiles(), result.lowDpiFiles);
     result.image = std::move(canvas);
     if (result.outcome != CollageOutcome::Failed && cancelled)
         result.outcome = CollageOutcome::Cancelled;

@@ -7,7 +7,9 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace mtv {
 
@@ -43,11 +45,13 @@ QImage ResamplePicture(const QImage &picture, QSize size, LayoutFilter filter)
     return Argb(Argb(picture).scaled(size, Qt::IgnoreAspectRatio, mode));
 }
 
-QImage LoadLayerPicture(const QString &path, QString *error, int maxSide)
+QImage LoadLayerPicture(const QString &path, QString *error, int maxSide, QSize *fullSize)
 {
     // The page never needs more than maxSide a side: larger pictures are decoded fitted to it.
     const QSize box = maxSide > 0 ? QSize(maxSide, maxSide) : QSize();
     LoadedPicture picture = ReadPicture(path, box, {PictureScaling::Fit});
+    if (fullSize)
+        *fullSize = picture.fullSize.isValid() ? picture.fullSize : picture.image.size();
     // A damaged picture would show its grey or garbled part on the page: refused like a bad one.
     if (picture.image.isNull() || picture.damaged) {
         if (error)
@@ -94,24 +98,84 @@ QImage FitShapeToPage(const QImage &picture, int W, int H)
     return CoverAndCut(picture, W, H, QSize(W - 3, H - 3));
 }
 
+QSize TiledSize(QSize picture, double scale)
+{
+    if (picture.isEmpty() || !(scale > 0))
+        return picture;
+    return QSize(std::max(1, Round(picture.width() * scale)), std::max(1, Round(picture.height() * scale)));
+}
+
 QImage TilePictureOnPage(const QImage &picture, int W, int H, double scale)
 {
     if (picture.isNull() || W <= 0 || H <= 0)
         return QImage();
-    if (scale > 0 && scale < 1) {
-        // A tile smaller than a page pixel would vanish: it keeps one pixel at least.
-        const QSize small(std::max(1, Round(picture.width() * scale)), std::max(1, Round(picture.height() * scale)));
-        return TilePictureOnPage(ResamplePicture(picture, small, LayoutFilter::Triangle), W, H);
-    }
+    // Each tile is the picture resampled to its size on this page, never a
+    // page-sized tiling scaled afterwards: the pattern keeps its own detail.
+    const QSize tile = TiledSize(picture.size(), scale);
+    const QImage texture =
+        tile == picture.size() ? Argb(picture) : ResamplePicture(picture, tile, LayoutFilter::Triangle);
     QImage page(W, H, QImage::Format_ARGB32_Premultiplied);
     page.fill(Qt::transparent);
     QPainter p(&page);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     // One tiled fill draws the same copies as placing the picture at every
     // (i w, j h) from the corner, without a loop of a million draws for a 1 x 1 tile.
-    p.fillRect(QRect(0, 0, W, H), QBrush(Argb(picture)));
+    p.fillRect(QRect(0, 0, W, H), QBrush(texture));
     p.end();
     return page;
+}
+
+namespace {
+
+// Mean difference of red, green and blue between column (row) a and b, over
+// every step-th row (column) of the picture; 0..255.
+double LineStep(const QImage &img, bool columns, int a, int b, int step)
+{
+    const int n = columns ? img.height() : img.width();
+    qint64 sum = 0;
+    int count = 0;
+    for (int k = 0; k < n; k += step, ++count) {
+        const QRgb p = columns ? img.pixel(a, k) : img.pixel(k, a);
+        const QRgb q = columns ? img.pixel(b, k) : img.pixel(k, b);
+        sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+    }
+    return double(sum) / (3.0 * count);
+}
+
+// The wrap step against the picture's own steps between neighbouring lines.
+// A pattern's own edges (checks, stripes) make a few large steps inside the
+// picture too, so the wrap is held against the 98th percentile of them, not
+// their mean: a sky or a painting has no step inside as large as the jump
+// from one of its sides to the other.
+double WrapRatio(const QImage &img, bool columns)
+{
+    const int side = columns ? img.width() : img.height();
+    const int across = columns ? img.height() : img.width();
+    const int step = std::max(1, across / 256); // a few hundred lines judge a step well enough
+    std::vector<double> steps;
+    steps.reserve(size_t(side));
+    for (int a = 0; a + 1 < side; ++a)
+        steps.push_back(LineStep(img, columns, a, a + 1, step));
+    const size_t high = steps.size() * 98 / 100;
+    std::nth_element(steps.begin(), steps.begin() + high, steps.end());
+    const double typical = steps[high];
+    const double wrap = LineStep(img, columns, side - 1, 0, step);
+    return (wrap - 2.0) / std::max(typical, 0.5);
+}
+
+bool WrapsSeamlessly(const QImage &img, bool columns)
+{
+    // A couple of levels of difference are invisible whatever the picture.
+    return WrapRatio(img, columns) <= 1.5;
+}
+
+} // namespace
+
+bool TilesSeamlessly(const QImage &picture)
+{
+    if (picture.width() < 4 || picture.height() < 4)
+        return true;
+    return WrapsSeamlessly(picture, true) && WrapsSeamlessly(picture, false);
 }
 
 QSize PhotoLayoutSize(QSize picture, int W, int H)

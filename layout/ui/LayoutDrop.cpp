@@ -238,7 +238,7 @@ QImage LayoutController::fitBackground(const QImage &source, bool dropping) cons
         return ResamplePicture(source, QSize(W, H),
                                dropping ? LayoutFilter::Bicubic : LayoutFilter::Triangle);
     default:
-        return TilePictureOnPage(source, W, H, PageScale(page_));
+        return TilePictureOnPage(source, W, H, TileScale(page_));
     }
 }
 
@@ -253,6 +253,13 @@ void LayoutController::dropBackground(const QString &path)
     if (view_)
         view_->setCurrentLayer(0);
     backgroundSource_ = loader_;
+    // A whole picture (a sky, a painting) repeated would show hard seams: it
+    // comes in filling the page; Tiles stays one click away.
+    if (backgroundMode() == 0 && !TilesSeamlessly(loader_))
+        if (auto *fill = root_->findChild<QAbstractButton *>(QStringLiteral("RBFull"))) {
+            fill->setChecked(true);
+            lastBackgroundMode_ = 1;
+        }
     loader_ = fitBackground(loader_, true);
     s.setPicture(0, loader_);
     s.layer(0).PosX = 0;
