@@ -3,7 +3,8 @@
 //   mtv_finishshots <shot> <file.png>
 // shot: carbon-home, carbon-design, carbon-collage (the stored skin after a
 // restart), effects-empty, effects-picture, settings-german, settings-english,
-// update-failed, small.
+// update-failed, small, background:<shipped background file> (the Design page
+// with that background dropped on the default page).
 // Runs against a fresh data folder in the temp folder.
 
 #include "app/InfoWindow.h"
@@ -12,6 +13,8 @@
 #include "common/UserPrompts.h"
 #include "effects/ui/EffectsController.h"
 #include "library/ui/ExplorerBrowser.h"
+#include "layout/ui/LayoutController.h"
+#include "common/ui/ThumbnailList.h"
 #include "library/ui/LibraryController.h"
 #include "tools/ShotSupport.h"
 
@@ -20,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -126,6 +130,13 @@ int main(int argc, char *argv[])
         Wait(6000); // the shipped address can never answer
     } else if (shot == QLatin1String("small")) {
         form->SelectPage(mtv::TForm1::LayoutPage);
+    } else if (shot.startsWith(QLatin1String("background:"))) {
+        form->SelectPage(mtv::TForm1::LayoutPage);
+        const QString name = shot.mid(11);
+        if (mtv::ThumbnailList *back = form->layoutController()->gallery(mtv::FromMultiBack))
+            for (int i = 0; i < back->count(); ++i)
+                if (QFileInfo(back->fileName(i)).fileName() == name)
+                    form->layoutController()->ArtworkDblClick(mtv::FromMultiBack, i);
     }
     Wait(800);
     QScreen *screen = QGuiApplication::primaryScreen();
