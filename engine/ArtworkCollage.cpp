@@ -8,6 +8,7 @@
 #include "engine/SoftShadow.h"
 #include "layout/PageState.h"
 #include "layout/Placement.h"
+#include "layout/ShippedData.h"
 #include "settings/LanguageIO.h"
 
 #include <QFileInfo>
@@ -38,12 +39,35 @@ bool IsPlainNumber(const QString &text)
 // The picture a layer is rebuilt from: its source file, decoded no larger
 // than maxSide. A layer whose record names no file (a drawn shape, a shape
 // layer's own index) has only its page picture, which is used instead.
-QImage LayerSource(const LayerStack &stack, int i, int maxSide, QString *error)
+// A drawing (.svg) is drawn at drawn, the layer's size on the canvas, when
+// that is known (an unturned layer), else with its longer side maxSide.
+// fullSize receives the pixels the source has (invalid for a page picture or
+// a drawing, which are never enlarged).
+QImage LayerSource(const LayerStack &stack, int i, int maxSide, QString *error, QSize drawn = QSize(),
+                   QSize *fullSize = nullptr)
 {
-    const QString file = stack.records.record(i).file;
+    const QString file = ShippedPictureFile(stack.records.record(i).file);
+    if (fullSize)
+        *fullSize = QSize();
     if ((file.isEmpty() || IsPlainNumber(file)) && !stack.layer(i).picture.isNull())
         return stack.layer(i).picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    return LoadLayerPicture(file, error, maxSide);
+    if (IsVectorPicture(file)) {
+        QSize size = drawn;
+        if (size.isEmpty()) {
+            size = VectorPictureSize(file);
+            if (!size.isEmpty())
+                size.scale(maxSide, maxSide, Qt::KeepAspectRatio);
+        }
+        return RenderVectorPicture(file, size, error);
+    }
+    return LoadLayerPicture(file, error, maxSide, fullSize);
+}
+
+// True when a source of full pixels is enlarged below LowDpiLimit to drawn.
+bool SoftOnPaper(QSize full, QSize drawn, int dpi)
+{
+    return full.isValid() && PrintsBelowLimit(full.width(), drawn.width(), dpi) &&
+           PrintsBelowLimit(full.height(), drawn.height(), dpi);
 }
 
 int LargestSide(const LayoutSnapshot &page)
@@ -67,6 +91,28 @@ QImage Flipped(QImage image, bool vertical, bool horizontal)
     if (horizontal)
         image = image.mirrored(true, false);
     return image;
+}
+
+// A layer's picture at its box's size: a frame keeps its proportions
+// (FrameSlices), anything else is resampled to the box.
+QImage SizedToBox(const QImage &source, QSize size, quint32 kind, ResampleFilter filter)
+{
+    if (kind != KindFrame || size.isEmpty())
+        return Resample(source, size.width(), size.height(), filter);
+    const QList<FrameSlice> slices = FrameSlices(source.size(), size);
+    if (slices.size() == 1)
+        return Resample(source, size.width(), size.height(), filter);
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return out;
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const FrameSlice &slice : slices)
+        p.drawImage(slice.target.topLeft(),
+                    Resample(source.copy(slice.source), slice.target.width(), slice.target.height(), filter));
+    p.end();
+    return out;
 }
 
 LayerStack Folded(LayerStack stack)
@@ -202,7 +248,9 @@ void LayoutCompositor::AddLayoutLayers(QImage &canvas, bool above, CollageContro
         const LayerRecord record = TurnStillToApply(stack, i, false);
         QRect box = CollageBox(layer, page_);
         QString error;
-        const QImage source = LayerSource(stack, i, NeededSide(box, page_), &error);
+        QSize full;
+        const QImage source = LayerSource(stack, i, NeededSide(box, page_), &error,
+                                          record.rotation == 0 ? box.size() : QSize(), &full);
         if (source.isNull()) {
             control.write(iact(134) + InBrackets(error));
             break;
@@ -219,12 +267,14 @@ void LayoutCompositor::AddLayoutLayers(QImage &canvas, bool above, CollageContro
             image = RotateImage(Resample(source, box.width(), box.height(), filter), record.rotation);
             box.moveTopLeft(RotatedLayerPlace(layer, page_));
         } else {
-            image = Resample(source, box.width(), box.height(), filter);
+            image = SizedToBox(source, box.size(), record.type, filter);
         }
         if (image.isNull() && box.width() > 0 && box.height() > 0) {
             control.write(iact(134) + InBrackets(QStringLiteral("layer %1 could not be sized").arg(i)));
             break;
         }
+        if (SoftOnPaper(full, box.size(), page_.dpi) && !lowDpiFiles_.contains(stack.records.record(i).file))
+            lowDpiFiles_.append(stack.records.record(i).file);
         // Here the flips follow the turn.
         image = Flipped(std::move(image), record.vflip, record.hflip);
         painter.drawImage(box.topLeft(), image);
@@ -299,7 +349,7 @@ struct PreparedLayer {
     QPoint place;    // top-left corner on the canvas
     QString error;   // the layer could not be read: ends the collage
     bool photo = false;  // a photo layer
-    bool lowDpi = false; // a photo layer printing below LowDpiLimit
+    bool lowDpi = false; // a layer printing below LowDpiLimit
     QStringList log; // lines for the log, written in layer order
 };
 
@@ -314,7 +364,9 @@ PreparedLayer PrepareArtworkLayer(const ArtworkCollageInput &input, int i)
     const Layer &layer = stack.layer(i);
     const LayerRecord record = TurnStillToApply(stack, i, true);
     QRect box = CollageBox(layer, page);
-    QImage image = LayerSource(stack, i, NeededSide(box, page), &out.error);
+    QSize full;
+    QImage image = LayerSource(stack, i, NeededSide(box, page), &out.error,
+                               record.picture != 1 && record.rotation == 0 ? box.size() : QSize(), &full);
     if (image.isNull()) {
         if (out.error.isEmpty())
             out.error = QStringLiteral("layer %1 could not be read").arg(i);
@@ -340,8 +392,9 @@ PreparedLayer PrepareArtworkLayer(const ArtworkCollageInput &input, int i)
         out.image = RotateImage(Resample(image, box.width(), box.height(), filter), record.rotation);
         out.place = RotatedLayerPlace(layer, page);
     } else {
-        out.image = Resample(image, box.width(), box.height(), filter);
+        out.image = SizedToBox(image, box.size(), record.type, filter);
     }
+    out.lowDpi = SoftOnPaper(full, box.size(), page.dpi);
     return out;
 }
 

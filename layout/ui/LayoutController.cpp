@@ -61,6 +61,7 @@ LayoutController::LayoutController(QWidget *root, PageState &page, LayoutState &
     setObjectName(QStringLiteral("LayoutController"));
     // The Projects gallery shows each project's design.
     InstallPsdThumbnails();
+    InstallVectorThumbnails();
     view_ = root->findChild<LayerCanvas *>(QStringLiteral("LayOutView"));
     if (view_) {
         view_->setStack(&state_.Layers);

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <algorithm>
+
 namespace mtv {
 
 Q_DECLARE_LOGGING_CATEGORY(lcLayout)
@@ -277,6 +279,13 @@ void LayoutController::dropLayer(int kind, const QString &path)
     const int W = page_.LayoutWidth, H = page_.LayoutHeight;
     if (kind == KindPhoto)
         loader_ = ScalePhotoForLayout(loader_, W, H);
+    const bool pageFrame = kind == KindFrame && (loader_.width() > W || loader_.height() > H);
+    // A frame made for print surrounds the page: drawn for the page's proportions, never stretched.
+    // The picture keeps its detail: the page's proportions at the frame's own scale.
+    if (pageFrame) {
+        const double k = std::max(double(loader_.width()) / W, double(loader_.height()) / H);
+        loader_ = FitFrameToBox(loader_, QSize(Round(W * k), Round(H * k)));
+    }
     const int i = s.addLayer(loader_);
     if (i < 0)
         return; // the stack is full
@@ -286,8 +295,7 @@ void LayoutController::dropLayer(int kind, const QString &path)
             s.layer(i).PosX = place.x();
             s.layer(i).PosY = place.y();
         }
-    } else if (kind == KindFrame && (loader_.width() > W || loader_.height() > H)) {
-        // A frame made for print is far larger than the page: it surrounds the page.
+    } else if (pageFrame) {
         Layer &l = s.layer(i);
         l.PosX = 0;
         l.PosY = 0;
