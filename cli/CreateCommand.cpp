@@ -385,6 +385,11 @@ int RunCreate(const CreateRequest &r)
     LayoutSnapshot page;
     page.options = ProjectCollageOptions(doc, settings.options);
     OverrideOptions(r, page.options);
+    // A whole picture given as the background fills the page as it would in the window: repeated,
+    // it would show hard seams.
+    if (r.background && !r.background->file.isEmpty() && page.options.fill == BackgroundFill::Tiles &&
+        !TilesSeamlessly(LoadLayerPicture(r.background->file)))
+        page.options.fill = BackgroundFill::Full;
     const bool shapeCollage = page.options.type == CollageType::Shape;
     if (library.isEmpty() && r.video.isEmpty() && shapeCollage)
         return Fail(iact(12) + QLatin1Char(' ') + iact(13));

@@ -6,7 +6,9 @@
 #include "engine/PhotoFrame.h"
 #include "engine/Rotation.h"
 #include "engine/SoftShadow.h"
+#include "layout/PageState.h"
 #include "layout/Placement.h"
+#include "layout/ShippedData.h"
 #include "settings/LanguageIO.h"
 
 #include <QFileInfo>
@@ -37,16 +39,35 @@ bool IsPlainNumber(const QString &text)
 // The picture a layer is rebuilt from: its source file, decoded no larger
 // than maxSide. A layer whose record names no file (a drawn shape, a shape
 // layer's own index) has only its page picture, which is used instead.
-// fullSize gets the source's own size, which a reduced decode does not show.
-QImage LayerSource(const LayerStack &stack, int i, int maxSide, QString *error, QSize *fullSize = nullptr)
+// A drawing (.svg) is drawn at drawn, the layer's size on the canvas, when
+// that is known (an unturned layer), else with its longer side maxSide.
+// fullSize receives the pixels the source has (invalid for a page picture or
+// a drawing, which are never enlarged).
+QImage LayerSource(const LayerStack &stack, int i, int maxSide, QString *error, QSize drawn = QSize(),
+                   QSize *fullSize = nullptr)
 {
-    const QString file = stack.records.record(i).file;
-    if ((file.isEmpty() || IsPlainNumber(file)) && !stack.layer(i).picture.isNull()) {
-        if (fullSize)
-            *fullSize = stack.layer(i).picture.size();
+    const QString file = ShippedPictureFile(stack.records.record(i).file);
+    if (fullSize)
+        *fullSize = QSize();
+    if ((file.isEmpty() || IsPlainNumber(file)) && !stack.layer(i).picture.isNull())
         return stack.layer(i).picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (IsVectorPicture(file)) {
+        QSize size = drawn;
+        if (size.isEmpty()) {
+            size = VectorPictureSize(file);
+            if (!size.isEmpty())
+                size.scale(maxSide, maxSide, Qt::KeepAspectRatio);
+        }
+        return RenderVectorPicture(file, size, error);
     }
     return LoadLayerPicture(file, error, maxSide, fullSize);
+}
+
+// True when a source of full pixels is enlarged below LowDpiLimit to drawn.
+bool SoftOnPaper(QSize full, QSize drawn, int dpi)
+{
+    return full.isValid() && PrintsBelowLimit(full.width(), drawn.width(), dpi) &&
+           PrintsBelowLimit(full.height(), drawn.height(), dpi);
 }
 
 int LargestSide(const LayoutSnapshot &page)
@@ -70,6 +91,28 @@ QImage Flipped(QImage image, bool vertical, bool horizontal)
     if (horizontal)
         image = image.mirrored(true, false);
     return image;
+}
+
+// A layer's picture at its box's size: a frame keeps its proportions
+// (FrameSlices), anything else is resampled to the box.
+QImage SizedToBox(const QImage &source, QSize size, quint32 kind, ResampleFilter filter)
+{
+    if (kind != KindFrame || size.isEmpty())
+        return Resample(source, size.width(), size.height(), filter);
+    const QList<FrameSlice> slices = FrameSlices(source.size(), size);
+    if (slices.size() == 1)
+        return Resample(source, size.width(), size.height(), filter);
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return out;
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const FrameSlice &slice : slices)
+        p.drawImage(slice.target.topLeft(),
+                    Resample(source.copy(slice.source), slice.target.width(), slice.target.height(), filter));
+    p.end();
+    return out;
 }
 
 LayerStack Folded(LayerStack stack)
@@ -133,17 +176,30 @@ void LayoutCompositor::BuildCollageBackground(QImage &canvas, CollageControl &co
     QString error;
     // Tiles repeat at the picture's own size, so it is read as it is; Fill and Stretch need no
     // more pixels than the collage has.
+    QSize sourceSize;
     const QImage picture =
-        LoadLayerPicture(file, &error, o.fill == BackgroundFill::Tiles ? 0 : LargestSide(page_));
+        LoadLayerPicture(file, &error, o.fill == BackgroundFill::Tiles ? 0 : LargestSide(page_), &sourceSize);
     if (picture.isNull()) {
         control.write(iact(133) + InBrackets(error));
         return;
     }
     // The page is paper: whatever the picture leaves transparent shows white.
     if (o.fill == BackgroundFill::Tiles) {
-        // One picture pixel per collage pixel: enlarging a texture would blur it on the print.
+        // Each tile is the picture resampled to its size on paper, which the page shows too; at
+        // the default quality that is one picture pixel per collage pixel.
+        const QSize tile = TiledSize(picture.size(), CollageTileScale(page_.dpi));
+        const QImage texture = tile == picture.size() ? picture
+                                                      : Resample(picture, tile.width(), tile.height(),
+                                                                 FilterForSlider(o.resizeFilter));
+        if (texture.isNull()) {
+            control.write(iact(133) + InBrackets(QStringLiteral("a tile of %1 x %2 pixels could not be made")
+                                                     .arg(tile.width())
+                                                     .arg(tile.height())));
+            return;
+        }
+        noteLowDpi(file, sourceSize, tile);
         canvas.fill(paper);
-        QPainter(&canvas).fillRect(canvas.rect(), QBrush(picture));
+        QPainter(&canvas).fillRect(canvas.rect(), QBrush(texture));
         return;
     }
     // Fill and Stretch resample the picture straight onto the canvas: a fitted
@@ -156,11 +212,20 @@ void LayoutCompositor::BuildCollageBackground(QImage &canvas, CollageControl &co
             target = QRect(-Round((cover.width() - W) / 2.0), -Round((cover.height() - H) / 2.0), cover.width(),
                            cover.height());
     }
+    noteLowDpi(file, sourceSize, target.size());
     canvas.fill(paper);
     if (!DrawResampled(canvas, picture, target, FilterForSlider(o.resizeFilter), control.threads))
         control.write(
             iact(133) +
             InBrackets(QStringLiteral("the background of %1 x %2 pixels could not be made").arg(W).arg(H)));
+}
+
+void LayoutCompositor::noteLowDpi(const QString &file, QSize source, QSize drawn)
+{
+    if ((PrintsBelowLimit(source.width(), drawn.width(), page_.dpi) ||
+         PrintsBelowLimit(source.height(), drawn.height(), page_.dpi)) &&
+        !lowDpiFiles_.contains(file))
+        lowDpiFiles_.append(file);
 }
 
 void LayoutCompositor::AddLayoutLayers(QImage &canvas, bool above, CollageControl &control)
@@ -183,7 +248,9 @@ void LayoutCompositor::AddLayoutLayers(QImage &canvas, bool above, CollageContro
         const LayerRecord record = TurnStillToApply(stack, i, false);
         QRect box = CollageBox(layer, page_);
         QString error;
-        const QImage source = LayerSource(stack, i, NeededSide(box, page_), &error);
+        QSize full;
+        const QImage source = LayerSource(stack, i, NeededSide(box, page_), &error,
+                                          record.rotation == 0 ? box.size() : QSize(), &full);
         if (source.isNull()) {
             control.write(iact(134) + InBrackets(error));
             break;
@@ -200,12 +267,14 @@ void LayoutCompositor::AddLayoutLayers(QImage &canvas, bool above, CollageContro
             image = RotateImage(Resample(source, box.width(), box.height(), filter), record.rotation);
             box.moveTopLeft(RotatedLayerPlace(layer, page_));
         } else {
-            image = Resample(source, box.width(), box.height(), filter);
+            image = SizedToBox(source, box.size(), record.type, filter);
         }
         if (image.isNull() && box.width() > 0 && box.height() > 0) {
             control.write(iact(134) + InBrackets(QStringLiteral("layer %1 could not be sized").arg(i)));
             break;
         }
+        if (SoftOnPaper(full, box.size(), page_.dpi) && !lowDpiFiles_.contains(stack.records.record(i).file))
+            lowDpiFiles_.append(stack.records.record(i).file);
         // Here the flips follow the turn.
         image = Flipped(std::move(image), record.vflip, record.hflip);
         painter.drawImage(box.topLeft(), image);
@@ -283,7 +352,7 @@ struct PreparedLayer {
     QPoint place;    // top-left corner on the canvas
     QString error;   // the layer could not be read: ends the collage
     bool photo = false;  // a photo layer
-    bool lowDpi = false; // a photo layer printing below LowDpiLimit
+    bool lowDpi = false; // a layer printing below LowDpiLimit
     QStringList log; // lines for the log, written in layer order
 };
 
@@ -298,8 +367,9 @@ PreparedLayer PrepareArtworkLayer(const ArtworkCollageInput &input, int i)
     const Layer &layer = stack.layer(i);
     const LayerRecord record = TurnStillToApply(stack, i, true);
     QRect box = CollageBox(layer, page);
-    QSize sourceSize;
-    QImage image = LayerSource(stack, i, NeededSide(box, page), &out.error, &sourceSize);
+    QSize full;
+    QImage image = LayerSource(stack, i, NeededSide(box, page), &out.error,
+                               record.picture != 1 && record.rotation == 0 ? box.size() : QSize(), &full);
     if (image.isNull()) {
         if (out.error.isEmpty())
             out.error = QStringLiteral("layer %1 could not be read").arg(i);
@@ -310,7 +380,7 @@ PreparedLayer PrepareArtworkLayer(const ArtworkCollageInput &input, int i)
     if (record.picture == 1) {
         out.photo = true;
         out.image =
-            TreatPhotoLayer(std::move(image), sourceSize, layer, record, input, log, &out.place, &out.lowDpi);
+            TreatPhotoLayer(std::move(image), full, layer, record, input, log, &out.place, &out.lowDpi);
         return out;
     }
     // Here the flips come before the turn.
@@ -326,8 +396,9 @@ PreparedLayer PrepareArtworkLayer(const ArtworkCollageInput &input, int i)
         out.image = RotateImage(Resample(image, box.width(), box.height(), filter), record.rotation);
         out.place = RotatedLayerPlace(layer, page);
     } else {
-        out.image = Resample(image, box.width(), box.height(), filter);
+        out.image = SizedToBox(image, box.size(), record.type, filter);
     }
+    out.lowDpi = SoftOnPaper(full, box.size(), page.dpi);
     return out;
 }
 
@@ -419,6 +490,7 @@ CollageResult CreateArtworkCollage(const ArtworkCollageInput &rawInput, CollageC
     // Cancelled before any layer: the previous collage stays rather than a bare background.
     if (result.outcome == CollageOutcome::Cancelled && result.placed == 0)
         return result;
+    result.lowDpiFiles = WithPageLowDpiFiles(background.lowDpiFiles(), result.lowDpiFiles);
     result.image = std::move(canvas);
     return result;
 }

@@ -53,8 +53,9 @@ public:
 
     int layerCount() const override { return page_.stack.count(); }
     // The background colour (BackColShape with "No background", else white),
-    // with the background picture laid over it: Tiles repeat it at one picture
-    // pixel per collage pixel, Fill and Stretch resample it to the canvas.
+    // with the background picture laid over it: Tiles repeat it at its size on
+    // paper (CollageTileScale of the dpi), Fill and Stretch resample it to the
+    // canvas. A picture enlarged below LowDpiLimit is named in lowDpiFiles.
     // Transparent parts show the colour. Errors: iact 133; the canvas is then
     // the plain colour.
     void BuildCollageBackground(QImage &canvas, CollageControl &control) override;
@@ -65,9 +66,14 @@ public:
     void AddLayoutLayers(QImage &canvas, bool above, CollageControl &control) override;
 
     const LayoutSnapshot &page() const { return page_; }
+    QStringList lowDpiFiles() const override { return lowDpiFiles_; }
 
 private:
+    // Names file once when its source pixels are drawn at drawn's size below LowDpiLimit.
+    void noteLowDpi(const QString &file, QSize source, QSize drawn);
+
     LayoutSnapshot page_;
+    QStringList lowDpiFiles_;
 };
 
 // The shade of the artwork collage. The layout gives no placement cell, so by

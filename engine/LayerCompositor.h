@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QStringList>
 
 namespace mtv {
 
@@ -23,7 +24,15 @@ public:
     // Draws the layout layers below (above false) or above (above true) the
     // shape layer onto the canvas, advancing the progress by one per layer.
     virtual void AddLayoutLayers(QImage &canvas, bool above, CollageControl &control) = 0;
+    // The pictures of the page around the photos (background, artwork, frames)
+    // drawn so far whose own pixels were enlarged below the print check's
+    // limit, each once, in drawing order.
+    virtual QStringList lowDpiFiles() const { return {}; }
 };
+
+// A creation's print check list: the page's pictures (background first, as
+// drawn) ahead of the photos' files, each file once.
+QStringList WithPageLowDpiFiles(const QStringList &page, const QStringList &photos);
 
 // A background of one colour, or a picture resampled to the canvas; no layers
 // besides the background and the shape layer.

@@ -429,6 +429,7 @@ CollageResult RenderPlanned(const CollagePlan &plan, LayerCompositor &layers, Ph
         return result;
     }
     layers.AddLayoutLayers(canvas, true, control);
+    result.lowDpiFiles = WithPageLowDpiFiles(layers.lowDpiFiles(), result.lowDpiFiles);
     result.image = std::move(canvas);
     if (result.outcome != CollageOutcome::Failed && cancelled)
         result.outcome = CollageOutcome::Cancelled;

@@ -48,7 +48,8 @@ QStringList GalleryFolderFiles(const QString &folder, const QStringList &pattern
 
 QStringList ArtworkPatterns()
 {
-    return ExplorerFilePatterns();
+    // The shipped artwork is drawn as vectors.
+    return ExplorerFilePatterns() << QStringLiteral("*.svg");
 }
 
 QStringList ProjectPatterns()

@@ -19,6 +19,20 @@ double PageScale(const PageState &page)
     return layout > 0 && collage > 0 ? double(layout) / collage : 1.0;
 }
 
+double TileScale(const PageState &page)
+{
+    // PageScale turns collage pixels into layout pixels; the collage has PixelsPerMm where a
+    // tile's pixel has TileDpi / 25.4 per millimetre.
+    if (!(page.PixelsPerMm > 0))
+        return PageScale(page);
+    return PageScale(page) * double(page.PixelsPerMm) * 25.4 / TileDpi;
+}
+
+double CollageTileScale(int dpi)
+{
+    return dpi > 0 ? double(dpi) / TileDpi : 1.0;
+}
+
 float PixelsPerMmForQuality(int quality)
 {
     return float(double(quality) * 96.0 / 25.4);

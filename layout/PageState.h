@@ -21,6 +21,16 @@ struct PageState {
 // the page shows what prints at the collage's own pixels. 1 without a page.
 double PageScale(const PageState &page);
 
+// Background tiles keep one size on paper at every print quality and window
+// size: a picture pixel spans 1/TileDpi inch, one collage pixel at the
+// default print quality, which is the size the page has always shown them at
+// by default. Layout pixels per picture pixel of a tile (PageScale without
+// PixelsPerMm).
+inline constexpr int TileDpi = 288;
+double TileScale(const PageState &page);
+// Collage pixels per picture pixel of a tile at dpi; 1 without a dpi.
+double CollageTileScale(int dpi);
+
 // Quality x 96 / 25.4, computed in double precision and then rounded to single.
 float PixelsPerMmForQuality(int quality);
 

@@ -2,12 +2,19 @@
 
 #include "common/Functions.h"
 #include "common/ImportPolicy.h"
+#include "common/ThumbnailLoader.h"
 #include "layout/LayerStack.h"
+#include "layout/ShippedData.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
+#include <QSvgRenderer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace mtv {
 
@@ -43,8 +50,101 @@ QImage ResamplePicture(const QImage &picture, QSize size, LayoutFilter filter)
     return Argb(Argb(picture).scaled(size, Qt::IgnoreAspectRatio, mode));
 }
 
-QImage LoadLayerPicture(const QString &path, QString *error, int maxSide, QSize *fullSize)
+bool IsVectorPicture(const QString &path)
 {
+    return path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
+}
+
+namespace {
+
+// Our drawings are a few hundred kilobytes; anything far larger is not one.
+constexpr qint64 MaxVectorBytes = 16 * 1024 * 1024;
+
+bool OpenVector(const QString &path, QSvgRenderer &renderer, QString *error)
+{
+    QFile file(path);
+    const QFileInfo info(path);
+    QString why;
+    if (!info.isFile())
+        why = QStringLiteral("the file does not exist");
+    else if (info.size() > MaxVectorBytes)
+        why = QStringLiteral("the drawing is larger than %1 MB").arg(MaxVectorBytes / (1024 * 1024));
+    else if (!file.open(QIODevice::ReadOnly))
+        why = file.errorString();
+    else if (!renderer.load(file.readAll()) || !renderer.isValid() || renderer.defaultSize().isEmpty())
+        why = QStringLiteral("not a drawing that can be read");
+    if (!why.isEmpty() && error)
+        *error = QStringLiteral("%1: %2").arg(path, why);
+    return why.isEmpty();
+}
+
+} // namespace
+
+QSize VectorPictureSize(const QString &path)
+{
+    QSvgRenderer renderer;
+    return OpenVector(ShippedPictureFile(path), renderer, nullptr) ? renderer.defaultSize() : QSize();
+}
+
+QImage RenderVectorPicture(const QString &path, QSize size, QString *error)
+{
+    QSvgRenderer renderer;
+    const QString file = ShippedPictureFile(path);
+    if (!OpenVector(file, renderer, error))
+        return QImage();
+    if (size.isEmpty())
+        size = renderer.defaultSize();
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull()) {
+        if (error)
+            *error = QStringLiteral("%1: %2 x %3 pixels do not fit in memory")
+                         .arg(file)
+                         .arg(size.width())
+                         .arg(size.height());
+        return out;
+    }
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
+    p.end();
+    return out;
+}
+
+void InstallVectorThumbnails()
+{
+    static const bool installed = [] {
+        ThumbnailLoader::ExternalDecoder before = ThumbnailLoader::externalDecoder();
+        ThumbnailLoader::setExternalDecoder(
+            [before](const QString &path, int side, QImage *thumb, QSize *original) {
+                if (!IsVectorPicture(path))
+                    return before && before(path, side, thumb, original);
+                QSize size = VectorPictureSize(path);
+                if (size.isEmpty())
+                    return false;
+                *original = size;
+                size.scale(std::max(1, side), std::max(1, side), Qt::KeepAspectRatio);
+                *thumb = RenderVectorPicture(path, size);
+                return !thumb->isNull();
+            });
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+QImage LoadLayerPicture(const QString &named, QString *error, int maxSide, QSize *fullSize)
+{
+    const QString path = ShippedPictureFile(named);
+    if (IsVectorPicture(path)) {
+        // A drawing has no pixels of its own: the page takes it at its own size.
+        QSize size = VectorPictureSize(path);
+        if (maxSide > 0 && size.isValid() && std::max(size.width(), size.height()) > maxSide)
+            size.scale(maxSide, maxSide, Qt::KeepAspectRatio);
+        QImage picture = RenderVectorPicture(path, size, error);
+        if (fullSize)
+            *fullSize = QSize(); // any size prints sharp
+        return picture;
+    }
     // The page never needs more than maxSide a side: larger pictures are decoded fitted to it.
     const QSize box = maxSide > 0 ? QSize(maxSide, maxSide) : QSize();
     LoadedPicture picture = ReadPicture(path, box, {PictureScaling::Fit});
@@ -96,24 +196,163 @@ QImage FitShapeToPage(const QImage &picture, int W, int H)
     return CoverAndCut(picture, W, H, QSize(W - 3, H - 3));
 }
 
+QSize TiledSize(QSize picture, double scale)
+{
+    if (picture.isEmpty() || !(scale > 0))
+        return picture;
+    return QSize(std::max(1, Round(picture.width() * scale)), std::max(1, Round(picture.height() * scale)));
+}
+
 QImage TilePictureOnPage(const QImage &picture, int W, int H, double scale)
 {
     if (picture.isNull() || W <= 0 || H <= 0)
         return QImage();
-    if (scale > 0 && scale < 1) {
-        // A tile smaller than a page pixel would vanish: it keeps one pixel at least.
-        const QSize small(std::max(1, Round(picture.width() * scale)), std::max(1, Round(picture.height() * scale)));
-        return TilePictureOnPage(ResamplePicture(picture, small, LayoutFilter::Triangle), W, H);
-    }
+    // Each tile is the picture resampled to its size on this page, never a
+    // page-sized tiling scaled afterwards: the pattern keeps its own detail.
+    const QSize tile = TiledSize(picture.size(), scale);
+    const QImage texture =
+        tile == picture.size() ? Argb(picture) : ResamplePicture(picture, tile, LayoutFilter::Triangle);
     QImage page(W, H, QImage::Format_ARGB32_Premultiplied);
     page.fill(Qt::transparent);
     QPainter p(&page);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     // One tiled fill draws the same copies as placing the picture at every
     // (i w, j h) from the corner, without a loop of a million draws for a 1 x 1 tile.
-    p.fillRect(QRect(0, 0, W, H), QBrush(Argb(picture)));
+    p.fillRect(QRect(0, 0, W, H), QBrush(texture));
     p.end();
     return page;
+}
+
+namespace {
+
+// Mean difference of red, green and blue between column (row) a and b, over
+// every step-th row (column) of the picture; 0..255.
+double LineStep(const QImage &img, bool columns, int a, int b, int step)
+{
+    const int n = columns ? img.height() : img.width();
+    qint64 sum = 0;
+    int count = 0;
+    for (int k = 0; k < n; k += step, ++count) {
+        const QRgb p = columns ? img.pixel(a, k) : img.pixel(k, a);
+        const QRgb q = columns ? img.pixel(b, k) : img.pixel(k, b);
+        sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+    }
+    return double(sum) / (3.0 * count);
+}
+
+// The wrap step against the picture's own steps between neighbouring lines.
+// A pattern's own edges (checks, stripes) make a few large steps inside the
+// picture too, so the wrap is held against the 98th percentile of them, not
+// their mean: a sky or a painting has no step inside as large as the jump
+// from one of its sides to the other.
+double WrapRatio(const QImage &img, bool columns)
+{
+    const int side = columns ? img.width() : img.height();
+    const int across = columns ? img.height() : img.width();
+    const int step = std::max(1, across / 256); // a few hundred lines judge a step well enough
+    std::vector<double> steps;
+    steps.reserve(size_t(side));
+    for (int a = 0; a + 1 < side; ++a)
+        steps.push_back(LineStep(img, columns, a, a + 1, step));
+    const size_t high = steps.size() * 98 / 100;
+    std::nth_element(steps.begin(), steps.begin() + high, steps.end());
+    const double typical = steps[high];
+    const double wrap = LineStep(img, columns, side - 1, 0, step);
+    return (wrap - 2.0) / std::max(typical, 0.5);
+}
+
+bool WrapsSeamlessly(const QImage &img, bool columns)
+{
+    // A couple of levels of difference are invisible whatever the picture.
+    return WrapRatio(img, columns) <= 1.5;
+}
+
+} // namespace
+
+bool TilesSeamlessly(const QImage &picture)
+{
+    if (picture.width() < 4 || picture.height() < 4)
+        return true;
+    return WrapsSeamlessly(picture, true) && WrapsSeamlessly(picture, false);
+}
+
+namespace {
+
+// Cuts a length of n source pixels into begin | middle | end and lays it over
+// N target pixels: the ends scaled by s, the middle repeated a whole number of
+// times (or stretched when repeat is false). Each piece: source start,
+// source length, target start, target length.
+struct Piece {
+    int from, length, to, size;
+};
+QList<Piece> Pieces(int n, int N, int corner, double s, bool repeat)
+{
+    const int end = std::min(Round(corner * s), N / 2);
+    const int middleSource = n - 2 * corner;
+    const int middleTarget = N - 2 * end;
+    QList<Piece> pieces{{0, corner, 0, end}};
+    if (middleSource > 0 && middleTarget > 0) {
+        const int copies = repeat ? std::max(1, Round(middleTarget / (middleSource * s))) : 1;
+        for (int k = 0; k < copies; ++k) {
+            const int a = end + Round(double(k) * middleTarget / copies);
+            const int b = end + Round(double(k + 1) * middleTarget / copies);
+            pieces.append({corner, middleSource, a, b - a});
+        }
+    }
+    pieces.append({n - corner, corner, N - end, end});
+    return pieces;
+}
+
+} // namespace
+
+QList<FrameSlice> FrameSlices(QSize picture, QSize box)
+{
+    const int w = picture.width(), h = picture.height(), W = box.width(), H = box.height();
+    if (w <= 0 || h <= 0 || W <= 0 || H <= 0)
+        return {};
+    // The same proportions (within a pixel): one even scale, nothing repeated.
+    if (std::abs(double(w) * H - double(h) * W) <= std::max(W, H))
+        return {{QRect(0, 0, w, h), QRect(0, 0, W, H)}};
+    const double s = std::min(double(W) / w, double(H) / h);
+    const int corner = std::max(1, std::min(w, h) / 4);
+    // The bands repeat along their length; the open middle is only stretched.
+    const QList<Piece> columns = Pieces(w, W, corner, s, true);
+    const QList<Piece> rows = Pieces(h, H, corner, s, true);
+    QList<FrameSlice> slices;
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < columns.size(); ++c) {
+            const Piece &x = columns[c], &y = rows[r];
+            if (x.size <= 0 || y.size <= 0 || x.length <= 0 || y.length <= 0)
+                continue;
+            const bool inside = c > 0 && c < columns.size() - 1 && r > 0 && r < rows.size() - 1;
+            // The middle is one piece, stretched over every inner copy's place.
+            if (inside && (c > 1 || r > 1))
+                continue;
+            QRect target(x.to, y.to, x.size, y.size);
+            if (inside)
+                target = QRect(QPoint(x.to, y.to),
+                               QPoint(columns[columns.size() - 2].to + columns[columns.size() - 2].size - 1,
+                                      rows[rows.size() - 2].to + rows[rows.size() - 2].size - 1));
+            slices.append({QRect(x.from, y.from, x.length, y.length), target});
+        }
+    return slices;
+}
+
+QImage FitFrameToBox(const QImage &frame, QSize size)
+{
+    if (frame.isNull() || size.isEmpty())
+        return QImage();
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return out;
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const FrameSlice &slice : FrameSlices(frame.size(), size))
+        p.drawImage(slice.target.topLeft(),
+                    ResamplePicture(frame.copy(slice.source), slice.target.size(), LayoutFilter::Bicubic));
+    p.end();
+    return out;
 }
 
 QSize PhotoLayoutSize(QSize picture, int W, int H)

@@ -6,7 +6,9 @@
 // Format_ARGB32_Premultiplied.
 
 #include <QImage>
+#include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -23,11 +25,22 @@ QImage ResamplePicture(const QImage &picture, QSize size, LayoutFilter filter);
 // regular files only, EXIF orientation applied; a picture larger than maxSide
 // on a side (0: no bound) is decoded scaled down to fit (the page never needs
 // more). A null image and "path: reason" in error when it is refused, cannot be
-// read or is damaged. fullSize, when given, gets the picture's own size (shown
-// orientation) whatever size it was decoded at.
+// read or is damaged. fullSize, when given, receives the whole picture's size
+// as shown (the pixels the file has, however small it was decoded).
 inline constexpr int MaxLayerPictureSide = 4096;
 QImage LoadLayerPicture(const QString &path, QString *error = nullptr, int maxSide = MaxLayerPictureSide,
                         QSize *fullSize = nullptr);
+
+// Pictures drawn as vectors (.svg): the layout takes them at their own size,
+// the collage draws them at the size of their box on the canvas, so they
+// print sharp at any resolution. RenderVectorPicture draws at size (its own
+// size when size is empty); a null image and "path: reason" in error when
+// the file is not a drawing that can be read.
+bool IsVectorPicture(const QString &path);
+QSize VectorPictureSize(const QString &path);
+QImage RenderVectorPicture(const QString &path, QSize size, QString *error = nullptr);
+// Lets the galleries' thumbnail loader draw .svg files (once per process).
+void InstallVectorThumbnails();
 
 // Cover the page keeping the proportions (bicubic), then cut the centre out:
 // FillPictureToPage gives W x H, FitShapeToPage 3 pixels less each way.
@@ -35,11 +48,35 @@ QSize CoverSize(QSize picture, int W, int H);
 QImage FillPictureToPage(const QImage &picture, int W, int H);
 QImage FitShapeToPage(const QImage &picture, int W, int H);
 
-// The picture repeated from the top-left corner over W x H, each copy at its
-// own size times scale. The page shows a print-sized tiling with scale =
-// LayoutWidth / CollageWidth: the collage lays the tiles at the picture's own
-// pixels, and the page shows the same pattern, smaller.
+// The picture repeated from the top-left corner over W x H, each copy
+// resampled to TiledSize(picture size, scale). The page passes TileScale
+// (PageState.h) and the collage CollageTileScale, so both show one pattern.
 QImage TilePictureOnPage(const QImage &picture, int W, int H, double scale = 1.0);
+// A tile's size at scale: each side Round(side x scale), one pixel at the least.
+QSize TiledSize(QSize picture, double scale);
+
+// True when the picture repeats without a visible seam: the step from its
+// last column to its first (and last row to first) is of the size of the
+// steps between its own neighbouring columns (rows). A whole picture (a sky,
+// a painting) fails; a texture drawn to repeat passes. A picture too small
+// to judge (under 4 pixels a side) counts as seamless.
+bool TilesSeamlessly(const QImage &picture);
+
+// A frame laid over a box of another shape keeps its proportions: its four
+// corners (squares of a quarter of its shorter side) are scaled evenly by
+// the box's fit, its bands are repeated along their length a whole number of
+// times (each copy scaled a little to fill the length) instead of being
+// stretched, and the open middle is stretched. Each slice is a part of the
+// picture and the rectangle of the box it is drawn to; the parts cover the
+// picture and the rectangles the box, without gaps. A picture of the box's
+// proportions gives one slice, the whole picture to the whole box.
+struct FrameSlice {
+    QRect source;
+    QRect target;
+};
+QList<FrameSlice> FrameSlices(QSize picture, QSize box);
+// The frame drawn into a box of size with FrameSlices (smooth resampling).
+QImage FitFrameToBox(const QImage &frame, QSize size);
 
 // A dropped photo spans three quarters of the page's shorter side.
 QSize PhotoLayoutSize(QSize picture, int W, int H);

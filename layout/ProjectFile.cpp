@@ -1,4 +1,5 @@
 #include "layout/ProjectFile.h"
+#include "layout/ShippedData.h"
 
 #include "common/TextFile.h"
 #include "layout/PsdFile.h"
@@ -392,7 +393,7 @@ QStringList MissingProjectArtwork(const ProjectDocument &doc)
     for (const QString &file : doc.files) {
         if (file.isNull() || file == QLatin1String("1"))
             continue; // an unreadable file element counts as present
-        if (!QFileInfo(file).isFile())
+        if (!QFileInfo(ShippedPictureFile(file)).isFile())
             missing << file;
     }
     return missing;

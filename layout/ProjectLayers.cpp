@@ -1,11 +1,14 @@
 #include "layout/ProjectLayers.h"
 
+#include "common/Functions.h"
 #include "common/TextFile.h"
 #include "layout/Placement.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace mtv {
 
@@ -156,6 +159,12 @@ bool RebuildLayersAsSaved(const ProjectDocument &doc, const ProjectLayerSources 
         l.PosY = pl.ypos;
         l.Width = pl.width;
         l.Height = pl.height;
+        // A frame shows on the page as it prints: drawn for its box's proportions, at its own scale.
+        if (r.type == KindFrame && r.rotation == 0 && !l.picture.isNull() && l.Width > 0 && l.Height > 0 &&
+            FrameSlices(l.picture.size(), QSize(l.Width, l.Height)).size() > 1) {
+            const double k = std::max(double(l.picture.width()) / l.Width, double(l.picture.height()) / l.Height);
+            l.picture = FitFrameToBox(l.picture, QSize(Round(l.Width * k), Round(l.Height * k)));
+        }
         if (r.hflip && !l.picture.isNull())
             l.picture = l.picture.mirrored(true, false);
         if (r.vflip && !l.picture.isNull())

@@ -30,7 +30,7 @@ namespace mtv {
 struct ProjectLayerSources {
     QSize page;               // LayoutWidth x LayoutHeight: what backgrounds, photos and shapes fit to
     int backgroundMode = 0;   // 0 tiles, 1 fill, 2 stretch (the background mode just read)
-    double tileScale = 1.0;   // tiles are shown at this size: layout pixels per collage pixel
+    double tileScale = 1.0;   // tiles are shown at this size: TileScale (layout pixels per tile pixel)
     bool shapeVisible = true; // RBFollow checked: a shape layer is shown
     // The source picture of a background, frame, artwork or photo layer. When
     // empty those layers keep no picture (the engine reads their files itself).

@@ -38,6 +38,15 @@ int CopyTree(const QString &from, const QString &to, int depth)
 
 } // namespace
 
+QString ShippedPictureFile(const QString &path)
+{
+    if (path.isEmpty() || !path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ||
+        QFileInfo::exists(path))
+        return path;
+    const QString drawing = path.left(path.size() - 4) + QStringLiteral(".svg");
+    return QFileInfo(drawing).isFile() ? drawing : path;
+}
+
 int InstallShippedData(const QString &shippedFolder, const QString &dataFolder)
 {
     if (!QFileInfo(shippedFolder).isDir())

@@ -16,4 +16,10 @@ bool FolderMissingOrEmpty(const QString &folder);
 // Returns the number of files copied; -1 when shippedFolder is not a folder.
 int InstallShippedData(const QString &shippedFolder, const QString &dataFolder);
 
+// The shipped stickers were once pictures (.png) and are drawings (.svg) now:
+// a path naming a file that is gone, whose drawing of the same name lies
+// beside it, gives that drawing; any other path is returned as it is. So
+// projects and profiles that name the old files keep working.
+QString ShippedPictureFile(const QString &path);
+
 } // namespace mtv

@@ -3,23 +3,32 @@
 //   mtv_finishshots <shot> <file.png>
 // shot: carbon-home, carbon-design, carbon-collage (the stored skin after a
 // restart), effects-empty, effects-picture, settings-german, settings-english,
-// update-failed, small.
+// update-failed, small, background:<shipped background file> (the Design page
+// with that background dropped on the default page), artwork-print (a 100 %
+// crop of the artwork collage of a shipped frame and sticker on a portrait A4
+// page at 480 dpi; no window is grabbed).
 // Runs against a fresh data folder in the temp folder.
 
 #include "app/InfoWindow.h"
 #include "app/MainProgram.h"
 #include "app/Skins.h"
 #include "common/UserPrompts.h"
+#include "common/ui/ThumbnailList.h"
 #include "effects/ui/EffectsController.h"
+#include "engine/ArtworkCollage.h"
+#include "layout/PageState.h"
+#include "layout/ui/LayoutController.h"
 #include "library/ui/ExplorerBrowser.h"
 #include "library/ui/LibraryController.h"
 #include "tools/ShotSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -126,6 +135,51 @@ int main(int argc, char *argv[])
         Wait(6000); // the shipped address can never answer
     } else if (shot == QLatin1String("small")) {
         form->SelectPage(mtv::TForm1::LayoutPage);
+    } else if (shot.startsWith(QLatin1String("background:"))) {
+        form->SelectPage(mtv::TForm1::LayoutPage);
+        const QString name = shot.mid(11);
+        if (mtv::ThumbnailList *back = form->layoutController()->gallery(mtv::FromMultiBack))
+            for (int i = 0; i < back->count(); ++i)
+                if (QFileInfo(back->fileName(i)).fileName() == name)
+                    form->layoutController()->ArtworkDblClick(mtv::FromMultiBack, i);
+    }
+    if (shot == QLatin1String("artwork-print")) {
+        mtv::LayoutController *layout = form->layoutController();
+        form->SelectPage(mtv::TForm1::LayoutPage);
+        if (auto *paper = form->findChild<QComboBox *>(QStringLiteral("CBPaperSize")))
+            paper->setCurrentIndex(5); // A4
+        if (auto *portrait = form->findChild<QAbstractButton *>(QStringLiteral("RBPort")))
+            portrait->click();
+        Wait(300);
+        auto dropNamed = [&](int source, const QString &name) {
+            if (mtv::ThumbnailList *g = layout->gallery(source))
+                for (int i = 0; i < g->count(); ++i)
+                    if (QFileInfo(g->fileName(i)).fileName() == name)
+                        layout->ArtworkDblClick(source, i);
+        };
+        dropNamed(mtv::FromMultiFrame, QStringLiteral("botanical.png"));
+        dropNamed(mtv::FromMultiArtwork, QStringLiteral("gold-star.svg"));
+        const mtv::PageState &page = form->pageState();
+        mtv::LayoutSnapshot snapshot;
+        snapshot.stack = layout->layers();
+        mtv::Layer &star = snapshot.stack.layer(snapshot.stack.count() - 1);
+        star.Width /= 3; // a sticker of a few centimetres
+        star.Height /= 3;
+        snapshot.layoutWidth = page.LayoutWidth;
+        snapshot.layoutHeight = page.LayoutHeight;
+        const QSize a4 = mtv::CollageSizeFor(5, mtv::PixelsPerMmForQuality(5));
+        snapshot.collageWidth = a4.height(); // portrait
+        snapshot.collageHeight = a4.width();
+        snapshot.dpi = 480;
+        snapshot.options.type = mtv::CollageType::Artwork;
+        snapshot.options.noBackground = true;
+        snapshot.options.backColour = QColor(236, 240, 246);
+        snapshot.options.resizeFilter = 6;
+        mtv::CollageControl control;
+        const mtv::CollageResult result = mtv::CreateArtworkCollage({snapshot, QSize()}, control);
+        const QRect starBox = mtv::CollageBox(star, snapshot);
+        const QRect crop(QPoint(0, 0), QSize(starBox.right() + 40, std::min(starBox.bottom() + 40, 1400)));
+        std::exit(!result.image.isNull() && result.image.copy(crop).save(out) ? 0 : 1);
     }
     Wait(800);
     QScreen *screen = QGuiApplication::primaryScreen();

@@ -5,9 +5,12 @@
 //
 // Everything is deterministic (fixed seeds), so two builds give the same files.
 // Backgrounds and frames are print-sized (2400 pixels on the long side);
+// artwork stickers are drawings (SVG), drawn at the size each collage needs;
 // textures repeat seamlessly so the " Tiles" mode shows no seams.
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -15,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QSvgGenerator>
 
 #include <algorithm>
 #include <cmath>
@@ -177,43 +181,6 @@ void AddPaperGrain(QImage &img, double strength, unsigned seed, int fibres, cons
             q.drawPath(path);
         });
     }
-}
-
-// Box blur of the alpha channel (three passes approach a Gaussian).
-QImage BlurAlpha(const QImage &src, int radius)
-{
-    const int w = src.width(), h = src.height();
-    std::vector<double> a(static_cast<size_t>(w) * h), t(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            a[size_t(y) * w + x] = qAlpha(src.pixel(x, y));
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int y = 0; y < h; ++y) {
-            double sum = 0;
-            for (int x = -radius; x <= radius; ++x)
-                sum += a[size_t(y) * w + std::clamp(x, 0, w - 1)];
-            for (int x = 0; x < w; ++x) {
-                t[size_t(y) * w + x] = sum / (2 * radius + 1);
-                sum += a[size_t(y) * w + std::clamp(x + radius + 1, 0, w - 1)] -
-                       a[size_t(y) * w + std::clamp(x - radius, 0, w - 1)];
-            }
-        }
-        for (int x = 0; x < w; ++x) {
-            double sum = 0;
-            for (int y = -radius; y <= radius; ++y)
-                sum += t[size_t(std::clamp(y, 0, h - 1)) * w + x];
-            for (int y = 0; y < h; ++y) {
-                a[size_t(y) * w + x] = sum / (2 * radius + 1);
-                sum += t[size_t(std::clamp(y + radius + 1, 0, h - 1)) * w + x] -
-                       t[size_t(std::clamp(y - radius, 0, h - 1)) * w + x];
-            }
-        }
-    }
-    QImage out(w, h, QImage::Format_ARGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            out.setPixel(x, y, qRgba(0, 0, 0, Byte(a[size_t(y) * w + x])));
-    return out;
 }
 
 bool Save(const QImage &img, const QString &path, int quality = -1)
@@ -1018,42 +985,66 @@ void MakeFrames(const QString &dir)
 
 // ---- artwork stickers ----
 
-// A sticker: the art drawn by draw on a transparent square of side, given a
-// white die-cut border and a soft shadow, then cropped to what shows.
-QImage Sticker(int side, const QPainterPath &outline, const std::function<void(QPainter &)> &draw,
-               int border = 9)
+// A drawing kept as vectors: an SVG document the program draws at the size
+// each collage needs, so stickers print sharp at any resolution.
+struct Drawing {
+    QByteArray svg;
+};
+
+// Records what paint draws inside bounds (in its own coordinates) as SVG.
+Drawing Draw(QRectF bounds, const std::function<void(QPainter &)> &paint)
 {
-    QImage art = NewImage(side, side);
+    const QRectF box = bounds.toAlignedRect();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(box.size().toSize());
+    svg.setViewBox(QRectF(QPointF(0, 0), box.size()));
+    svg.setResolution(96);
     {
-        QPainter p(&art);
+        QPainter p(&svg);
         p.setRenderHint(QPainter::Antialiasing);
-        QPainterPathStroker stroker;
-        stroker.setWidth(2.0 * border);
-        stroker.setJoinStyle(Qt::RoundJoin);
-        p.fillPath(stroker.createStroke(outline).united(outline), QColor(255, 255, 255));
-        draw(p);
+        p.translate(-box.topLeft());
+        paint(p);
     }
-    const QImage shadow = BlurAlpha(art, 5);
-    QImage out = NewImage(side, side);
-    QPainter p(&out);
-    p.setOpacity(0.32);
-    p.drawImage(QPointF(3, 5), shadow);
-    p.setOpacity(1.0);
-    p.drawImage(0, 0, art);
-    p.end();
-    // Crop to the visible part with a small margin.
-    int l = side, t = side, r = -1, b = -1;
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x)
-            if (qAlpha(out.pixel(x, y)) > 2) {
-                l = std::min(l, x);
-                r = std::max(r, x);
-                t = std::min(t, y);
-                b = std::max(b, y);
-            }
-    if (r < 0)
-        return out;
-    return out.copy(QRect(QPoint(l, t), QPoint(r, b)).adjusted(-2, -2, 2, 2));
+    return {buffer.data()};
+}
+
+// Text as filled outlines in the painter's font and pen colour, centred in
+// rect: a drawing then needs no font where it is shown.
+void DrawTextAsPath(QPainter &p, const QRectF &rect, const QString &text)
+{
+    QPainterPath path;
+    path.addText(0, 0, p.font(), text);
+    const QRectF r = path.boundingRect();
+    p.fillPath(path.translated(rect.center() - r.center()), p.pen().color());
+}
+
+// A sticker: the art drawn by draw, given a white die-cut border and a soft
+// shadow below and to the right, cut to what shows. The shadow is a few
+// widening, faint copies of the die-cut shape: a drawing has no blur.
+Drawing Sticker(int, const QPainterPath &outline, const std::function<void(QPainter &)> &draw, int border = 9)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(2.0 * border);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    const QPainterPath die = stroker.createStroke(outline).united(outline).simplified();
+    constexpr int Blur = 5;
+    const QPointF fall(3, 5);
+    const QRectF bounds = die.boundingRect()
+                              .united(die.boundingRect().translated(fall))
+                              .adjusted(-Blur - 2, -Blur - 2, Blur + 2, Blur + 2);
+    return Draw(bounds, [&](QPainter &p) {
+        for (int k = Blur; k >= 1; --k) {
+            QPainterPathStroker soft;
+            soft.setWidth(2.0 * k);
+            soft.setJoinStyle(Qt::RoundJoin);
+            p.fillPath(soft.createStroke(die).united(die).translated(fall), QColor(0, 0, 0, 16));
+        }
+        p.fillPath(die, QColor(255, 255, 255));
+        draw(p);
+    });
 }
 
 QPainterPath HeartPath(QPointF c, double s)
@@ -1124,9 +1115,9 @@ QFont StickerFont(int px, bool serif = false)
     return f;
 }
 
-std::vector<std::pair<const char *, QImage>> Stickers()
+std::vector<std::pair<const char *, Drawing>> Stickers()
 {
-    std::vector<std::pair<const char *, QImage>> out;
+    std::vector<std::pair<const char *, Drawing>> out;
     const int S = 280;
     const QPointF C(S / 2.0, S / 2.0);
 
@@ -1186,7 +1177,7 @@ std::vector<std::pair<const char *, QImage>> Stickers()
     }
     {
         // A ribbon banner with folded tails and a greeting.
-        const int W = 280, H = 150;
+        const int W = 280;
         QPainterPath body, tailL, tailR;
         body.moveTo(40, 50);
         body.quadTo(140, 30, 240, 50);
@@ -1198,7 +1189,7 @@ std::vector<std::pair<const char *, QImage>> Stickers()
         tailR.addPolygon(QPolygonF(
             {QPointF(272, 66), QPointF(228, 66), QPointF(228, 116), QPointF(272, 116), QPointF(256, 91)}));
         const QPainterPath outline = body.united(tailL).united(tailR);
-        QImage img = Sticker(W, outline, [&](QPainter &p) {
+        Drawing img = Sticker(W, outline, [&](QPainter &p) {
             p.fillPath(tailL, QColor(196, 70, 96));
             p.fillPath(tailR, QColor(196, 70, 96));
             p.fillPath(body, QColor(236, 104, 128));
@@ -1206,9 +1197,9 @@ std::vector<std::pair<const char *, QImage>> Stickers()
             p.drawPath(body.translated(0, 0));
             p.setFont(StickerFont(30, true));
             p.setPen(QColor(255, 252, 240));
-            p.drawText(QRectF(40, 44, 200, 50), Qt::AlignCenter, QStringLiteral("Happy Days"));
+            DrawTextAsPath(p, QRectF(40, 44, 200, 50), QStringLiteral("Happy Days"));
         });
-        out.emplace_back("banner-happy-days.png", img.copy(0, 0, img.width(), std::min(img.height(), H)));
+        out.emplace_back("banner-happy-days.png", img);
     }
     {
         QPainterPath all;
@@ -1465,7 +1456,7 @@ std::vector<std::pair<const char *, QImage>> Stickers()
                              p.drawEllipse(QPointF(140, 110), 56, 56);
                              p.setFont(StickerFont(40, true));
                              p.setPen(QColor(120, 80, 20));
-                             p.drawText(QRectF(74, 70, 132, 80), Qt::AlignCenter, QStringLiteral("No. 1"));
+                             DrawTextAsPath(p, QRectF(74, 70, 132, 80), QStringLiteral("No. 1"));
                          }));
     }
     {
@@ -1480,7 +1471,7 @@ std::vector<std::pair<const char *, QImage>> Stickers()
                              p.drawPath(outline);
                              p.setFont(StickerFont(64));
                              p.setPen(QColor(236, 90, 110));
-                             p.drawText(QRectF(20, 40, 240, 150), Qt::AlignCenter, QStringLiteral("Yay!"));
+                             DrawTextAsPath(p, QRectF(20, 40, 240, 150), QStringLiteral("Yay!"));
                          }));
     }
     {
@@ -1508,10 +1499,7 @@ std::vector<std::pair<const char *, QImage>> Stickers()
                          }));
     }
     {
-        // Washi tape: a translucent patterned strip with torn ends.
-        QImage tape = NewImage(300, 90);
-        QPainter p(&tape);
-        p.setRenderHint(QPainter::Antialiasing);
+        // Washi tape: a translucent patterned strip with torn ends, laid at a slant.
         QPainterPath strip;
         strip.moveTo(8, 12);
         for (int k = 0; k <= 10; ++k)
@@ -1519,25 +1507,34 @@ std::vector<std::pair<const char *, QImage>> Stickers()
         for (int k = 10; k >= 0; --k)
             strip.lineTo(8 + (k % 2 ? 6 : 0), 12 + k * 6.6);
         strip.closeSubpath();
-        p.setClipPath(strip);
-        p.fillRect(tape.rect(), QColor(250, 206, 120, 200));
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 150));
+        QPainterPath dots;
         for (int x = 0; x < 320; x += 26)
             for (int y = 14; y < 86; y += 26)
-                p.drawEllipse(QPointF(x + (y / 26 % 2) * 13, y + 6), 6, 6);
-        p.setClipping(false);
-        p.end();
+                dots.addEllipse(QPointF(x + (y / 26 % 2) * 13, y + 6), 6, 6);
+        dots = dots.intersected(strip);
+        const QTransform slant = QTransform().rotate(-8);
         out.emplace_back("washi-tape.png",
-                         tape.transformed(QTransform().rotate(-8), Qt::SmoothTransformation));
+                         Draw(slant.map(strip).boundingRect().adjusted(-2, -2, 2, 2), [&](QPainter &p) {
+                             p.setTransform(slant, true);
+                             p.fillPath(strip, QColor(250, 206, 120, 200));
+                             p.fillPath(dots, QColor(255, 255, 255, 150));
+                         }));
     }
     return out;
 }
 
 void MakeArtwork(const QString &dir)
 {
-    for (const auto &[name, img] : Stickers())
-        Save(img, dir + QLatin1Char('/') + QLatin1String(name));
+    // Written as drawings: the old picture names (name.png) stay known to the
+    // program, which finds name.svg in their place.
+    for (const auto &[name, drawing] : Stickers()) {
+        const QString path =
+            dir + QLatin1Char('/') + QString::fromLatin1(name).chopped(4) + QStringLiteral(".svg");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(drawing.svg) != drawing.svg.size() ||
+            !file.flush())
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    }
 }
 
 // ---- saved shapes (black on white) ----

@@ -62,6 +62,7 @@ LayoutController::LayoutController(QWidget *root, PageState &page, LayoutState &
     setObjectName(QStringLiteral("LayoutController"));
     // The Projects gallery shows each project's design.
     InstallPsdThumbnails();
+    InstallVectorThumbnails();
     view_ = root->findChild<LayerCanvas *>(QStringLiteral("LayOutView"));
     if (view_) {
         view_->setStack(&state_.Layers);
@@ -300,7 +301,7 @@ void LayoutController::SetImageSize()
     auto *quality = root_->findChild<QAbstractSlider *>(QStringLiteral("QualitySlider"));
     page_.PixelsPerMm = PixelsPerMmForQuality(quality ? quality->value() : 3);
     const QSize collage = CollageSizeFor(paper, page_.PixelsPerMm);
-    const double tileScale = PageScale(page_);
+    const double tileScale = TileScale(page_);
     if (collage.isValid()) {
         page_.CollageWidth = collage.width();
         page_.CollageHeight = collage.height();
@@ -325,8 +326,8 @@ void LayoutController::SetImageSize()
             ScaleLayers(state_.Layers, scale, scale);
         // The background covers exactly the page, whatever the new proportions.
         refitBackground();
-    } else if (PageScale(page_) != tileScale) {
-        // Another print quality: the page shows the tiles at the size they will print.
+    } else if (TileScale(page_) != tileScale) {
+        // Tiles keep their size on paper; another quality rounds the page's scale a little otherwise.
         refitBackground();
     }
     keepPageLayer();

@@ -20,6 +20,8 @@
 #include <QScopedValueRollback>
 #include <QSpinBox>
 
+#include <algorithm>
+
 namespace mtv {
 
 Q_DECLARE_LOGGING_CATEGORY(lcLayout)
@@ -240,7 +242,7 @@ QImage LayoutController::fitBackground(const QImage &source, bool dropping) cons
         return ResamplePicture(source, QSize(W, H),
                                dropping ? LayoutFilter::Bicubic : LayoutFilter::Triangle);
     default:
-        return TilePictureOnPage(source, W, H, PageScale(page_));
+        return TilePictureOnPage(source, W, H, TileScale(page_));
     }
 }
 
@@ -255,6 +257,13 @@ void LayoutController::dropBackground(const QString &path)
     if (view_)
         view_->setCurrentLayer(0);
     backgroundSource_ = loader_;
+    // A whole picture (a sky, a painting) repeated would show hard seams: it
+    // comes in filling the page; Tiles stays one click away.
+    if (backgroundMode() == 0 && !TilesSeamlessly(loader_))
+        if (auto *fill = root_->findChild<QAbstractButton *>(QStringLiteral("RBFull"))) {
+            fill->setChecked(true);
+            lastBackgroundMode_ = 1;
+        }
     loader_ = fitBackground(loader_, true);
     s.setPicture(0, loader_);
     s.layer(0).PosX = 0;
@@ -272,6 +281,13 @@ void LayoutController::dropLayer(int kind, const QString &path)
     const int W = page_.LayoutWidth, H = page_.LayoutHeight;
     if (kind == KindPhoto)
         loader_ = ScalePhotoForLayout(loader_, W, H);
+    const bool pageFrame = kind == KindFrame && (loader_.width() > W || loader_.height() > H);
+    // A frame made for print surrounds the page: drawn for the page's proportions, never stretched.
+    // The picture keeps its detail: the page's proportions at the frame's own scale.
+    if (pageFrame) {
+        const double k = std::max(double(loader_.width()) / W, double(loader_.height()) / H);
+        loader_ = FitFrameToBox(loader_, QSize(Round(W * k), Round(H * k)));
+    }
     const int i = s.addLayer(loader_);
     if (i < 0)
         return; // the stack is full
@@ -281,8 +297,7 @@ void LayoutController::dropLayer(int kind, const QString &path)
             s.layer(i).PosX = place.x();
             s.layer(i).PosY = place.y();
         }
-    } else if (kind == KindFrame && (loader_.width() > W || loader_.height() > H)) {
-        // A frame made for print is far larger than the page: it surrounds the page.
+    } else if (pageFrame) {
         Layer &l = s.layer(i);
         l.PosX = 0;
         l.PosY = 0;

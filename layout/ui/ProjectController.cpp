@@ -315,7 +315,7 @@ void ProjectController::ReadProjectXml(const QString &base)
     ProjectLayerSources sources;
     sources.page = QSize(page.LayoutWidth, page.LayoutHeight);
     sources.backgroundMode = checked("RBFull") ? 1 : checked("RBStretch") ? 2 : 0;
-    sources.tileScale = PageScale(page);
+    sources.tileScale = TileScale(page);
     sources.shapeVisible = checked("RBFollow");
     QHash<QString, QImage> loaded; // the pictures as read, before they were fitted to the page
     sources.loadPicture = [&loaded](const QString &file, QString *error) {

@@ -14,6 +14,7 @@
 #include "shapes/ui/ShapeController.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -115,6 +116,70 @@ private slots:
         QVERIFY(qAbs(grown.PosX + grown.Width - page().width()) <= 1);
         QVERIFY(qAbs(grown.PosY + grown.Height - page().height()) <= 1);
         QCOMPARE(layout()->layers().layer(0).box(), QRect(QPoint(0, 0), page()));
+    }
+
+    // A tile keeps its share of the page at every print quality and window
+    // size: the page shows it at its size on paper.
+    void tilesKeepTheirShareOfThePage()
+    {
+        QImage texture(120, 80, QImage::Format_RGB32); // a dark square well inside: repeats seamlessly
+        texture.fill(qRgb(200, 200, 200));
+        QPainter(&texture).fillRect(30, 20, 30, 30, Qt::black);
+        QVERIFY(texture.save(art(QStringLiteral("texture.png"))));
+        click("RBTiles");
+        drop(FromMultiBack, art(QStringLiteral("texture.png")));
+        QVERIFY(control<QAbstractButton>("RBTiles")->isChecked());
+        // The tile's width as a share of the page's: between the first two dark runs along a row.
+        auto share = [&] {
+            const QImage back = layout()->layers().layer(0).picture;
+            const int y = back.width() * 35 / 2835; // through the first square at the default page
+            int first = -1;
+            bool inside = false;
+            for (int x = 0; x < back.width(); ++x) {
+                const bool dark = qGray(back.pixel(x, y)) < 120;
+                if (dark && !inside) {
+                    if (first >= 0)
+                        return double(x - first) / back.width();
+                    first = x;
+                }
+                inside = dark;
+            }
+            return -1.0;
+        };
+        const double atDefault = share();
+        QVERIFY(atDefault > 0);
+        const double onePixel = 1.0 / page().width();
+        auto *quality = control<QAbstractSlider>("QualitySlider");
+        for (int q : {1, 5, 3}) {
+            quality->setValue(q);
+            QCoreApplication::processEvents();
+            QVERIFY2(qAbs(share() - atDefault) <= onePixel, qPrintable(QStringLiteral("quality %1").arg(q)));
+        }
+        w_->resize(1400, 900);
+        QTRY_VERIFY(page().width() > 1.5 / onePixel);
+        QVERIFY(qAbs(share() - atDefault) <= onePixel);
+    }
+
+    // A whole picture would repeat with hard seams: it comes in filling the
+    // page, and undo brings back the tiles.
+    void wholePictureComesInFilling()
+    {
+        QImage sky(400, 300, QImage::Format_RGB32);
+        for (int y = 0; y < sky.height(); ++y)
+            for (int x = 0; x < sky.width(); ++x)
+                sky.setPixel(x, y, qRgb(20 + y / 2, 40 + x / 4, 120));
+        QVERIFY(sky.save(art(QStringLiteral("sky.png"))));
+        click("RBTiles");
+        drop(FromMultiBack, art(QStringLiteral("sky.png")));
+        QVERIFY(control<QAbstractButton>("RBFull")->isChecked());
+        const QImage back = layout()->layers().layer(0).picture;
+        QCOMPARE(back.size(), page());
+        // Filled: the darkest corner top left, the lightest bottom right, no repeat between.
+        QVERIFY(qGray(back.pixel(0, 0)) < qGray(back.pixel(back.width() - 1, back.height() - 1)));
+        for (int x = 1; x < back.width(); ++x)
+            QVERIFY(qAbs(qGreen(back.pixel(x, 5)) - qGreen(back.pixel(x - 1, 5))) <= 3);
+        click("LayoutUndoBtn");
+        QVERIFY(control<QAbstractButton>("RBTiles")->isChecked());
     }
 
     void snappedSmallLayersStayClickable()

@@ -233,6 +233,16 @@ private slots:
         QCOMPARE(layers().records.record(2).type, quint32(KindFrame));
     }
 
+    // On a page of other proportions the frame is drawn for the page, at its own scale.
+    void largeFrameKeepsItsProportionsOnAPortraitPage()
+    {
+        setPage(480, 600);
+        drop(FromMultiFrame,
+             addTo("MultiFrame", SavePicture(file(QStringLiteral("frame.png")), QSize(2400, 1920))));
+        QCOMPARE(layers().layer(2).box(), QRect(0, 0, 480, 600));
+        QCOMPARE(layers().layer(2).picture.size(), QSize(2400, 3000));
+    }
+
     void backgroundDropChangesOnlyLayerZero()
     {
         drop(FromMultiArtwork,
