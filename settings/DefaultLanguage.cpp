@@ -240,6 +240,10 @@ const SlotText kInteractionTexts[] = {
     {83, "Download completed."},
     {84, "Downloading file"},
     {85, "Memory use"},
+    {86, "Back"},
+    {87, "Forward"},
+    {88, "Show the previous variant again"},
+    {89, "Show the next variant again"},
     {93, "Artwork added"},
     {94, "Error: Artwork could not be loaded"},
     {95, "Shape fonts loaded and available"},
@@ -531,7 +535,15 @@ const SlotControls kInterfaceCaptions[] = {
 // Our own controls that the interface list has no caption for take one of the
 // interaction texts.
 const SlotControls kInteractionCaptions[] = {
+    {86, "VariantBackBtn"},
+    {87, "VariantForwardBtn"},
     {184, "VariantBtn"},
+};
+
+// Tool tips of our own controls, from the interaction texts.
+const SlotControls kInteractionTips[] = {
+    {88, "VariantBackBtn"},
+    {89, "VariantForwardBtn"},
 };
 
 const SlotControls kInformationTips[] = {
@@ -639,6 +651,12 @@ const QList<CaptionTarget> &InterfaceCaptionTargets()
 const QList<CaptionTarget> &InteractionCaptionTargets()
 {
     static const QList<CaptionTarget> targets = MakeTargets(kInteractionCaptions);
+    return targets;
+}
+
+const QList<CaptionTarget> &InteractionTipTargets()
+{
+    static const QList<CaptionTarget> targets = MakeTargets(kInteractionTips);
     return targets;
 }
 

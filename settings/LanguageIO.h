@@ -95,6 +95,8 @@ struct CaptionTarget {
 const QList<CaptionTarget> &InterfaceCaptionTargets();
 // iact slots that are captions of controls the intf list does not name.
 const QList<CaptionTarget> &InteractionCaptionTargets();
+// iact slots that are tool tips of controls the info list does not name.
+const QList<CaptionTarget> &InteractionTipTargets();
 // info slots that are tool tips of controls.
 const QList<CaptionTarget> &InformationTipTargets();
 

@@ -106,6 +106,9 @@ TCollageOptions ReadCollageOptions(const QWidget *root)
 // it) and the worker (which runs the engine on it).
 struct CollageController::Run {
     CollageType type = CollageType::Shape;
+    bool variant = false; // New variant: the variants kept go on
+    int replay = -1;      // the variant kept that plan.collage renders again; -1: a new draw
+    LayoutSnapshot snapshot;
     ShapeCollageInput input;
     ShapeCollagePlan plan;
     ArtworkCollageInput artwork;
@@ -139,6 +142,10 @@ CollageController::CollageController(QWidget *root, PageState &page, LibraryStat
         connect(colour, &QAbstractButton::clicked, this, &CollageController::PickBackColour);
     if (auto *variant = find<QAbstractButton>("VariantBtn"))
         connect(variant, &QAbstractButton::clicked, this, &CollageController::CreateVariant);
+    if (auto *back = find<QAbstractButton>("VariantBackBtn"))
+        connect(back, &QAbstractButton::clicked, this, &CollageController::ShowPreviousVariant);
+    if (auto *forward = find<QAbstractButton>("VariantForwardBtn"))
+        connect(forward, &QAbstractButton::clicked, this, &CollageController::ShowNextVariant);
     if (layout_)
         connect(layout_, &LayoutController::imageSizeSet, this, &CollageController::UpdateOutputSize);
     UpdateOutputSize();
@@ -246,6 +253,10 @@ void CollageController::BuildShapeMask()
 
 void CollageController::SetButtonRunning(bool running)
 {
+    if (running)
+        for (const char *name : {"VariantBackBtn", "VariantForwardBtn"})
+            if (auto *b = find<QAbstractButton>(name))
+                b->setEnabled(false);
     if (!createBtn_)
         return;
     disconnect(createBtn_, &QAbstractButton::clicked, this, nullptr);
@@ -320,6 +331,7 @@ void CollageController::StartCreation(quint64 seed, bool variant)
     try {
         auto run = std::make_shared<Run>();
         run->type = options.type;
+        run->variant = variant;
 
         LayoutSnapshot snapshot;
         snapshot.stack = layout_->layers();
@@ -344,22 +356,7 @@ void CollageController::StartCreation(quint64 seed, bool variant)
         if (variant)
             LogActivity(iact(185) + QLatin1Char(' ') + QString::number(seed));
 
-        run->control.cancelFlag = &cancel_;
-        // The engine's thread hands progress and log lines to this thread, in order.
-        run->control.onProgress = [this](int value, int maximum) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, value, maximum] {
-                    if (auto *bar = find<QProgressBar>("ProgBar")) {
-                        bar->setRange(0, std::max(1, maximum));
-                        bar->setValue(std::clamp(value, 0, std::max(1, maximum)));
-                    }
-                },
-                Qt::QueuedConnection);
-        };
-        run->control.log = [this](const QString &line) {
-            QMetaObject::invokeMethod(this, [line] { LogActivity(line); }, Qt::QueuedConnection);
-        };
+        ConnectControl(*run);
 
         if (run->type == CollageType::Shape) {
             run->input = MakeShapeCollageInput(snapshot, library_.LibraryFileList, lastSeed_);
@@ -384,6 +381,7 @@ void CollageController::StartCreation(quint64 seed, bool variant)
                 run->video =
                     MakeVideoFrameSource(library_.VideoPath, library_.VideoDuration, run->control.log);
             run->layers = std::make_unique<LayoutCompositor>(snapshot);
+            run->snapshot = std::move(snapshot);
         } else {
             run->artwork = ArtworkCollageInput{snapshot, QSize()};
             // The photos an artwork collage wants are its photo layers (above the background and shape).
@@ -399,6 +397,105 @@ void CollageController::StartCreation(quint64 seed, bool variant)
     }
 }
 
+void CollageController::ConnectControl(Run &run)
+{
+    run.control.cancelFlag = &cancel_;
+    // The engine's thread hands progress and log lines to this thread, in order.
+    run.control.onProgress = [this](int value, int maximum) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, value, maximum] {
+                if (auto *bar = find<QProgressBar>("ProgBar")) {
+                    bar->setRange(0, std::max(1, maximum));
+                    bar->setValue(std::clamp(value, 0, std::max(1, maximum)));
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    run.control.log = [this](const QString &line) {
+        QMetaObject::invokeMethod(
+            this, [line] { LogActivity(line); }, Qt::QueuedConnection);
+    };
+}
+
+void CollageController::ShowPreviousVariant()
+{
+    ShowVariant(variantIndex_ - 1);
+}
+
+void CollageController::ShowNextVariant()
+{
+    ShowVariant(variantIndex_ + 1);
+}
+
+void CollageController::ShowVariant(int index)
+{
+    if (creation_.CreationBusy || index < 0 || index >= variants_.size())
+        return;
+    const Variant &kept = variants_.at(index);
+    creation_.CreationRunning = true;
+    creation_.CreationBusy = true;
+    cancel_.store(false);
+    SetButtonRunning(true);
+    if (auto *gauge = find<QWidget>("GaugePanel"))
+        gauge->show();
+    if (auto *busy = find<QWidget>("BusyLbl"))
+        busy->show();
+    // The page sizes stay as the layout has them: the variant brings its own.
+    savedSize_ = runSize_ = QSize(page_.CollageWidth, page_.CollageHeight);
+    runDpi_ = kept.snapshot.dpi;
+    runType_ = CollageType::Shape;
+    runPhotosWanted_ = 0;
+    CellWidth = kept.cell.width();
+    CellHeight = kept.cell.height();
+    LogActivity(iact(185) + QLatin1Char(' ') + QString::number(kept.plan.seed));
+    try {
+        auto run = std::make_shared<Run>();
+        run->replay = index;
+        run->plan.ok = true;
+        run->plan.collage = kept.plan;
+        ConnectControl(*run);
+        run->layers = std::make_unique<LayoutCompositor>(kept.snapshot);
+        StartRun(std::move(run));
+    } catch (const std::exception &e) {
+        CollageResult failed;
+        failed.outcome = CollageOutcome::Failed;
+        FinishCreation(failed, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void CollageController::KeepVariant(const Run &run, const CollageResult &result)
+{
+    if (result.image.isNull())
+        return; // nothing new is shown: the previous collage and its place stay
+    if (run.replay >= 0) {
+        variantIndex_ = run.replay;
+        return;
+    }
+    if (!run.variant || run.type != CollageType::Shape)
+        variants_.clear();
+    // Only a whole collage can be brought back as it was. A video frame's hue is drawn as the
+    // frame is taken and is not in the plan: a video collage is not kept.
+    const bool whole = result.outcome == CollageOutcome::Completed && run.type == CollageType::Shape &&
+                       !run.video && !run.plan.collage.photos.isEmpty();
+    if (whole) {
+        variants_.append({run.plan.collage, run.snapshot,
+                          QSize(run.plan.placement.cellWidth, run.plan.placement.cellHeight)});
+        while (variants_.size() > MaxVariants)
+            variants_.removeFirst();
+    }
+    variantIndex_ = whole ? int(variants_.size()) - 1 : int(variants_.size());
+}
+
+void CollageController::UpdateVariantButtons()
+{
+    const bool idle = !creation_.CreationBusy;
+    if (auto *back = find<QAbstractButton>("VariantBackBtn"))
+        back->setEnabled(idle && variantIndex_ > 0 && !variants_.isEmpty());
+    if (auto *forward = find<QAbstractButton>("VariantForwardBtn"))
+        forward->setEnabled(idle && variantIndex_ + 1 < variants_.size());
+}
+
 void CollageController::StartRun(std::shared_ptr<Run> run)
 {
     const int dotsPerMeter = Round(runDpi_ / 0.0254);
@@ -406,7 +503,9 @@ void CollageController::StartRun(std::shared_ptr<Run> run)
         CollageResult result;
         QString error;
         try {
-            if (run->type == CollageType::Shape)
+            if (run->replay >= 0)
+                result = RenderCollagePlan(run->plan.collage, *run->layers, run->photos, run->control);
+            else if (run->type == CollageType::Shape)
                 result = RenderShapeCollage(run->plan, run->input, *run->layers, run->photos, run->control,
                                             run->video);
             else
@@ -428,7 +527,11 @@ void CollageController::StartRun(std::shared_ptr<Run> run)
         }
         // Posted after every progress and log call of the run, so it is handled after them.
         QMetaObject::invokeMethod(
-            this, [this, result = std::move(result), error] { FinishCreation(result, error); },
+            this,
+            [this, run, result = std::move(result), error] {
+                KeepVariant(*run, result);
+                FinishCreation(result, error);
+            },
             Qt::QueuedConnection);
     });
 }
@@ -499,6 +602,7 @@ void CollageController::FinishCreation(const CollageResult &result, const QStrin
         busy->hide();
     creation_.CreationRunning = false;
     creation_.CreationBusy = false;
+    UpdateVariantButtons();
     if (!error.isEmpty()) {
         qCWarning(lcCollage) << "collage creation stopped:" << error;
         LogActivity(iact(130) + QStringLiteral(" (") + error + QLatin1Char(')'));

@@ -17,7 +17,14 @@
 //   savePageWanted()            -> the switch to the Save page
 // BuildShapeMask() is the first activation's step that prepares the mask and
 // the result viewer.
+//
+// Shape collages made by Create and New variant are kept as variants: their
+// plans and the design they were drawn over, nothing drawn. VariantBackBtn and
+// VariantForwardBtn render an earlier (or later) one again, exactly as it was
+// made, through the same worker, progress and cancel path as a creation.
+// Create starts a new list; the last MaxVariants are kept.
 
+#include "engine/ArtworkCollage.h"
 #include "engine/CollageOptions.h"
 #include "engine/ShapeCollage.h"
 #include "engine/ShapePlacement.h"
@@ -75,11 +82,22 @@ public:
     // Photos drawn by the last creation (the summary line's count).
     int lastPhotos() const { return lastPhotos_; }
 
+    static constexpr int MaxVariants = 10;
+    // The variants kept, oldest first, and the place of the one shown among them
+    // (variantCount() when the collage shown is none of them: a cancelled or
+    // failed run's part, an artwork collage).
+    int variantCount() const { return int(variants_.size()); }
+    int variantIndex() const { return variantIndex_; }
+    const CollagePlan &variantPlan(int index) const { return variants_.at(index).plan; }
+
 public slots:
     void CreateCollage();
     // The same collage again with the next seed: another arrangement of the
     // same photos, decoded once (the engine's photo cache keeps them).
     void CreateVariant();
+    // The variant before / after the one shown, rendered again from its plan.
+    void ShowPreviousVariant();
+    void ShowNextVariant();
     // OutputSizeLbl: pixels, centimetres and dpi of the collage the options give now.
     void UpdateOutputSize();
     void CancelCollage();
@@ -101,6 +119,12 @@ private:
     void PickBackColour();
     void StartCreation(quint64 seed, bool variant);
     void StartRun(std::shared_ptr<Run> run);
+    // Progress and log lines of run's engine to this thread; the cancel flag.
+    void ConnectControl(Run &run);
+    void ShowVariant(int index);
+    // What run's result does to the variants kept (before FinishCreation shows it).
+    void KeepVariant(const Run &run, const CollageResult &result);
+    void UpdateVariantButtons();
     void ShowPrintCheck(const CollageResult &result);
     // The Save page's line under the collage: why it is not the whole collage (empty: it is).
     void ShowResultNote(const QString &note);
@@ -127,6 +151,14 @@ private:
     QSize savedSize_, runSize_;
     std::atomic<bool> cancel_{false};
     QPointer<QAbstractButton> createBtn_;
+    // A variant kept: enough to render it again, and nothing drawn.
+    struct Variant {
+        CollagePlan plan;
+        LayoutSnapshot snapshot;
+        QSize cell;
+    };
+    QList<Variant> variants_;
+    int variantIndex_ = 0;
     // One creation at a time; destroyed (and so waited for) before the members it uses.
     QThreadPool worker_;
 };

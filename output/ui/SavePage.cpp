@@ -24,12 +24,21 @@ SavePage::SavePage(QWidget *parent) : QWidget(parent)
     variant->setEnabled(false);
     for (QPushButton *b : {variant, save, print})
         b->setMinimumSize(120, 32);
+    // The variants made before (and after) the one shown, drawn again from their plans.
+    QPushButton *back = MakeButton(QStringLiteral("VariantBackBtn"), QStringLiteral("Back"), this);
+    QPushButton *forward = MakeButton(QStringLiteral("VariantForwardBtn"), QStringLiteral("Forward"), this);
+    for (QPushButton *b : {back, forward}) {
+        b->setEnabled(false);
+        b->setMinimumSize(80, 32);
+    }
 
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
     top->addWidget(title);
     top->addStretch(1);
+    top->addWidget(back, 0, Qt::AlignBottom);
     top->addWidget(variant, 0, Qt::AlignBottom);
+    top->addWidget(forward, 0, Qt::AlignBottom);
     top->addWidget(save, 0, Qt::AlignBottom);
     top->addWidget(print, 0, Qt::AlignBottom);
 

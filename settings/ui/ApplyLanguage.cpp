@@ -89,16 +89,20 @@ void ApplyLanguageToWidgets(QWidget *root, const LanguageSlots &texts)
                 SetCaption(o, texts.iact[target.slot]);
     FillList(root, QStringLiteral("FrameComboBox"), texts, FrameItemFirst, FrameItemLast);
     FillList(root, QStringLiteral("ColorBox"), texts, EffectItemFirst, EffectItemLast);
-    for (const CaptionTarget &target : InformationTipTargets()) {
-        for (const QString &name : target.controls) {
-            for (QObject *o : Named(root, name)) {
-                if (auto *action = qobject_cast<QAction *>(o))
-                    action->setToolTip(texts.info[target.slot]);
-                else if (auto *widget = qobject_cast<QWidget *>(o))
-                    widget->setToolTip(texts.info[target.slot]);
+    const auto setTips = [root](const QList<CaptionTarget> &targets, const auto &list) {
+        for (const CaptionTarget &target : targets) {
+            for (const QString &name : target.controls) {
+                for (QObject *o : Named(root, name)) {
+                    if (auto *action = qobject_cast<QAction *>(o))
+                        action->setToolTip(list[target.slot]);
+                    else if (auto *widget = qobject_cast<QWidget *>(o))
+                        widget->setToolTip(list[target.slot]);
+                }
             }
         }
-    }
+    };
+    setTips(InformationTipTargets(), texts.info);
+    setTips(InteractionTipTargets(), texts.iact);
 }
 
 void FitCombosToTheirItems(QWidget *root)

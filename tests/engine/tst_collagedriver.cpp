@@ -498,6 +498,106 @@ private slots:
         QVERIFY(DecodedPhotoCache::shared().hits() > hits);
     }
 
+    // Back and Forward render a kept variant again from its plan: the same
+    // pixels as when it was made, shown on the Save page, through the worker.
+    void backAndForwardBringVariantsBackExactly()
+    {
+        auto w = start(true);
+        QVERIFY(w);
+        CollageController *c = w->collageController();
+        SaveController *save = w->saveController();
+        auto *variant = find<QPushButton>(w.get(), "VariantBtn");
+        auto *back = find<QPushButton>(w.get(), "VariantBackBtn");
+        auto *forward = find<QPushButton>(w.get(), "VariantForwardBtn");
+        QVERIFY(back && forward);
+        QVERIFY(!back->isEnabled() && !forward->isEnabled());
+        QCOMPARE(back->text(), iact(86));
+        QCOMPARE(forward->toolTip(), iact(89));
+
+        find<QPushButton>(w.get(), "CreateBtn")->click();
+        QVERIFY(waitIdle(w.get()));
+        const QImage a = save->resultBitmap();
+        const quint64 seedA = c->lastSeed();
+        QVERIFY(!back->isEnabled() && !forward->isEnabled());
+        variant->click();
+        QVERIFY(waitIdle(w.get()));
+        const QImage b = save->resultBitmap();
+        QVERIFY(a != b);
+        QVERIFY(back->isEnabled() && !forward->isEnabled());
+
+        QSignalSpy ready(c, &CollageController::collageReady);
+        w->SelectPage(TForm1::CollagePage);
+        back->click();
+        // Drawn off the window's thread, like a creation: the button cancels meanwhile.
+        QVERIFY(c->isBusy());
+        QCOMPARE(find<QPushButton>(w.get(), "CreateBtn")->text(), iact(14));
+        QVERIFY(!back->isEnabled() && !forward->isEnabled());
+        QVERIFY(waitIdle(w.get()));
+        QCOMPARE(c->lastOutcome(), CollageOutcome::Completed);
+        QCOMPARE(ready.size(), 1);
+        QCOMPARE(w->currentSideTab(), int(TForm1::SavePage));
+        QVERIFY(save->resultBitmap() == a);
+        QCOMPARE(DpiForDotsPerMeter(save->resultBitmap().dotsPerMeterX()), c->lastDpi());
+        QCOMPARE(c->variantIndex(), 0);
+        QVERIFY(!back->isEnabled() && forward->isEnabled());
+
+        forward->click();
+        QVERIFY(waitIdle(w.get()));
+        QVERIFY(save->resultBitmap() == b);
+        QVERIFY(back->isEnabled() && !forward->isEnabled());
+
+        // A new variant drawn from an earlier one goes to the end with the next seed not yet drawn.
+        back->click();
+        QVERIFY(waitIdle(w.get()));
+        variant->click();
+        QVERIFY(waitIdle(w.get()));
+        QCOMPARE(c->lastSeed(), seedA + 2);
+        QCOMPARE(c->variantCount(), 3);
+        QCOMPARE(c->variantIndex(), 2);
+    }
+
+    // The last MaxVariants are kept; Create starts anew; an artwork collage has
+    // no plan to go back to.
+    void variantsKeptAreBoundedAndCreateStartsAnew()
+    {
+        auto w = start(true);
+        QVERIFY(w);
+        CollageController *c = w->collageController();
+        auto *back = find<QPushButton>(w.get(), "VariantBackBtn");
+        auto *forward = find<QPushButton>(w.get(), "VariantForwardBtn");
+        prompts_->answers = QList<Answer>(20, Answer::Yes); // one creation, one question at most
+        find<QPushButton>(w.get(), "CreateBtn")->click();
+        QVERIFY(waitIdle(w.get()));
+        const quint64 seed = c->lastSeed();
+        for (int i = 0; i < CollageController::MaxVariants; ++i) {
+            find<QPushButton>(w.get(), "VariantBtn")->click();
+            QVERIFY(waitIdle(w.get()));
+        }
+        QCOMPARE(c->variantCount(), CollageController::MaxVariants);
+        QCOMPARE(c->variantIndex(), CollageController::MaxVariants - 1);
+        // The first one made went out.
+        QCOMPARE(c->variantPlan(0).seed, seed + 1);
+        QCOMPARE(c->variantPlan(CollageController::MaxVariants - 1).seed,
+                 seed + CollageController::MaxVariants);
+
+        find<QPushButton>(w.get(), "CreateBtn")->click();
+        QVERIFY(waitIdle(w.get()));
+        QCOMPARE(c->variantCount(), 1);
+        QCOMPARE(c->variantPlan(0).seed, c->lastSeed());
+        QVERIFY(!back->isEnabled() && !forward->isEnabled());
+        find<QPushButton>(w.get(), "VariantBtn")->click();
+        QVERIFY(waitIdle(w.get()));
+        QVERIFY(back->isEnabled());
+
+        find<QRadioButton>(w.get(), "RBMultiple")->click();
+        find<QPushButton>(w.get(), "CreateBtn")->click();
+        QVERIFY(waitIdle(w.get()));
+        QCOMPARE(c->lastOutcome(), CollageOutcome::Completed);
+        QCOMPARE(c->variantCount(), 0);
+        QVERIFY(!back->isEnabled() && !forward->isEnabled());
+        QVERIFY(!find<QPushButton>(w.get(), "VariantBtn")->isEnabled());
+    }
+
     // Photos that cannot be read are left out with a line of their own, shown
     // to the user once per library (a new variant logs it again without
     // asking); the creation is not reported as failed.
