@@ -240,8 +240,6 @@ const SlotText kInteractionTexts[] = {
     {83, "Download completed."},
     {84, "Downloading file"},
     {85, "Memory use"},
-    {86, "Back"},
-    {87, "Forward"},
     {88, "Show the previous variant again"},
     {89, "Show the next variant again"},
     {93, "Artwork added"},
@@ -535,8 +533,6 @@ const SlotControls kInterfaceCaptions[] = {
 // Our own controls that the interface list has no caption for take one of the
 // interaction texts.
 const SlotControls kInteractionCaptions[] = {
-    {86, "VariantBackBtn"},
-    {87, "VariantForwardBtn"},
     {184, "VariantBtn"},
 };
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
 
 namespace mtv {
 
@@ -24,12 +25,15 @@ SavePage::SavePage(QWidget *parent) : QWidget(parent)
     variant->setEnabled(false);
     for (QPushButton *b : {variant, save, print})
         b->setMinimumSize(120, 32);
-    // The variants made before (and after) the one shown, drawn again from their plans.
-    QPushButton *back = MakeButton(QStringLiteral("VariantBackBtn"), QStringLiteral("Back"), this);
-    QPushButton *forward = MakeButton(QStringLiteral("VariantForwardBtn"), QStringLiteral("Forward"), this);
+    // The variants made before (and after) the one shown, drawn again from their plans. Arrows
+    // with the words in their tool tips: the row must still fit a small screen in every language.
+    QPushButton *back = MakeButton(QStringLiteral("VariantBackBtn"), QString(), this);
+    QPushButton *forward = MakeButton(QStringLiteral("VariantForwardBtn"), QString(), this);
+    back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    forward->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     for (QPushButton *b : {back, forward}) {
         b->setEnabled(false);
-        b->setMinimumSize(80, 32);
+        b->setMinimumSize(40, 32);
     }
 
     auto *top = new QHBoxLayout;

@@ -511,7 +511,7 @@ private slots:
         auto *forward = find<QPushButton>(w.get(), "VariantForwardBtn");
         QVERIFY(back && forward);
         QVERIFY(!back->isEnabled() && !forward->isEnabled());
-        QCOMPARE(back->text(), iact(86));
+        QVERIFY(back->text().isEmpty() && !back->icon().isNull());
         QCOMPARE(forward->toolTip(), iact(89));
 
         find<QPushButton>(w.get(), "CreateBtn")->click();
