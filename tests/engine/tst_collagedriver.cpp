@@ -643,10 +643,10 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("low dpi, one") << "English"
                                       << "lowdpi 1"
-                                      << "1 photo prints below 150 dpi: a.jpg";
+                                      << "1 picture prints below 150 dpi: a.jpg";
         QTest::newRow("low dpi, two") << "English"
                                       << "lowdpi 2"
-                                      << "2 photos print below 150 dpi: a.jpg, b.jpg";
+                                      << "2 pictures print below 150 dpi: a.jpg, b.jpg";
         QTest::newRow("left out, one") << "English"
                                        << "leftout 1"
                                        << "1 photo was left out: a.jpg (could not be read: 1; a.jpg: why)";
@@ -662,11 +662,11 @@ private slots:
                                  << "Collage cancelled: a partial result with 5 of 40 photos drawn.";
         QTest::newRow("German low dpi, one") << "Deutsch"
                                              << "lowdpi 1"
-                                             << "1 Foto wird mit weniger als 150 dpi gedruckt: a.jpg";
+                                             << "1 Bild wird mit weniger als 150 dpi gedruckt: a.jpg";
         QTest::newRow("German low dpi, two")
             << "Deutsch"
             << "lowdpi 2"
-            << "2 Fotos werden mit weniger als 150 dpi gedruckt: a.jpg, b.jpg";
+            << "2 Bilder werden mit weniger als 150 dpi gedruckt: a.jpg, b.jpg";
         QTest::newRow("German left out, one")
             << "Deutsch"
             << "leftout 1"
