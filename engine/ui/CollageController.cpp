@@ -313,14 +313,7 @@ void CollageController::StartCreation(quint64 seed, bool variant)
     if (creation_.CreationBusy)
         return;
 
-    creation_.CreationRunning = true;
-    creation_.CreationBusy = true;
-    cancel_.store(false);
-    SetButtonRunning(true);
-    if (auto *gauge = find<QWidget>("GaugePanel"))
-        gauge->show();
-    if (auto *busy = find<QWidget>("BusyLbl"))
-        busy->show();
+    BeginRun();
 
     savedSize_ = QSize(page_.CollageWidth, page_.CollageHeight);
     const TCollageOptions options = ReadCollageOptions(root_);
@@ -428,11 +421,9 @@ void CollageController::ShowNextVariant()
     ShowVariant(variantIndex_ + 1);
 }
 
-void CollageController::ShowVariant(int index)
+// A creation or a variant drawn again: the window shows the run and takes Cancel.
+void CollageController::BeginRun()
 {
-    if (creation_.CreationBusy || index < 0 || index >= variants_.size())
-        return;
-    const Variant &kept = variants_.at(index);
     creation_.CreationRunning = true;
     creation_.CreationBusy = true;
     cancel_.store(false);
@@ -441,6 +432,14 @@ void CollageController::ShowVariant(int index)
         gauge->show();
     if (auto *busy = find<QWidget>("BusyLbl"))
         busy->show();
+}
+
+void CollageController::ShowVariant(int index)
+{
+    if (creation_.CreationBusy || index < 0 || index >= variants_.size())
+        return;
+    const Variant &kept = variants_.at(index);
+    BeginRun();
     // The page sizes stay as the layout has them: the variant brings its own.
     savedSize_ = runSize_ = QSize(page_.CollageWidth, page_.CollageHeight);
     runDpi_ = kept.snapshot.dpi;

@@ -122,6 +122,7 @@ private:
     // Progress and log lines of run's engine to this thread; the cancel flag.
     void ConnectControl(Run &run);
     void ShowVariant(int index);
+    void BeginRun();
     // What run's result does to the variants kept (before FinishCreation shows it).
     void KeepVariant(const Run &run, const CollageResult &result);
     void UpdateVariantButtons();
