@@ -1,7 +1,7 @@
-// Shipped artwork prints sharp at any size (the stickers are drawings, drawn
-// at the size of their box on the canvas), frames keep their proportions on
-// a page of another shape, projects naming the old sticker pictures still
-// open, and the print check names artwork enlarged below 150 dpi.
+// Shipped artwork prints sharp at any size (the stickers and frames are
+// drawings, drawn at the size of their box on the canvas), frames keep their
+// proportions on a page of another shape, projects naming the old shipped
+// pictures still open, and the print check names artwork enlarged below 150 dpi.
 
 #include "common/Functions.h"
 #include "engine/ArtworkCollage.h"
@@ -21,6 +21,11 @@ namespace {
 QString ShippedArtwork(const QString &name)
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/Data/Artwork/") + name;
+}
+
+QString ShippedFrame(const QString &name)
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Data/Frames/") + name;
 }
 
 // A black page of collage x layout pixels (one layout pixel = scale collage
@@ -115,6 +120,40 @@ private slots:
         AddLayer(page, LayerKind(kind), file, QRect(0, 0, 200, 200)); // 40 pixels over 800: 15 dpi
         const CollageResult result = Make(page);
         QCOMPARE(result.lowDpiFiles, QStringList{file});
+    }
+
+    // A shipped (landscape) frame over a whole portrait A4 page at 480 dpi:
+    // the edge of its opening is crisp, and its side and top bands are equally
+    // thick. A project naming the old picture, navy-flourish.png, still prints.
+    void shippedFramePrintsSharpOnPortraitA4_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("drawing") << QStringLiteral("navy-flourish.svg");
+        QTest::newRow("old picture name") << QStringLiteral("navy-flourish.png");
+    }
+    void shippedFramePrintsSharpOnPortraitA4()
+    {
+        QFETCH(QString, name);
+        LayoutSnapshot page = BlackPage(QSize(3968, 5612), 4, 480);
+        AddLayer(page, KindFrame, ShippedFrame(name), QRect(0, 0, page.layoutWidth, page.layoutHeight));
+        const CollageResult result = Make(page);
+        QCOMPARE(result.outcome, CollageOutcome::Completed);
+        const QImage &img = result.image;
+        const int midX = img.width() / 2, midY = img.height() / 2;
+        // From the black opening outwards, across the frame's inner edge.
+        const int edge = EdgeWidth(img.copy(0, midY, midX, 1).mirrored(true, false), 0);
+        QVERIFY2(edge <= 1, qPrintable(QStringLiteral("the edge is %1 pixels soft").arg(edge)));
+        // A band: from the page's edge to the black opening.
+        auto band = [&](bool down) {
+            int n = down ? midY : midX;
+            while (n > 0 && qGray(down ? img.pixel(midX, n - 1) : img.pixel(n - 1, midY)) <= 40)
+                --n;
+            return n;
+        };
+        const int top = band(true), side = band(false);
+        QVERIFY2(side > 300 && qAbs(top - side) <= 1,
+                 qPrintable(QStringLiteral("top band %1, side band %2").arg(top).arg(side)));
+        QVERIFY(result.lowDpiFiles.isEmpty());
     }
 
     // A landscape frame on a portrait page: its bands keep one thickness all
