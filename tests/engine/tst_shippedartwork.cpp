@@ -123,13 +123,14 @@ private slots:
     }
 
     // A shipped (landscape) frame over a whole portrait A4 page at 480 dpi:
-    // the edge of its opening is crisp, and its side and top bands are equally
-    // thick. A project naming the old picture, navy-flourish.png, still prints.
+    // the curved edge of its opening is crisp all along, and its side and top
+    // bands are equally thick. A project naming the old picture,
+    // scalloped-pink.png, still prints.
     void shippedFramePrintsSharpOnPortraitA4_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("drawing") << QStringLiteral("navy-flourish.svg");
-        QTest::newRow("old picture name") << QStringLiteral("navy-flourish.png");
+        QTest::newRow("drawing") << QStringLiteral("scalloped-pink.svg");
+        QTest::newRow("old picture name") << QStringLiteral("scalloped-pink.png");
     }
     void shippedFramePrintsSharpOnPortraitA4()
     {
@@ -140,18 +141,26 @@ private slots:
         QCOMPARE(result.outcome, CollageOutcome::Completed);
         const QImage &img = result.image;
         const int midX = img.width() / 2, midY = img.height() / 2;
-        // From the black opening outwards, across the frame's inner edge.
-        const int edge = EdgeWidth(img.copy(0, midY, midX, 1).mirrored(true, false), 0);
-        QVERIFY2(edge <= 1, qPrintable(QStringLiteral("the edge is %1 pixels soft").arg(edge)));
-        // A band: from the page's edge to the black opening.
-        auto band = [&](bool down) {
-            int n = down ? midY : midX;
-            while (n > 0 && qGray(down ? img.pixel(midX, n - 1) : img.pixel(n - 1, midY)) <= 40)
-                --n;
-            return n;
-        };
-        const int top = band(true), side = band(false);
-        QVERIFY2(side > 300 && qAbs(top - side) <= 1,
+        // From the black opening outwards across the scallops' white edge, on
+        // rows over several scallops (an enlarged bitmap blurs them to 2-3 pixels).
+        int soft = 0, side = midX, top = midY;
+        for (int y = midY - 300; y < midY + 300; ++y) {
+            soft += EdgeWidth(img.copy(0, y, midX, 1).mirrored(true, false), 0);
+            int x = midX;
+            while (x > 0 && qGray(img.pixel(x - 1, y)) <= 40)
+                --x;
+            side = std::min(side, x);
+        }
+        QVERIFY2(soft <= 600 * 3 / 2,
+                 qPrintable(QStringLiteral("the edge is %1 pixels soft on average").arg(soft / 600.0)));
+        // The bands: from the page's edge to the nearest black of the opening.
+        for (int x = midX - 300; x < midX + 300; ++x) {
+            int y = midY;
+            while (y > 0 && qGray(img.pixel(x, y - 1)) <= 40)
+                --y;
+            top = std::min(top, y);
+        }
+        QVERIFY2(side > 200 && qAbs(top - side) <= 2,
                  qPrintable(QStringLiteral("top band %1, side band %2").arg(top).arg(side)));
         QVERIFY(result.lowDpiFiles.isEmpty());
     }
