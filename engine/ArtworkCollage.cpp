@@ -115,6 +115,16 @@ QImage SizedToBox(const QImage &source, QSize size, quint32 kind, ResampleFilter
     return out;
 }
 
+// A frame drawn as vectors and not turned is drawn straight onto the canvas
+// (DrawVectorFrame): it is often page-sized, and no picture of its size is made.
+QString VectorFrameFile(const LayerStack &stack, int i, const LayerRecord &record)
+{
+    if (record.type != KindFrame || record.rotation != 0)
+        return QString();
+    const QString file = ShippedPictureFile(stack.records.record(i).file);
+    return IsVectorPicture(file) ? file : QString();
+}
+
 LayerStack Folded(LayerStack stack)
 {
     for (int i = 0; i < stack.count(); ++i)
@@ -248,6 +258,14 @@ void LayoutCompositor::AddLayoutLayers(QImage &canvas, bool above, CollageContro
         const LayerRecord record = TurnStillToApply(stack, i, false);
         QRect box = CollageBox(layer, page_);
         QString error;
+        if (const QString frame = VectorFrameFile(stack, i, record); !frame.isEmpty()) {
+            if (!DrawVectorFrame(painter, frame, box, record.vflip, record.hflip, &error)) {
+                control.write(iact(134) + InBrackets(error));
+                break;
+            }
+            control.advance();
+            continue;
+        }
         QSize full;
         const QImage source = LayerSource(stack, i, NeededSide(box, page_), &error,
                                           record.rotation == 0 ? box.size() : QSize(), &full);
@@ -354,6 +372,10 @@ struct PreparedLayer {
     bool photo = false;  // a photo layer
     bool lowDpi = false; // a layer printing below LowDpiLimit
     QStringList log; // lines for the log, written in layer order
+    // A frame drawing, drawn into frameBox when merged (VectorFrameFile).
+    QString frame;
+    QRect frameBox;
+    bool vflip = false, hflip = false;
 };
 
 // Layer i of the artwork collage, ready to draw. Runs on a worker thread.
@@ -367,6 +389,13 @@ PreparedLayer PrepareArtworkLayer(const ArtworkCollageInput &input, int i)
     const Layer &layer = stack.layer(i);
     const LayerRecord record = TurnStillToApply(stack, i, true);
     QRect box = CollageBox(layer, page);
+    out.frame = VectorFrameFile(stack, i, record);
+    if (!out.frame.isEmpty()) {
+        out.frameBox = box;
+        out.vflip = record.vflip;
+        out.hflip = record.hflip;
+        return out;
+    }
     QSize full;
     QImage image = LayerSource(stack, i, NeededSide(box, page), &out.error,
                                record.picture != 1 && record.rotation == 0 ? box.size() : QSize(), &full);
@@ -460,6 +489,13 @@ CollageResult CreateArtworkCollage(const ArtworkCollageInput &rawInput, CollageC
         }
         if (!prepared.image.isNull())
             painter.drawImage(prepared.place, prepared.image);
+        QString error;
+        if (!prepared.frame.isEmpty() &&
+            !DrawVectorFrame(painter, prepared.frame, prepared.frameBox, prepared.vflip, prepared.hflip, &error)) {
+            control.write(iact(137) + InBrackets(error));
+            failed = true;
+            return;
+        }
         ++result.placed;
         result.loaded.append(stack.records.record(prepared.index).file);
         result.photos += prepared.photo;

@@ -355,6 +355,40 @@ QImage FitFrameToBox(const QImage &frame, QSize size)
     return out;
 }
 
+bool DrawVectorFrame(QPainter &painter, const QString &path, QRect box, bool vflip, bool hflip,
+                     QString *error)
+{
+    QSvgRenderer renderer;
+    if (!OpenVector(ShippedPictureFile(path), renderer, error))
+        return false;
+    const QSize picture = renderer.defaultSize();
+    const QRectF whole(QPointF(0, 0), QSizeF(picture));
+    painter.save();
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.translate(box.topLeft());
+    if (hflip) {
+        painter.translate(box.width(), 0);
+        painter.scale(-1, 1);
+    }
+    if (vflip) {
+        painter.translate(0, box.height());
+        painter.scale(1, -1);
+    }
+    // The whole drawing is drawn once per slice, clipped to the slice's place.
+    for (const FrameSlice &slice : FrameSlices(picture, box.size())) {
+        painter.save();
+        painter.setClipRect(slice.target);
+        const double sx = double(slice.target.width()) / slice.source.width();
+        const double sy = double(slice.target.height()) / slice.source.height();
+        painter.translate(slice.target.x() - slice.source.x() * sx, slice.target.y() - slice.source.y() * sy);
+        painter.scale(sx, sy);
+        renderer.render(&painter, whole);
+        painter.restore();
+    }
+    painter.restore();
+    return true;
+}
+
 QSize PhotoLayoutSize(QSize picture, int W, int H)
 {
     const double w = picture.width(), h = picture.height();

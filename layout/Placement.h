@@ -12,6 +12,8 @@
 #include <QSize>
 #include <QString>
 
+class QPainter;
+
 namespace mtv {
 
 struct Layer;
@@ -77,6 +79,13 @@ struct FrameSlice {
 QList<FrameSlice> FrameSlices(QSize picture, QSize box);
 // The frame drawn into a box of size with FrameSlices (smooth resampling).
 QImage FitFrameToBox(const QImage &frame, QSize size);
+// The drawing at path (.svg) drawn as a frame into box on painter's device,
+// each of its FrameSlices drawn from the vectors at the scale it needs: a
+// page-sized frame prints sharp with no picture of the page's size made.
+// Flips mirror it inside its box. False, "path: reason" in error, when the
+// drawing cannot be read.
+bool DrawVectorFrame(QPainter &painter, const QString &path, QRect box, bool vflip, bool hflip,
+                     QString *error = nullptr);
 
 // A dropped photo spans three quarters of the page's shorter side.
 QSize PhotoLayoutSize(QSize picture, int W, int H);

@@ -157,7 +157,7 @@ int main(int argc, char *argv[])
                     if (QFileInfo(g->fileName(i)).fileName() == name)
                         layout->ArtworkDblClick(source, i);
         };
-        dropNamed(mtv::FromMultiFrame, QStringLiteral("botanical.png"));
+        dropNamed(mtv::FromMultiFrame, QStringLiteral("botanical.svg"));
         dropNamed(mtv::FromMultiArtwork, QStringLiteral("gold-star.svg"));
         const mtv::PageState &page = form->pageState();
         mtv::LayoutSnapshot snapshot;

@@ -4,7 +4,7 @@
 //   mtv_gencontent <output Data folder>
 //
 // Everything is deterministic (fixed seeds), so two builds give the same files.
-// Backgrounds and frames are print-sized (2400 pixels on the long side);
+// Backgrounds are print-sized (2400 pixels on the long side); frames and
 // artwork stickers are drawings (SVG), drawn at the size each collage needs;
 // textures repeat seamlessly so the " Tiles" mode shows no seams.
 
@@ -602,34 +602,37 @@ void MakeBackgrounds(const QString &dir)
 }
 
 // ---- frames ----
+//
+// Frames are drawings too, so they print sharp on the largest paper. What a
+// drawing cannot do is made with vector means: the opening is left out of
+// every filled shape, the shadow cast into it is a few faint bands, and wood
+// grain is drawn as lines.
 
-// The opening of a frame: everything inside is transparent.
-void CutWindow(QImage &img, const QPainterPath &window)
+const QRectF FramePage(0, 0, BW, BH);
+
+// The frame's own area: the page less its opening.
+QPainterPath FrameArea(const QPainterPath &window)
 {
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setCompositionMode(QPainter::CompositionMode_Clear);
-    p.fillPath(window, Qt::transparent);
+    QPainterPath page;
+    page.addRect(FramePage);
+    return page.subtracted(window);
 }
 
-// A soft shadow that the frame casts into its opening.
-void InnerShadow(QImage &img, const QPainterPath &window, int depth, int alpha)
+// A soft shadow that the frame casts into its rectangular opening: bands
+// that darken towards the edge.
+void InnerShadow(QPainter &p, const QRectF &window, int depth, int alpha)
 {
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setClipPath(window);
     for (int k = 0; k < depth; ++k) {
-        QPainterPathStroker stroker;
-        stroker.setWidth(2.0 * (depth - k));
-        p.fillPath(stroker.createStroke(window), QColor(0, 0, 0, alpha / depth));
+        QPainterPath band;
+        band.addRect(window);
+        band.addRect(window.adjusted(depth - k, depth - k, k - depth, k - depth));
+        band.setFillRule(Qt::OddEvenFill);
+        p.fillPath(band, QColor(0, 0, 0, alpha / depth));
     }
 }
 
-QImage GoldFrame()
+void GoldFrame(QPainter &p)
 {
-    QImage img = NewImage(BW, BH);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
     const int b = 150;
     const QColor gold[] = {QColor(120, 84, 30),  QColor(238, 200, 120), QColor(255, 236, 170),
                            QColor(196, 150, 70), QColor(140, 100, 40),  QColor(230, 190, 110)};
@@ -648,78 +651,96 @@ QImage GoldFrame()
         p.fillPath(band, g);
     }
     // Beads along the middle moulding.
+    const auto bead = [&](QPointF c) {
+        QRadialGradient shine(c - QPointF(3, 3), 12);
+        shine.setColorAt(0, QColor(255, 244, 200));
+        shine.setColorAt(1, QColor(160, 116, 50));
+        p.setPen(Qt::NoPen);
+        p.setBrush(shine);
+        p.drawEllipse(c, 9, 9);
+    };
     for (int x = 110; x < BW - 100; x += 34)
-        for (double y : {81.0, BH - 81.0}) {
-            QRadialGradient bead(QPointF(x - 3, y - 3), 12);
-            bead.setColorAt(0, QColor(255, 244, 200));
-            bead.setColorAt(1, QColor(160, 116, 50));
-            p.setPen(Qt::NoPen);
-            p.setBrush(bead);
-            p.drawEllipse(QPointF(x, y), 9, 9);
-        }
+        for (double y : {81.0, BH - 81.0})
+            bead(QPointF(x, y));
     for (int y = 110; y < BH - 100; y += 34)
-        for (double x : {81.0, BW - 81.0}) {
-            QRadialGradient bead(QPointF(x - 3, y - 3), 12);
-            bead.setColorAt(0, QColor(255, 244, 200));
-            bead.setColorAt(1, QColor(160, 116, 50));
-            p.setBrush(bead);
-            p.drawEllipse(QPointF(x, y), 9, 9);
-        }
+        for (double x : {81.0, BW - 81.0})
+            bead(QPointF(x, y));
     // Mitre lines at the corners.
     p.setPen(QPen(QColor(90, 60, 20, 120), 2));
     p.drawLine(QPointF(0, 0), QPointF(b, b));
     p.drawLine(QPointF(BW, 0), QPointF(BW - b, b));
     p.drawLine(QPointF(0, BH), QPointF(b, BH - b));
     p.drawLine(QPointF(BW, BH), QPointF(BW - b, BH - b));
-    p.end();
-    QPainterPath window;
-    window.addRect(QRectF(b, b, BW - 2 * b, BH - 2 * b));
-    CutWindow(img, window);
-    InnerShadow(img, window, 14, 120);
-    return img;
+    InnerShadow(p, QRectF(b, b, BW - 2 * b, BH - 2 * b), 14, 120);
 }
 
-QImage MatFrame()
+// Paper grain as vectors: short faint fibres scattered over area.
+void Fibres(QPainter &p, const QPainterPath &area, int count, const QColor &colour, unsigned seed)
 {
-    QImage img = NewImage(BW, BH);
-    {
-        QPainter p(&img);
-        p.fillRect(img.rect(), QColor(32, 32, 34));
-        p.fillRect(QRect(36, 36, BW - 72, BH - 72), QColor(250, 248, 242));
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> x(0, BW), y(0, BH), turn(0, 2 * M_PI), length(6, 22);
+    p.setPen(QPen(colour, 1.5, Qt::SolidLine, Qt::RoundCap));
+    for (int k = 0; k < count; ++k) {
+        const QPointF a(x(rng), y(rng));
+        const double t = turn(rng), l = length(rng);
+        if (area.contains(a))
+            p.drawLine(a, a + QPointF(std::cos(t) * l, std::sin(t) * l));
     }
-    QImage grain = img.copy();
-    AddPaperGrain(grain, 0.02, 101, 0, Qt::transparent);
-    img = grain;
+}
+
+void MatFrame(QPainter &p)
+{
     const QRectF win(280, 270, BW - 560, BH - 540);
-    {
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        // The bevel of the cut mat: a light cream edge, lighter at the top.
-        for (int k = 0; k < 10; ++k) {
-            const QRectF r = win.adjusted(-10 + k, -10 + k, 10 - k, 10 - k);
-            p.setPen(QPen(QColor(236 - k, 228 - k, 212 - k), 1));
-            p.drawRect(r);
-        }
-        // A fine line drawn on the mat.
-        p.setPen(QPen(QColor(190, 170, 130), 3));
-        p.drawRect(win.adjusted(-70, -70, 70, 70));
-    }
     QPainterPath window;
     window.addRect(win);
-    CutWindow(img, window);
-    InnerShadow(img, window, 10, 90);
-    return img;
+    p.fillPath(FrameArea(window), QColor(32, 32, 34));
+    QPainterPath mat;
+    mat.addRect(QRectF(36, 36, BW - 72, BH - 72));
+    mat = mat.subtracted(window);
+    p.fillPath(mat, QColor(250, 248, 242));
+    Fibres(p, mat, 2500, QColor(0, 0, 0, 10), 101);
+    // The bevel of the cut mat: a light cream edge, lighter at the top.
+    p.setBrush(Qt::NoBrush);
+    for (int k = 0; k < 10; ++k) {
+        p.setPen(QPen(QColor(236 - k, 228 - k, 212 - k), 1));
+        p.drawRect(win.adjusted(-10 + k, -10 + k, 10 - k, 10 - k));
+    }
+    // A fine line drawn on the mat.
+    p.setPen(QPen(QColor(190, 170, 130), 3));
+    p.drawRect(win.adjusted(-70, -70, 70, 70));
+    InnerShadow(p, win, 10, 90);
 }
 
-QImage WoodFrame()
+// One mitred piece of wood: a base colour and grain lines running along
+// from (the piece's long direction).
+void WoodPiece(QPainter &p, const QPainterPath &piece, bool upright, unsigned seed)
 {
-    const QImage wood = WoodBackground(QColor(176, 124, 78), QColor(96, 60, 34), 8, 111);
-    QImage img = NewImage(BW, BH);
+    const QColor light(176, 124, 78), dark(96, 60, 34);
+    p.fillPath(piece, MixColour(light, dark, 0.35));
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> wave(-6, 6), shade(0.0, 1.0);
+    const QRectF r = piece.boundingRect();
+    const double across = upright ? r.width() : r.height();
+    const double along = upright ? r.height() : r.width();
+    for (double at = 4; at < across; at += 9) {
+        QPainterPath line;
+        const auto point = [&](double s, double t) {
+            return upright ? QPointF(r.left() + t, r.top() + s) : QPointF(r.left() + s, r.top() + t);
+        };
+        line.moveTo(point(0, at));
+        for (double s = 0; s < along; s += 300)
+            line.cubicTo(point(s + 100, at + wave(rng)), point(s + 200, at + wave(rng)), point(s + 300, at));
+        QPainterPathStroker stroke;
+        stroke.setWidth(1.5 + 3 * shade(rng));
+        const QPainterPath grain = stroke.createStroke(line).intersected(piece);
+        p.fillPath(grain, MixColour(light, dark, shade(rng)));
+    }
+}
+
+void WoodFrame(QPainter &p)
+{
     const int b = 170;
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    // Four mitred pieces; the side pieces take the grain turned upright.
-    const QImage upright = wood.transformed(QTransform().rotate(90));
+    // Four mitred pieces; the side pieces take the grain upright.
     QPainterPath top, bottom, left, right;
     top.addPolygon(QPolygonF({QPointF(0, 0), QPointF(BW, 0), QPointF(BW - b, b), QPointF(b, b)}));
     bottom.addPolygon(
@@ -727,15 +748,12 @@ QImage WoodFrame()
     left.addPolygon(QPolygonF({QPointF(0, 0), QPointF(b, b), QPointF(b, BH - b), QPointF(0, BH)}));
     right.addPolygon(
         QPolygonF({QPointF(BW, 0), QPointF(BW - b, b), QPointF(BW - b, BH - b), QPointF(BW, BH)}));
-    p.setClipPath(top);
-    p.drawImage(0, 0, wood);
-    p.setClipPath(bottom);
-    p.drawImage(0, BH - 600, wood, 0, 800);
-    p.setClipPath(left);
-    p.drawImage(0, 0, upright);
-    p.setClipPath(right);
-    p.drawImage(BW - 600, 0, upright, 900, 0);
-    p.setClipping(false);
+    for (QPainterPath *piece : {&top, &bottom, &left, &right})
+        piece->closeSubpath();
+    WoodPiece(p, top, false, 111);
+    WoodPiece(p, bottom, false, 112);
+    WoodPiece(p, left, true, 113);
+    WoodPiece(p, right, true, 114);
     // Light from the top-left: lit top and left pieces, shaded bottom and right.
     p.fillPath(top, QColor(255, 240, 210, 40));
     p.fillPath(left, QColor(255, 240, 210, 25));
@@ -745,69 +763,58 @@ QImage WoodFrame()
     for (QLineF l : {QLineF(0, 0, b, b), QLineF(BW, 0, BW - b, b), QLineF(0, BH, b, BH - b),
                      QLineF(BW, BH, BW - b, BH - b)})
         p.drawLine(l);
-    p.setPen(QPen(QColor(60, 36, 14), 6));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF(b - 3, b - 3, BW - 2 * b + 6, BH - 2 * b + 6));
-    p.end();
-    QPainterPath window;
-    window.addRect(QRectF(b, b, BW - 2 * b, BH - 2 * b));
-    CutWindow(img, window);
-    InnerShadow(img, window, 16, 130);
-    return img;
+    // The rebate round the opening, only its outer half on the frame.
+    QPainterPath rebate;
+    rebate.addRect(QRectF(b - 6, b - 6, BW - 2 * b + 12, BH - 2 * b + 12));
+    rebate.addRect(QRectF(b, b, BW - 2 * b, BH - 2 * b));
+    rebate.setFillRule(Qt::OddEvenFill);
+    p.fillPath(rebate, QColor(60, 36, 14));
+    InnerShadow(p, QRectF(b, b, BW - 2 * b, BH - 2 * b), 16, 130);
 }
 
-QImage InstantFrame()
+void InstantFrame(QPainter &p)
 {
-    QImage img = NewImage(BW, BH);
-    img.fill(QColor(253, 252, 248));
-    AddPaperGrain(img, 0.02, 121, 0, Qt::transparent);
     const QRectF win(120, 120, BW - 240, BH - 120 - 380);
-    {
-        // A hand-written looking line on the wide bottom margin.
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath scribble;
-        scribble.moveTo(BW * 0.33, BH - 190);
-        for (int k = 0; k < 12; ++k)
-            scribble.cubicTo(BW * 0.33 + k * 66 + 20, BH - 230, BW * 0.33 + k * 66 + 40, BH - 150,
-                             BW * 0.33 + (k + 1) * 66, BH - 190 + (k % 2 ? 8 : -6));
-        p.setPen(QPen(QColor(120, 130, 170, 110), 6, Qt::SolidLine, Qt::RoundCap));
-        p.drawPath(scribble);
-    }
     QPainterPath window;
     window.addRect(win);
-    CutWindow(img, window);
-    InnerShadow(img, window, 6, 70);
-    return img;
+    const QPainterPath area = FrameArea(window);
+    p.fillPath(area, QColor(253, 252, 248));
+    Fibres(p, area, 1500, QColor(0, 0, 0, 8), 121);
+    // A hand-written looking line on the wide bottom margin.
+    QPainterPath scribble;
+    scribble.moveTo(BW * 0.33, BH - 190);
+    for (int k = 0; k < 12; ++k)
+        scribble.cubicTo(BW * 0.33 + k * 66 + 20, BH - 230, BW * 0.33 + k * 66 + 40, BH - 150,
+                         BW * 0.33 + (k + 1) * 66, BH - 190 + (k % 2 ? 8 : -6));
+    p.setPen(QPen(QColor(120, 130, 170, 110), 6, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(scribble);
+    InnerShadow(p, win, 6, 70);
 }
 
-QImage ScallopFrame()
+void ScallopFrame(QPainter &p)
 {
-    QImage img = NewImage(BW, BH);
-    img.fill(QColor(246, 196, 204));
-    AddPaperGrain(img, 0.03, 131, 1500, QColor(255, 255, 255, 60));
-    // The opening: a rectangle whose edge is a row of half circles. Painted
-    // circle by circle rather than joined as paths, which is far quicker.
+    // The opening: a rectangle whose edge is a row of half circles.
     const double m = 190, r = 30;
     const QRectF inner(m, m, BW - 2 * m, BH - 2 * m);
     const int nx = int(inner.width() / (2 * r)), ny = int(inner.height() / (2 * r));
     const double sx = inner.width() / nx, sy = inner.height() / ny;
-    std::vector<std::pair<QPointF, double>> circles;
-    for (int i = 0; i < nx; ++i)
-        for (double y : {inner.top(), inner.bottom()})
-            circles.push_back({QPointF(inner.left() + (i + 0.5) * sx, y), sx / 2});
-    for (int i = 0; i < ny; ++i)
-        for (double x : {inner.left(), inner.right()})
-            circles.push_back({QPointF(x, inner.top() + (i + 0.5) * sy), sy / 2});
-    const auto opening = [&](QPainter &p, double grow, const QBrush &brush) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(brush);
-        p.drawRect(inner.adjusted(-grow, -grow, grow, grow));
-        for (const auto &[c, radius] : circles)
-            p.drawEllipse(c, radius + grow, radius + grow);
+    const auto opening = [&](double grow) {
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        path.addRect(inner.adjusted(-grow, -grow, grow, grow));
+        for (int i = 0; i < nx; ++i)
+            for (double y : {inner.top(), inner.bottom()})
+                path.addEllipse(QPointF(inner.left() + (i + 0.5) * sx, y), sx / 2 + grow, sx / 2 + grow);
+        for (int i = 0; i < ny; ++i)
+            for (double x : {inner.left(), inner.right()})
+                path.addEllipse(QPointF(x, inner.top() + (i + 0.5) * sy), sy / 2 + grow, sy / 2 + grow);
+        return path.simplified();
     };
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath window = opening(0);
+    const QPainterPath area = FrameArea(opening(6));
+    p.fillPath(area, QColor(246, 196, 204));
+    Fibres(p, area, 1500, QColor(255, 255, 255, 60), 131);
     // Stitches follow the scallops a little outside them.
     QPen stitch(QColor(255, 255, 255, 230), 5, Qt::DashLine, Qt::RoundCap);
     stitch.setDashPattern({2.5, 2.5});
@@ -816,12 +823,8 @@ QImage ScallopFrame()
     p.drawRect(inner.adjusted(-sx / 2 - 34, -sy / 2 - 34, sx / 2 + 34, sy / 2 + 34));
     p.setPen(QPen(QColor(255, 255, 255, 200), 5, Qt::DotLine, Qt::RoundCap));
     p.drawRect(QRectF(40, 40, BW - 80, BH - 80));
-    // A white edge round the opening, then the opening itself.
-    opening(p, 6, QColor(255, 255, 255));
-    p.setCompositionMode(QPainter::CompositionMode_Clear);
-    opening(p, 0, Qt::black);
-    p.end();
-    return img;
+    // A white edge round the opening.
+    p.fillPath(opening(6).subtracted(window), QColor(255, 255, 255));
 }
 
 void Sprig(QPainter &p, QPointF at, double angle, double len, const QColor &leaf, const QColor &flower,
@@ -868,12 +871,10 @@ void Sprig(QPainter &p, QPointF at, double angle, double len, const QColor &leaf
     p.restore();
 }
 
-QImage FloralFrame()
+void FloralFrame(QPainter &p)
 {
-    QImage img = NewImage(BW, BH);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
     // A thin double line keeps the page together between the corner sprays.
+    p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(150, 170, 130), 6));
     p.drawRect(QRectF(90, 90, BW - 180, BH - 180));
     p.setPen(QPen(QColor(150, 170, 130), 2));
@@ -885,48 +886,44 @@ QImage FloralFrame()
     Sprig(p, QPointF(BW - 60, BH - 60), 252, 700, leaf2, cream, 2);
     Sprig(p, QPointF(BW - 80, 80), 140, 420, leaf2, pink, 1);
     Sprig(p, QPointF(80, BH - 80), -40, 420, leaf2, pink, 1);
-    return img;
 }
 
-QImage FilmFrame()
+void FilmFrame(QPainter &p)
 {
-    QImage img = NewImage(BW, BH);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
     const int band = 230;
-    p.fillRect(QRect(0, 0, BW, band), QColor(24, 22, 20));
-    p.fillRect(QRect(0, BH - band, BW, band), QColor(24, 22, 20));
-    p.fillRect(QRect(0, 0, 60, BH), QColor(24, 22, 20));
-    p.fillRect(QRect(BW - 60, 0, 60, BH), QColor(24, 22, 20));
-    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    // The strip with its sprocket holes left open.
+    QPainterPath strip;
+    strip.setFillRule(Qt::WindingFill);
+    strip.addRect(QRectF(0, 0, BW, band));
+    strip.addRect(QRectF(0, BH - band, BW, band));
+    strip.addRect(QRectF(0, 0, 60, BH));
+    strip.addRect(QRectF(BW - 60, 0, 60, BH));
+    QPainterPath holes;
     for (int x = 40; x < BW - 40; x += 120) {
-        p.drawRoundedRect(QRectF(x, 50, 64, 90), 10, 10);
-        p.drawRoundedRect(QRectF(x, BH - 140, 64, 90), 10, 10);
+        holes.addRoundedRect(QRectF(x, 50, 64, 90), 10, 10);
+        holes.addRoundedRect(QRectF(x, BH - 140, 64, 90), 10, 10);
     }
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.fillPath(strip.simplified().subtracted(holes), QColor(24, 22, 20));
+    // Edge print as outlines: the drawing needs no font where it is shown.
     QFont f(QStringLiteral("DejaVu Sans Mono"));
     f.setPixelSize(34);
     f.setBold(true);
-    p.setFont(f);
-    p.setPen(QColor(236, 170, 60));
+    QPainterPath print;
     for (int k = 0; k < 8; ++k) {
-        p.drawText(QPointF(120 + k * 300, band - 30), QStringLiteral("%1  ▸").arg(12 + k));
-        p.drawText(QPointF(120 + k * 300, BH - band + 60), QStringLiteral("MTV 400"));
+        print.addText(QPointF(120 + k * 300, band - 30), f, QStringLiteral("%1  ▸").arg(12 + k));
+        print.addText(QPointF(120 + k * 300, BH - band + 60), f, QStringLiteral("MTV 400"));
     }
-    p.end();
-    QPainterPath window;
-    window.addRoundedRect(QRectF(60, band, BW - 120, BH - 2 * band), 16, 16);
-    CutWindow(img, window);
-    return img;
+    p.fillPath(print, QColor(236, 170, 60));
 }
 
-QImage NavyFrame()
+void NavyFrame(QPainter &p)
 {
-    QImage img = NewImage(BW, BH);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
     const QColor navy(28, 44, 84), gold(206, 168, 96);
-    p.fillRect(img.rect(), QColor(248, 246, 240));
+    const QRectF win(220, 220, BW - 440, BH - 440);
+    QPainterPath window;
+    window.addRect(win);
+    p.fillPath(FrameArea(window), QColor(248, 246, 240));
+    p.setBrush(Qt::NoBrush);
     p.setPen(QPen(navy, 16));
     p.drawRect(QRectF(60, 60, BW - 120, BH - 120));
     p.setPen(QPen(gold, 4));
@@ -952,41 +949,14 @@ QImage NavyFrame()
         p.drawEllipse(QPointF(58, 58), 16, 16);
         p.restore();
     }
-    p.end();
-    const QRectF win(220, 220, BW - 440, BH - 440);
-    QPainterPath window;
-    window.addRect(win);
-    {
-        QPainter q(&img);
-        q.setRenderHint(QPainter::Antialiasing);
-        q.setPen(QPen(navy, 5));
-        q.drawRect(win.adjusted(-22, -22, 22, 22));
-    }
-    CutWindow(img, window);
-    InnerShadow(img, window, 8, 70);
-    return img;
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(navy, 5));
+    p.drawRect(win.adjusted(-22, -22, 22, 22));
+    InnerShadow(p, win, 8, 70);
 }
-
-void MakeFrames(const QString &dir)
-{
-    const std::vector<std::pair<const char *, std::function<QImage()>>> items = {
-        {"gilded.png", GoldFrame},
-        {"gallery-mat.png", MatFrame},
-        {"rustic-wood.png", WoodFrame},
-        {"instant-photo.png", InstantFrame},
-        {"scalloped-pink.png", ScallopFrame},
-        {"botanical.png", FloralFrame},
-        {"film-strip.png", FilmFrame},
-        {"navy-flourish.png", NavyFrame},
-    };
-    for (const auto &[name, make] : items)
-        Save(make(), dir + QLatin1Char('/') + QLatin1String(name));
-}
-
-// ---- artwork stickers ----
 
 // A drawing kept as vectors: an SVG document the program draws at the size
-// each collage needs, so stickers print sharp at any resolution.
+// each collage needs, so it prints sharp at any resolution.
 struct Drawing {
     QByteArray svg;
 };
@@ -1010,6 +980,35 @@ Drawing Draw(QRectF bounds, const std::function<void(QPainter &)> &paint)
     }
     return {buffer.data()};
 }
+
+// Writes drawing as name with .svg for its .png: the old picture names stay
+// known to the program, which finds name.svg in their place.
+void WriteDrawing(const QString &dir, const char *name, const Drawing &drawing)
+{
+    const QString path =
+        dir + QLatin1Char('/') + QString::fromLatin1(name).chopped(4) + QStringLiteral(".svg");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(drawing.svg) != drawing.svg.size() || !file.flush())
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+
+void MakeFrames(const QString &dir)
+{
+    const std::vector<std::pair<const char *, std::function<void(QPainter &)>>> items = {
+        {"gilded.png", GoldFrame},
+        {"gallery-mat.png", MatFrame},
+        {"rustic-wood.png", WoodFrame},
+        {"instant-photo.png", InstantFrame},
+        {"scalloped-pink.png", ScallopFrame},
+        {"botanical.png", FloralFrame},
+        {"film-strip.png", FilmFrame},
+        {"navy-flourish.png", NavyFrame},
+    };
+    for (const auto &[name, paint] : items)
+        WriteDrawing(dir, name, Draw(FramePage, paint));
+}
+
+// ---- artwork stickers ----
 
 // Text as filled outlines in the painter's font and pen colour, centred in
 // rect: a drawing then needs no font where it is shown.
@@ -1525,16 +1524,8 @@ std::vector<std::pair<const char *, Drawing>> Stickers()
 
 void MakeArtwork(const QString &dir)
 {
-    // Written as drawings: the old picture names (name.png) stay known to the
-    // program, which finds name.svg in their place.
-    for (const auto &[name, drawing] : Stickers()) {
-        const QString path =
-            dir + QLatin1Char('/') + QString::fromLatin1(name).chopped(4) + QStringLiteral(".svg");
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(drawing.svg) != drawing.svg.size() ||
-            !file.flush())
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-    }
+    for (const auto &[name, drawing] : Stickers())
+        WriteDrawing(dir, name, drawing);
 }
 
 // ---- saved shapes (black on white) ----

@@ -1,7 +1,7 @@
-// Shipped artwork prints sharp at any size (the stickers are drawings, drawn
-// at the size of their box on the canvas), frames keep their proportions on
-// a page of another shape, projects naming the old sticker pictures still
-// open, and the print check names artwork enlarged below 150 dpi.
+// Shipped artwork prints sharp at any size (the stickers and frames are
+// drawings, drawn at the size of their box on the canvas), frames keep their
+// proportions on a page of another shape, projects naming the old shipped
+// pictures still open, and the print check names artwork enlarged below 150 dpi.
 
 #include "common/Functions.h"
 #include "engine/ArtworkCollage.h"
@@ -21,6 +21,11 @@ namespace {
 QString ShippedArtwork(const QString &name)
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/Data/Artwork/") + name;
+}
+
+QString ShippedFrame(const QString &name)
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Data/Frames/") + name;
 }
 
 // A black page of collage x layout pixels (one layout pixel = scale collage
@@ -115,6 +120,49 @@ private slots:
         AddLayer(page, LayerKind(kind), file, QRect(0, 0, 200, 200)); // 40 pixels over 800: 15 dpi
         const CollageResult result = Make(page);
         QCOMPARE(result.lowDpiFiles, QStringList{file});
+    }
+
+    // A shipped (landscape) frame over a whole portrait A4 page at 480 dpi:
+    // the curved edge of its opening is crisp all along, and its side and top
+    // bands are equally thick. A project naming the old picture,
+    // scalloped-pink.png, still prints.
+    void shippedFramePrintsSharpOnPortraitA4_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("drawing") << QStringLiteral("scalloped-pink.svg");
+        QTest::newRow("old picture name") << QStringLiteral("scalloped-pink.png");
+    }
+    void shippedFramePrintsSharpOnPortraitA4()
+    {
+        QFETCH(QString, name);
+        LayoutSnapshot page = BlackPage(QSize(3968, 5612), 4, 480);
+        AddLayer(page, KindFrame, ShippedFrame(name), QRect(0, 0, page.layoutWidth, page.layoutHeight));
+        const CollageResult result = Make(page);
+        QCOMPARE(result.outcome, CollageOutcome::Completed);
+        const QImage &img = result.image;
+        const int midX = img.width() / 2, midY = img.height() / 2;
+        // From the black opening outwards across the scallops' white edge, on
+        // rows over several scallops (an enlarged bitmap blurs them to 2-3 pixels).
+        int soft = 0, side = midX, top = midY;
+        for (int y = midY - 300; y < midY + 300; ++y) {
+            soft += EdgeWidth(img.copy(0, y, midX, 1).mirrored(true, false), 0);
+            int x = midX;
+            while (x > 0 && qGray(img.pixel(x - 1, y)) <= 40)
+                --x;
+            side = std::min(side, x);
+        }
+        QVERIFY2(soft <= 600 * 3 / 2,
+                 qPrintable(QStringLiteral("the edge is %1 pixels soft on average").arg(soft / 600.0)));
+        // The bands: from the page's edge to the nearest black of the opening.
+        for (int x = midX - 300; x < midX + 300; ++x) {
+            int y = midY;
+            while (y > 0 && qGray(img.pixel(x, y - 1)) <= 40)
+                --y;
+            top = std::min(top, y);
+        }
+        QVERIFY2(side > 200 && qAbs(top - side) <= 2,
+                 qPrintable(QStringLiteral("top band %1, side band %2").arg(top).arg(side)));
+        QVERIFY(result.lowDpiFiles.isEmpty());
     }
 
     // A landscape frame on a portrait page: its bands keep one thickness all
