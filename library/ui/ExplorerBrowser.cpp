@@ -190,7 +190,8 @@ ExplorerBrowser::ExplorerBrowser(QTreeView *tree, QTreeView *details, QListView 
             scrollTreeToPath();
     });
     tree_->installEventFilter(this);
-    tree_->viewport()->installEventFilter(this);
+    treeViewport_ = tree_->viewport();
+    treeViewport_->installEventFilter(this);
     // Wheel, scroll bar drag, arrows and pages all come through the bars' actions.
     for (QScrollBar *bar : {tree_->verticalScrollBar(), tree_->horizontalScrollBar()})
         connect(bar, &QAbstractSlider::actionTriggered, this, [this] { followPath_ = false; });
@@ -223,8 +224,9 @@ bool ExplorerBrowser::eventFilter(QObject *watched, QEvent *event)
             if (followPath_)
                 scrollTreeToPath();
         });
-    // A click or a key in the tree: the user is there, the tree stays where it is.
-    if ((watched == tree_->viewport() && event->type() == QEvent::MouseButtonPress) ||
+    // A click or a key in the tree: the user is there, the tree stays where it is. (The
+    // viewport is compared by its address: it still sends events while the tree is destroyed.)
+    if ((watched == treeViewport_ && event->type() == QEvent::MouseButtonPress) ||
         (watched == tree_ && event->type() == QEvent::KeyPress))
         followPath_ = false;
     // The column headers come from Qt's translations: ask the views to read them again.

@@ -59,6 +59,7 @@ private:
     void scrollTreeToPath();
 
     QTreeView *tree_;
+    QObject *treeViewport_ = nullptr; // where the tree takes its clicks
     QTreeView *details_;
     QListView *thumbs_;
     QStackedWidget *stack_;
