@@ -99,20 +99,11 @@ QImage SizedToBox(const QImage &source, QSize size, quint32 kind, ResampleFilter
 {
     if (kind != KindFrame || size.isEmpty())
         return Resample(source, size.width(), size.height(), filter);
-    const QList<FrameSlice> slices = FrameSlices(source.size(), size);
-    if (slices.size() == 1)
+    if (FrameSlices(source.size(), size).size() == 1)
         return Resample(source, size.width(), size.height(), filter);
-    QImage out(size, QImage::Format_ARGB32_Premultiplied);
-    if (out.isNull())
-        return out;
-    out.fill(Qt::transparent);
-    QPainter p(&out);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const FrameSlice &slice : slices)
-        p.drawImage(slice.target.topLeft(),
-                    Resample(source.copy(slice.source), slice.target.width(), slice.target.height(), filter));
-    p.end();
-    return out;
+    return FitFrameToBox(source, size, [filter](const QImage &piece, QSize to) {
+        return Resample(piece, to.width(), to.height(), filter);
+    });
 }
 
 // A frame drawn as vectors and not turned is drawn straight onto the canvas

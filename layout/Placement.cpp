@@ -338,7 +338,7 @@ QList<FrameSlice> FrameSlices(QSize picture, QSize box)
     return slices;
 }
 
-QImage FitFrameToBox(const QImage &frame, QSize size)
+QImage FitFrameToBox(const QImage &frame, QSize size, const SliceResampler &resample)
 {
     if (frame.isNull() || size.isEmpty())
         return QImage();
@@ -350,7 +350,8 @@ QImage FitFrameToBox(const QImage &frame, QSize size)
     p.setCompositionMode(QPainter::CompositionMode_Source);
     for (const FrameSlice &slice : FrameSlices(frame.size(), size))
         p.drawImage(slice.target.topLeft(),
-                    ResamplePicture(frame.copy(slice.source), slice.target.size(), LayoutFilter::Bicubic));
+                    resample ? resample(frame.copy(slice.source), slice.target.size())
+                             : ResamplePicture(frame.copy(slice.source), slice.target.size(), LayoutFilter::Bicubic));
     p.end();
     return out;
 }

@@ -12,6 +12,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 class QPainter;
 
 namespace mtv {
@@ -77,8 +79,10 @@ struct FrameSlice {
     QRect target;
 };
 QList<FrameSlice> FrameSlices(QSize picture, QSize box);
-// The frame drawn into a box of size with FrameSlices (smooth resampling).
-QImage FitFrameToBox(const QImage &frame, QSize size);
+// The frame drawn into a box of size with FrameSlices; each piece is scaled by
+// resample (default: smooth bicubic, as the page shows it).
+using SliceResampler = std::function<QImage(const QImage &piece, QSize size)>;
+QImage FitFrameToBox(const QImage &frame, QSize size, const SliceResampler &resample = {});
 // The drawing at path (.svg) drawn as a frame into box on painter's device,
 // each of its FrameSlices drawn from the vectors at the scale it needs: a
 // page-sized frame prints sharp with no picture of the page's size made.
