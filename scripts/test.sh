@@ -19,7 +19,9 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 
 if [ "${MTV_SKIP_SANITIZE:-0}" != 1 ]; then
   # -O1 keeps the sanitized tests fast; -g1 is enough for file:line in reports.
+  # The gallery content is the same drawing in both trees: copied, not drawn again.
   cmake -S . -B build-asan -G Ninja -DMONTAVIGO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Sanitize \
+        -DMONTAVIGO_CONTENT_FROM="$PWD/build/bin/Data" \
         -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" -DCMAKE_C_FLAGS_SANITIZE="-O1 -g1" >/dev/null
   cmake --build build-asan -j "$jobs"
   ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
