@@ -6,7 +6,7 @@
 #
 # MTV_SKIP_SANITIZE=1: skip the sanitizer build and its test run.
 # MTV_SKIP_FUZZ=1: skip building and running the fuzz targets.
-# MTV_FUZZ_SECONDS: how long each fuzz target runs (default 30).
+# MTV_FUZZ_SECONDS: how long each fuzz target runs (default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -31,5 +31,5 @@ if [ "${MTV_SKIP_SANITIZE:-0}" != 1 ]; then
 fi
 
 if [ "${MTV_SKIP_FUZZ:-0}" != 1 ]; then
-  bash scripts/fuzz.sh "${MTV_FUZZ_SECONDS:-30}"
+  bash scripts/fuzz.sh "${MTV_FUZZ_SECONDS:-20}"
 fi

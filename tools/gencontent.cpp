@@ -1035,11 +1035,13 @@ Drawing Sticker(int, const QPainterPath &outline, const std::function<void(QPain
                               .united(die.boundingRect().translated(fall))
                               .adjusted(-Blur - 2, -Blur - 2, Blur + 2, Blur + 2);
     return Draw(bounds, [&](QPainter &p) {
+        // Widening the die by k is widening the outline by border + k: the
+        // outline's stroke is far simpler to unite than the die's.
         for (int k = Blur; k >= 1; --k) {
             QPainterPathStroker soft;
-            soft.setWidth(2.0 * k);
+            soft.setWidth(2.0 * (border + k));
             soft.setJoinStyle(Qt::RoundJoin);
-            p.fillPath(soft.createStroke(die).united(die).translated(fall), QColor(0, 0, 0, 16));
+            p.fillPath(soft.createStroke(outline).united(outline).translated(fall), QColor(0, 0, 0, 16));
         }
         p.fillPath(die, QColor(255, 255, 255));
         draw(p);
