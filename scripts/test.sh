@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds Montavigo and runs every test (offscreen, no display needed); then
-# builds everything again with AddressSanitizer and UBSan in build-asan/ and
-# runs the whole suite there; then builds the fuzz targets with clang in
-# build-fuzz/ and runs each briefly.
+# Builds Montavigo and runs every test (offscreen, no display needed):
+#  1. the release build (build/): the programs, warning-free with optimisation,
+#     and the few tests that cannot run under the sanitizers (ctest label "plain");
+#  2. everything again with AddressSanitizer and UBSan (build-asan/) and the
+#     whole suite there;
+#  3. the fuzz targets built with clang (build-fuzz/), each run briefly.
+# Compiling the suite once, sanitized, keeps the command well inside CI's time.
 #
-# MTV_SKIP_SANITIZE=1: skip the sanitizer build and its test run.
+# MTV_SKIP_SANITIZE=1: skip stage 2; the whole suite then runs in build/.
 # MTV_SKIP_FUZZ=1: skip building and running the fuzz targets.
 # MTV_FUZZ_SECONDS: how long each fuzz target runs (default 20).
 set -euo pipefail
@@ -14,10 +17,13 @@ jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+if [ "${MTV_SKIP_SANITIZE:-0}" = 1 ]; then
+  cmake --build build -j "$jobs"
+  ctest --test-dir build --output-on-failure -j "$jobs"
+else
+  cmake --build build -j "$jobs" --target mtv_programs mtv_plain_tests
+  ctest --test-dir build --output-on-failure -j "$jobs" -L plain
 
-if [ "${MTV_SKIP_SANITIZE:-0}" != 1 ]; then
   # -O1 keeps the sanitized tests fast; -g1 is enough for file:line in reports.
   # The gallery content is the same drawing in both trees: copied, not drawn again.
   cmake -S . -B build-asan -G Ninja -DMONTAVIGO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Sanitize \
