@@ -13,20 +13,25 @@ set(MTV_MAINTAINER "Montavigo developers <packages@montavigo.example>" CACHE STR
 set(_share ${CMAKE_INSTALL_DATAROOTDIR}/montavigo)
 set(_pkg ${PROJECT_SOURCE_DIR}/packaging)
 
+# Three install components, one Debian package each (cmake/Package.cmake):
+# program (the programs and the desktop integration), data (what the programs
+# read from share/montavigo/, the same on every architecture) and video (the
+# video plugin, which alone needs FFmpeg).
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME program)
+
 install(TARGETS montavigo montavigo-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The plugins loaded on demand (video decoder, network) install themselves
-# into bin/../lib/montavigo/: see mtv_plugin_properties.
+# into their own folder: see mtv_plugin_properties.
 
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/Languages DESTINATION ${_share})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/help DESTINATION ${_share})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screenshots/ DESTINATION ${_share}/help/screenshots)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/Languages DESTINATION ${_share} COMPONENT data)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/help DESTINATION ${_share} COMPONENT data)
 # The gallery content is drawn at build time (tools/gencontent.cpp).
-install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/Data DESTINATION ${_share})
+install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/Data DESTINATION ${_share} COMPONENT data)
 
 install(FILES ${_pkg}/${MTV_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/app/resources/icons/app.svg
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps RENAME ${MTV_APP_ID}.svg)
-foreach(_size 48 128 256)
+foreach(_size ${MTV_ICON_SIZES})
   install(FILES ${MTV_ICON_DIR}/${_size}.png
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${_size}x${_size}/apps RENAME ${MTV_APP_ID}.png)
 endforeach()
@@ -56,5 +61,12 @@ endforeach()
 add_custom_target(mtv_packaging_files ALL DEPENDS ${_compressed})
 install(FILES ${CMAKE_BINARY_DIR}/packaging/montavigo.1.gz ${CMAKE_BINARY_DIR}/packaging/montavigo-cli.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${_pkg}/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/montavigo)
+# Every package carries its copyright and changelog.
+foreach(_component program data video)
+  set(_doc montavigo)
+  if(NOT _component STREQUAL program)
+    set(_doc montavigo-${_component})
+  endif()
+  install(FILES ${_pkg}/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${_doc} COMPONENT ${_component})
+endforeach()

@@ -3,6 +3,11 @@
 
 set(MTV_WARNINGS -Wall -Wextra -Wpedantic -Wshadow)
 
+include(GNUInstallDirs)
+# Our plugins' folder in an install, relative to the prefix (the program looks
+# for it from its own folder: common/ProgramPlugin.cpp).
+set(MTV_PLUGIN_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/montavigo)
+
 # mtv_core_library(<target> [DEPENDS <targets>...] [EXCLUDE <files>...])
 # Sources: every .cpp/.h directly in the calling folder but the excluded ones
 # (which a plugin of the folder builds instead).
@@ -38,11 +43,15 @@ function(mtv_ui_library target)
   target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${ARG_DEPENDS})
 endfunction()
 
-# mtv_plugin_properties(<target>)
+# mtv_plugin_properties(<target> [COMPONENT <install component>, default program])
 # A plugin of ours (a MODULE loaded on first use): built beside the executables,
 # installed where the loader looks (../lib/montavigo/ from the executables),
 # exporting only its entry point.
 function(mtv_plugin_properties target)
+  cmake_parse_arguments(ARG "" "COMPONENT" "" ${ARGN})
+  if(NOT ARG_COMPONENT)
+    set(ARG_COMPONENT program)
+  endif()
   # Every symbol must be resolved inside the plugin: a call into the program
   # that is not in its host table fails the build, not the first use.
   # Clang's sanitizer runtimes live in the executable, not in shared objects, so
@@ -54,7 +63,8 @@ function(mtv_plugin_properties target)
       PREFIX "lib"
       LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin
       C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-  install(TARGETS ${target} LIBRARY DESTINATION lib/montavigo)
+  # Not straight below lib/: the package tools would run ldconfig for it.
+  install(TARGETS ${target} LIBRARY DESTINATION ${MTV_PLUGIN_INSTALL_DIR} COMPONENT ${ARG_COMPONENT})
 endfunction()
 
 # mtv_add_test(<folder> <unit> LIBS <targets>...)

@@ -23,12 +23,39 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${MTV_WEB_ADDRESS}")
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+# One package per install component (cmake/Install.cmake): the programs, their
+# architecture-independent data, and video support, which alone pulls FFmpeg.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL program data video)
+set(CPACK_COMPONENTS_GROUPING IGNORE)
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS OFF)
+
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME montavigo)
+set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so dpkg-shlibdeps cannot see them: the platform plugins
-# (offscreen for montavigo-cli), the TIFF and WebP readers, the symbol fonts
-# the system shapes are drawn from.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, qt6-image-formats-plugins, fonts-symbola, fonts-noto-core, fonts-dejavu-core")
+# (offscreen for montavigo-cli), the TIFF and WebP readers, the symbol font the
+# system shapes are drawn from (it has every glyph they use).
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS
+    "montavigo-data (= ${PROJECT_VERSION}), qt6-qpa-plugins, qt6-image-formats-plugins, fonts-symbola, fonts-dejavu-core")
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "montavigo-video (= ${PROJECT_VERSION})")
+
+set(CPACK_DEBIAN_DATA_PACKAGE_NAME montavigo-data)
+set(CPACK_DEBIAN_DATA_PACKAGE_ARCHITECTURE all)
+set(CPACK_DEBIAN_DATA_PACKAGE_SHLIBDEPS OFF)
+string(JOIN "\n" CPACK_DEBIAN_DATA_DESCRIPTION
+    "photo collage maker - data"
+    "The help pages, language files and gallery content (backgrounds, frames,"
+    "artwork and shapes) of Montavigo, the same on every architecture.")
+
+set(CPACK_DEBIAN_VIDEO_PACKAGE_NAME montavigo-video)
+set(CPACK_DEBIAN_VIDEO_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_VIDEO_PACKAGE_DEPENDS "montavigo (= ${PROJECT_VERSION})")
+string(JOIN "\n" CPACK_DEBIAN_VIDEO_DESCRIPTION
+    "photo collage maker - video support"
+    "Lets Montavigo take frames of videos into its picture library and make"
+    "collages of a video's frames. Decodes with the FFmpeg libraries.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -19,8 +19,15 @@ QString ExecutableFolder()
 QStringList ProgramPluginCandidates(const QString &fileName)
 {
     const QString bin = ExecutableFolder();
-    return {bin + QLatin1Char('/') + fileName,
-            QDir::cleanPath(bin + QStringLiteral("/../lib/montavigo/") + fileName)};
+    QStringList candidates{bin + QLatin1Char('/') + fileName};
+    // The install's library folder (lib/<multiarch>/montavigo in the Debian
+    // package), then the plain one of earlier installs.
+    for (const QString dir : {QStringLiteral(MTV_PLUGIN_INSTALL_DIR), QStringLiteral("lib/montavigo")}) {
+        const QString file = QDir::cleanPath(bin + QStringLiteral("/../") + dir + QLatin1Char('/') + fileName);
+        if (!candidates.contains(file))
+            candidates << file;
+    }
+    return candidates;
 }
 
 PluginLoad LoadProgramPlugin(const QStringList &candidates, const char *entryName,

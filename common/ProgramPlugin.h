@@ -12,7 +12,7 @@
 namespace mtv {
 
 // Where a plugin file is looked for: beside the executable (a build tree), then
-// ../lib/montavigo/ (an install).
+// the install's ../<libdir>/montavigo/, then ../lib/montavigo/.
 QStringList ProgramPluginCandidates(const QString &fileName);
 
 struct PluginLoad {

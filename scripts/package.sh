@@ -20,10 +20,10 @@ fi
 
 package() {
   cmake --build "$build" -j"$(nproc)"
-  rm -f "$build"/montavigo_*.deb "$root"/montavigo_*.deb
+  rm -f "$build"/montavigo*.deb "$root"/montavigo*.deb
   (cd "$build" && cpack -G DEB)
-  cp "$build"/montavigo_*.deb "$root/"
-  ls "$root"/montavigo_*.deb
+  cp "$build"/montavigo*.deb "$root/"
+  ls "$root"/montavigo*.deb
 }
 
 if [ -n "${MTV_PACKAGE_FROM:-}" ]; then

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -84,6 +85,11 @@ private slots:
               "share/metainfo/org.montavigo.Montavigo.metainfo.xml",
               "share/icons/hicolor/scalable/apps/org.montavigo.Montavigo.svg",
               "share/icons/hicolor/48x48/apps/org.montavigo.Montavigo.png",
+              "share/icons/hicolor/16x16/apps/org.montavigo.Montavigo.png",
+              "share/icons/hicolor/22x22/apps/org.montavigo.Montavigo.png",
+              "share/icons/hicolor/24x24/apps/org.montavigo.Montavigo.png",
+              "share/icons/hicolor/32x32/apps/org.montavigo.Montavigo.png",
+              "share/icons/hicolor/64x64/apps/org.montavigo.Montavigo.png",
               "share/icons/hicolor/128x128/apps/org.montavigo.Montavigo.png",
               "share/icons/hicolor/256x256/apps/org.montavigo.Montavigo.png", "share/man/man1/montavigo.1.gz",
               "share/man/man1/montavigo-cli.1.gz", "share/bash-completion/completions/montavigo-cli"})
@@ -94,8 +100,52 @@ private slots:
         QFETCH(QString, file);
         const QFileInfo info(prefix_ + QLatin1Char('/') + file);
         QVERIFY2(info.isFile() && info.size() > 0, qPrintable(info.filePath()));
-        if (file.endsWith(QLatin1String("x48/apps/org.montavigo.Montavigo.png")))
-            QCOMPARE(QImage(info.filePath()).size(), QSize(48, 48));
+        static const QRegularExpression iconSize(QStringLiteral("/(\\d+)x\\1/apps/"));
+        const QRegularExpressionMatch m = iconSize.match(file);
+        if (m.hasMatch()) {
+            const int side = m.captured(1).toInt();
+            QCOMPARE(QImage(info.filePath()).size(), QSize(side, side));
+        }
+    }
+
+    // Every picture an installed help page shows is installed with it.
+    void helpPagesShowTheirPictures()
+    {
+        const QDir help(prefix_ + QStringLiteral("/share/montavigo/help"));
+        static const QRegularExpression img(QStringLiteral("<img[^>]*\\bsrc=\"([^\"]+)\""));
+        const QStringList pages = help.entryList({QStringLiteral("*.html")}, QDir::Files);
+        QVERIFY(pages.size() > 5);
+        int pictures = 0;
+        for (const QString &page : pages) {
+            QFile f(help.filePath(page));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QString html = QString::fromUtf8(f.readAll());
+            for (auto it = img.globalMatch(html); it.hasNext(); ++pictures) {
+                const QString src = it.next().captured(1);
+                QVERIFY2(QFileInfo(help.filePath(src)).isFile(), qPrintable(page + QStringLiteral(": ") + src));
+            }
+        }
+        QVERIFY(pictures > 0);
+    }
+
+    // The menu entry and the software-centre metadata claim the same file types.
+    void desktopEntryAndMetadataClaimTheSameTypes()
+    {
+        QFile desktop(prefix_ + QStringLiteral("/share/applications/org.montavigo.Montavigo.desktop"));
+        QFile meta(prefix_ + QStringLiteral("/share/metainfo/org.montavigo.Montavigo.metainfo.xml"));
+        QVERIFY(desktop.open(QIODevice::ReadOnly) && meta.open(QIODevice::ReadOnly));
+        QStringList fromDesktop;
+        for (const QByteArray &line : desktop.readAll().split('\n'))
+            if (line.startsWith("MimeType="))
+                fromDesktop = QString::fromUtf8(line.mid(9)).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        QStringList fromMeta;
+        static const QRegularExpression type(QStringLiteral("<mediatype>([^<]+)</mediatype>"));
+        for (auto it = type.globalMatch(QString::fromUtf8(meta.readAll())); it.hasNext();)
+            fromMeta << it.next().captured(1);
+        fromDesktop.sort();
+        fromMeta.sort();
+        QVERIFY(!fromDesktop.isEmpty());
+        QCOMPARE(fromMeta, fromDesktop);
     }
 
     void installedCommandLineRuns()
