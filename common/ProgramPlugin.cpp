@@ -22,7 +22,7 @@ QStringList ProgramPluginCandidates(const QString &fileName)
     QStringList candidates{bin + QLatin1Char('/') + fileName};
     // The install's library folder (lib/<multiarch>/montavigo in the Debian
     // package), then the plain one of earlier installs.
-    for (const QString dir : {QStringLiteral(MTV_PLUGIN_INSTALL_DIR), QStringLiteral("lib/montavigo")}) {
+    for (const QString &dir : {QStringLiteral(MTV_PLUGIN_INSTALL_DIR), QStringLiteral("lib/montavigo")}) {
         const QString file = QDir::cleanPath(bin + QStringLiteral("/../") + dir + QLatin1Char('/') + fileName);
         if (!candidates.contains(file))
             candidates << file;
