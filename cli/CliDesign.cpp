@@ -78,10 +78,16 @@ bool ResolvePhotos(const QStringList &paths, PhotoChoice *choice, QString *error
         if (seen.contains(full))
             return;
         seen.insert(full);
-        if (IsDecodablePicture(file))
+        if (IsDecodablePicture(file)) {
             choice->files << full;
-        else
-            choice->skipped << PictureRefusal(file, shown);
+            return;
+        }
+        const PictureCheck check = CheckPictureFile(file);
+        const QString why = check.format == PictureFormat::None
+                                ? QStringLiteral("not a picture that can be read")
+                                : check.error;
+        choice->skipped
+            << QStringLiteral("%1 was left out: %2").arg(QFileInfo(shown).absoluteFilePath(), why);
     };
     for (const QString &given : paths) {
         const QString path = UsablePath(given);

@@ -28,7 +28,7 @@ int IndexOfName(const QStringList &names, const QString &text);
 // The pictures of paths in order: a folder gives its pictures as Add folder
 // reads it (flat, by name), a file itself; repeated paths count once. A file
 // that is there but is no picture we can read, named or in a folder, is left
-// out and named in skipped ("file: why"), one line each.
+// out and named in skipped ("FILE was left out: why"), one line each.
 struct PhotoChoice {
     QStringList files;
     QStringList skipped;

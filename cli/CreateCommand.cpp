@@ -623,7 +623,7 @@ int RunCreate(const CreateRequest &r)
         if (!ResolvePhotos(r.photos, &choice, &error))
             return UsageError(error, QStringLiteral("create"));
         for (const QString &line : choice.skipped)
-            if (const int code = Warning(line + QStringLiteral(", left out")))
+            if (const int code = Warning(line))
                 return code;
         if (choice.files.isEmpty())
             return Fail(choice.skipped.isEmpty() ? QStringLiteral("no photos: %1 holds no picture")
