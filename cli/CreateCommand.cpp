@@ -59,7 +59,7 @@ struct CreateRequest {
     int variants = 1;
     // Values that replace the project's (or the defaults').
     std::optional<int> paper, frame, effect, shadow, shadowDepth, rimThickness, resizeFilter;
-    std::optional<bool> landscape, randomPlacement, followShape, varyHue;
+    std::optional<bool> landscape, randomSelection, followShape, varyHue;
     std::optional<BackgroundFill> fill;
     std::optional<BackgroundChoice> background;
     bool artwork = false;
@@ -110,8 +110,8 @@ struct Options {
                                 "PLAN"};
     QCommandLineOption settings{
         "settings",
-        "Take the collage settings (quality, placement, fill, hue, resize filter, rim, "
-        "shadow) from this settings file of the window; the options given still "
+        "Take the collage settings (quality, photo order, follow shape, fill, hue, resample "
+        "quality, frame thickness, shadow) from this settings file of the window; the options given still "
         "replace them. Without it the defaults below are used.",
         "FILE"};
     QCommandLineOption windowSettings{"use-window-settings",
@@ -137,8 +137,7 @@ struct Options {
                                  .arg(FrameNames().join(QLatin1Char('|')), FrameNames().value(d.frame)),
                              "NAME"};
     QCommandLineOption rimThickness{
-        "rim-thickness",
-        QStringLiteral("Thickness of the frame's rim, 1..10 (default: %1).").arg(d.rimThickness), "N"};
+        "rim-thickness", QStringLiteral("Frame thickness, 1..10 (default: %1).").arg(d.rimThickness), "N"};
     QCommandLineOption effect{
         "effect",
         QStringLiteral("Colour effect: %1 (default: %2).")
@@ -155,19 +154,20 @@ struct Options {
     QCommandLineOption shadowDepth{
         "shadow-depth", QStringLiteral("Depth of the photos' shadow, 0..10 (default: %1).").arg(d.shadeDepth),
         "N"};
-    QCommandLineOption randomPlacement{
-        "random-placement",
-        QStringLiteral("Place the photos at random positions of the shape: on|off (default: %1).")
+    QCommandLineOption randomSelection{
+        "random-selection",
+        QStringLiteral("Pick the photos in random order; off takes them in the order given: on|off "
+                       "(default: %1).")
             .arg(OnOff(d.randomSelection)),
         "on|off"};
     QCommandLineOption followShape{
         "follow-shape",
-        QStringLiteral("Turn the photos along the shape's edge: on|off (default: %1).")
+        QStringLiteral("Turn the photos on the shape's outline along it: on|off (default: %1).")
             .arg(OnOff(d.followShape)),
         "on|off"};
     QCommandLineOption resizeFilter{
         "resize-filter",
-        QStringLiteral("Filter that resizes the photos, 0..7 (default: %1).").arg(d.resizeFilter), "N"};
+        QStringLiteral("Resample quality of the photos, 0..7 (default: %1).").arg(d.resizeFilter), "N"};
     QCommandLineOption artwork{"artwork", "Make the artwork collage of the project (needs --project)."};
     QCommandLineOption seed{"seed",
                             "Seed of the random placement; the same seed gives the same collage (default: a "
@@ -273,7 +273,7 @@ QString ReadRequest(const QCommandLineParser &p, const Options &o, CreateRequest
     }
 
     const std::pair<const QCommandLineOption &, std::optional<bool> *> switches[] = {
-        {o.varyHue, &r->varyHue}, {o.randomPlacement, &r->randomPlacement}, {o.followShape, &r->followShape}};
+        {o.varyHue, &r->varyHue}, {o.randomSelection, &r->randomSelection}, {o.followShape, &r->followShape}};
     for (const auto &[option, store] : switches) {
         if (!p.isSet(option))
             continue;
@@ -399,8 +399,8 @@ void OverrideOptions(const CreateRequest &r, TCollageOptions &o)
         o.rimThickness = *r.rimThickness;
     if (r.resizeFilter)
         o.resizeFilter = *r.resizeFilter;
-    if (r.randomPlacement)
-        o.randomSelection = *r.randomPlacement;
+    if (r.randomSelection)
+        o.randomSelection = *r.randomSelection;
     if (r.followShape)
         o.followShape = *r.followShape;
     if (r.varyHue)
@@ -779,7 +779,7 @@ int CreateCommand(const QStringList &args)
           &o.format,          &o.settings,    &o.windowSettings, &o.shape,   &o.paper,
           &o.portrait,        &o.landscape,   &o.background,     &o.fill,    &o.frame,
           &o.rimThickness,    &o.effect,      &o.varyHue,        &o.shadow,  &o.shadowDepth,
-          &o.randomPlacement, &o.followShape, &o.resizeFilter,   &o.artwork, &o.seed,
+          &o.randomSelection, &o.followShape, &o.resizeFilter,   &o.artwork, &o.seed,
           &o.threads,         &o.quality,     &o.jpegQuality,    &o.amount,  &o.yes,
           &o.strict,          &o.variants,    &o.savePlan,       &o.quiet,   &o.progress})
         parser.addOption(*option);
