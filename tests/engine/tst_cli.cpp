@@ -350,6 +350,7 @@ private slots:
                           source);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QVERIFY2(DrawnCount(r.err) >= amount, qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QStringLiteral("montavigo-cli:")), qPrintable(r.err));
         const QImage img(out);
         QVERIFY(!img.isNull());
         QList<int> counts(kVideoColours.size(), 0);
