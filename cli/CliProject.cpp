@@ -4,6 +4,7 @@
 #include "layout/ProjectLayers.h"
 #include "layout/PsdFile.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsKeys.h"
 #include "shapes/SavedShapes.h"
 #include "shapes/SystemShapes.h"
 
@@ -13,11 +14,38 @@
 
 namespace mtv {
 
+namespace {
+
+// A fresh profile's value of a settings key.
+int FreshValue(const char *key)
+{
+    const SettingKey *k = FindSettingKey(QLatin1String(key));
+    return k ? k->intDefault : 0;
+}
+
+} // namespace
+
 TCollageOptions DefaultCliOptions()
 {
-    ProjectDocument fresh;
-    fresh.optionsRead = int(ProjectOptionNames().size());
-    return ProjectCollageOptions(fresh, TCollageOptions());
+    // The page's own starting values (paper, frame, effect, size, turn), and the settings' values
+    // of a fresh profile.
+    TCollageOptions o;
+    o.randomSelection = FreshValue("RandomPlacement") != 0;
+    o.followShape = FreshValue("FollowShape") != 0;
+    o.fill = FreshValue("FillStretch") ? BackgroundFill::Stretch
+             : FreshValue("FillFull")  ? BackgroundFill::Full
+                                       : BackgroundFill::Tiles;
+    o.varyHue = FreshValue("VaryHuePerImage") != 0;
+    o.resizeFilter = FreshValue("ResizeFilter");
+    o.rimThickness = FreshValue("RimThickness");
+    o.shadeIntensity = FreshValue("ShadeIntensity");
+    o.shadeDepth = FreshValue("ShadeDepth");
+    return o;
+}
+
+int DefaultCliQuality()
+{
+    return FreshValue("Quality");
 }
 
 bool ReadCliSettings(const QString &settingsFile, const CliSettings &base, CliSettings *out, QString *error)

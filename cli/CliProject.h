@@ -18,7 +18,7 @@ struct CliSettings {
 // design in a fresh profile. The command line never reads the window's
 // settings unless asked to, so a command gives the same file on any account.
 TCollageOptions DefaultCliOptions();
-constexpr int DefaultCliQuality = 3;
+int DefaultCliQuality();
 
 // The settings file's collage values over base (a key the file lacks keeps
 // base's value; a missing file is all base). False with *error when the file

@@ -175,8 +175,8 @@ struct Options {
                             "N"};
     QCommandLineOption threads{"threads", "Threads preparing photos (default: 0, one per core).", "N"};
     QCommandLineOption quality{
-        "quality", QStringLiteral("Print quality 1..5: 96 dpi times N (default: %1).").arg(DefaultCliQuality),
-        "N"};
+        "quality",
+        QStringLiteral("Print quality 1..5: 96 dpi times N (default: %1).").arg(DefaultCliQuality()), "N"};
     QCommandLineOption jpegQuality{"jpeg-quality", "JPEG quality 0..10 (default: 8).", "N"};
     QCommandLineOption amount{"amount", "Number of photos in a shape collage (default: all).", "N"};
     QCommandLineOption yes{"yes", "Take photos running past the page's edges without the warning."};
@@ -592,7 +592,7 @@ int WriteCollage(const QImage &image, const CreateRequest &r, OutputPath *out, C
 int ReadSettings(const QString &file, CliSettings *settings)
 {
     settings->options = DefaultCliOptions();
-    settings->quality = DefaultCliQuality;
+    settings->quality = DefaultCliQuality();
     QString error;
     if (!file.isEmpty() && !ReadCliSettings(file, *settings, settings, &error))
         return Fail(error);

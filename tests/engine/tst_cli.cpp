@@ -1019,7 +1019,7 @@ private slots:
                                  "--shape", "heart",     "--paper",
                                  "10x15",   "--quality", "1",
                                  "--seed",  "2",         "--format",
-                                 "png"};
+                                 "png",     "--yes"};
         const QString file = Path(QStringLiteral("to-file.png"));
         QCOMPARE(Cli(design + QStringList{"--out", file}).exitCode, 0);
         const QString piped = Path(QStringLiteral("piped.png"));
