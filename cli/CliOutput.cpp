@@ -17,8 +17,13 @@ namespace {
 Verbosity g_verbosity = Verbosity::Normal;
 bool g_strict = false;
 
-void Line(const QString &text)
+// One line, whatever the text holds: a reason put together from a decoder's or
+// the engine's words may hold line breaks, and a script reads a line per problem.
+void Line(QString text)
 {
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "))
+        .replace(QLatin1Char('\n'), QLatin1Char(' '))
+        .replace(QLatin1Char('\r'), QLatin1Char(' '));
     std::fputs(qPrintable(text + QLatin1Char('\n')), stderr);
     std::fflush(stderr);
 }
