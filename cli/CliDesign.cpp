@@ -1,5 +1,8 @@
 #include "cli/CliDesign.h"
 
+#include "cli/CliPaths.h"
+#include "cli/CliProject.h"
+
 #include "common/ImportPolicy.h"
 #include "layout/PageState.h"
 #include "layout/Placement.h"
@@ -21,16 +24,19 @@ namespace {
 constexpr int kLayoutRoomWidth = 760;
 constexpr int kLayoutRoomHeight = 560;
 
-QString Listed(const QStringList &names) { return names.join(QStringLiteral(", ")); }
+QString Listed(const QStringList &names)
+{
+    return names.join(QStringLiteral(", "));
+}
 
 // Why path cannot be used: not a picture at all, or a picture refused for a
 // reason of its own (too large, a header that cannot be read).
-QString PictureRefusal(const QString &path)
+QString PictureRefusal(const QString &path, const QString &shown)
 {
     const PictureCheck check = CheckPictureFile(path);
     if (check.format == PictureFormat::None)
-        return QStringLiteral("%1 is not a picture that can be read").arg(path);
-    return QStringLiteral("%1 cannot be used: %2").arg(path, check.error);
+        return QStringLiteral("%1 is not a picture that can be read").arg(shown);
+    return QStringLiteral("%1 cannot be used: %2").arg(shown, check.error);
 }
 
 } // namespace
@@ -49,9 +55,10 @@ const QStringList &FrameNames()
 
 const QStringList &EffectNames()
 {
-    static const QStringList names = {"none",           "black-and-white",    "sepia",         "hazeglow",
-                                      "colour-filter",  "manual-filter",      "stretch-colours",
-                                      "local-tone-mapping", "auto-sharpness", "auto-equalize"};
+    static const QStringList names = {
+        "none",           "black-and-white", "sepia",           "hazeglow",
+        "colour-filter",  "manual-filter",   "stretch-colours", "local-tone-mapping",
+        "auto-sharpness", "auto-equalize"};
     return names;
 }
 
@@ -63,43 +70,43 @@ int IndexOfName(const QStringList &names, const QString &text)
     return -1;
 }
 
-QStringList ResolvePhotos(const QStringList &paths, QString *error)
+bool ResolvePhotos(const QStringList &paths, PhotoChoice *choice, QString *error)
 {
-    QStringList photos;
     QSet<QString> seen;
-    const auto add = [&](const QString &file) {
+    const auto add = [&](const QString &file, const QString &shown) {
         const QString full = QFileInfo(file).absoluteFilePath();
-        if (!seen.contains(full)) {
-            seen.insert(full);
-            photos << full;
+        if (seen.contains(full))
+            return;
+        seen.insert(full);
+        if (IsDecodablePicture(file)) {
+            choice->files << full;
+            return;
         }
+        const PictureCheck check = CheckPictureFile(file);
+        const QString why = check.format == PictureFormat::None
+                                ? QStringLiteral("not a picture that can be read")
+                                : check.error;
+        choice->skipped
+            << QStringLiteral("%1 was left out: %2").arg(QFileInfo(shown).absoluteFilePath(), why);
     };
-    for (const QString &path : paths) {
+    for (const QString &given : paths) {
+        const QString path = UsablePath(given);
         const QFileInfo info(path);
         if (info.isDir()) {
-            int found = 0;
-            for (const QString &file : FolderFiles(path, AcceptedExtensionList()))
-                if (IsDecodablePicture(file)) {
-                    add(file);
-                    ++found;
-                }
-            if (found == 0) {
-                *error = QStringLiteral("%1 holds no picture to use").arg(path);
-                return {};
-            }
+            const QStringList extensions = AcceptedExtensionList();
+            for (const QString &file : FolderFiles(path, extensions))
+                if (QFileInfo::exists(file)) // a name that is no UTF-8 comes next, by its bytes
+                    add(file, path == given ? file : given + QLatin1Char('/') + QFileInfo(file).fileName());
+            for (const RawEntry &e : UndecodableFiles(path, extensions))
+                add(e.path, given + QLatin1Char('/') + QFileInfo(e.shown).fileName());
         } else if (!info.exists()) {
-            *error = QStringLiteral("%1: no such file or folder").arg(path);
-            return {};
-        } else if (!IsDecodablePicture(path)) {
-            *error = PictureRefusal(path);
-            return {};
+            *error = QStringLiteral("%1: no such file or folder").arg(given);
+            return false;
         } else {
-            add(path);
+            add(path, given);
         }
     }
-    if (photos.isEmpty())
-        *error = QStringLiteral("no photos given");
-    return photos;
+    return true;
 }
 
 QList<ShapeChoice> ShapeChoices(const QString &userDataFolder, const QString &shippedDataFolder)
@@ -127,8 +134,9 @@ QString ResolveShape(const QString &text, const QList<ShapeChoice> &choices, QSt
             return c.file;
         names << c.name;
     }
-    *error = names.isEmpty() ? QStringLiteral("no shape named \"%1\", and no shapes were found").arg(text)
-                             : QStringLiteral("no shape named \"%1\"; the shapes are: %2").arg(text, Listed(names));
+    *error = names.isEmpty()
+                 ? QStringLiteral("no shape named \"%1\", and no shapes were found").arg(text)
+                 : QStringLiteral("no shape named \"%1\"; the shapes are: %2").arg(text, Listed(names));
     return QString();
 }
 
@@ -143,22 +151,30 @@ std::optional<BackgroundChoice> ResolveBackground(const QString &text, QString *
         return BackgroundChoice{QString(), colour};
     }
     if (!IsDecodablePicture(text)) {
-        *error =
-            QFileInfo::exists(text) ? PictureRefusal(text) : QStringLiteral("%1: no such file").arg(text);
+        *error = QFileInfo::exists(text) ? PictureRefusal(text, text)
+                                         : QStringLiteral("%1: no such file").arg(text);
         return std::nullopt;
     }
     return BackgroundChoice{QFileInfo(text).absoluteFilePath(), QColor()};
 }
 
-ProjectDocument BlankDesign(int paper, bool landscape, const QString &backgroundFile)
+QStringList OfferedEffectNames()
 {
+    QStringList names = EffectNames();
+    names.removeAll(QStringLiteral("manual-filter"));
+    return names;
+}
+
+ProjectDocument BlankDesign(const TCollageOptions &options, const QString &backgroundFile)
+{
+    const int paper = options.paperSize;
+    const bool landscape = options.landscape;
     ProjectDocument doc;
-    doc.options.size = paper;
-    doc.options.orientation = landscape;
+    doc.options = ProjectOptionsFor(options);
     doc.optionsRead = int(ProjectOptionNames().size());
     const QSize collage = CollageSizeFor(paper, PixelsPerMmForQuality(1));
-    const QSize room = FitLayoutPageSize(collage.width(), collage.height(), kLayoutRoomWidth, kLayoutRoomHeight,
-                                         !landscape);
+    const QSize room =
+        FitLayoutPageSize(collage.width(), collage.height(), kLayoutRoomWidth, kLayoutRoomHeight, !landscape);
     ProjectLayer background;
     background.record.type = KindBackground;
     background.record.file = backgroundFile;

@@ -26,10 +26,15 @@ const QStringList &EffectNames();
 int IndexOfName(const QStringList &names, const QString &text);
 
 // The pictures of paths in order: a folder gives its pictures as Add folder
-// reads it (flat, by name), a file itself. Repeated paths count once; files
-// that are no picture we read are left out of folders and refused when named.
-// Empty with *error when nothing is left.
-QStringList ResolvePhotos(const QStringList &paths, QString *error);
+// reads it (flat, by name), a file itself; repeated paths count once. A file
+// that is there but is no picture we can read, named or in a folder, is left
+// out and named in skipped ("FILE was left out: why"), one line each.
+struct PhotoChoice {
+    QStringList files;
+    QStringList skipped;
+};
+// False with *error when a path is not there at all (a wrong command line).
+bool ResolvePhotos(const QStringList &paths, PhotoChoice *choice, QString *error);
 
 // The shapes a name can pick: the user's saved shapes, then those shipped
 // with the program (a user's shape hides a shipped one of the same name).
@@ -49,9 +54,14 @@ struct BackgroundChoice {
 };
 std::optional<BackgroundChoice> ResolveBackground(const QString &text, QString *error);
 
-// The page a design without project starts from: a background layer the size
-// of the layout page for paper (landscape or not), nothing else.
-ProjectDocument BlankDesign(int paper, bool landscape, const QString &backgroundFile);
+// Effect names the command line offers: the manual filter takes values of its
+// own, which come from a project only.
+QStringList OfferedEffectNames();
+
+// The page a design without project starts from: options as its values, a
+// background layer the size of the layout page for the options' paper and
+// orientation, nothing else.
+ProjectDocument BlankDesign(const TCollageOptions &options, const QString &backgroundFile);
 
 // Puts the shape picture (black on white) into the shape layer of page the
 // way a drop from the Shape gallery does: fitted to the page, its transparent

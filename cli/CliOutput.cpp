@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,9 +15,15 @@ namespace mtv::cli {
 namespace {
 
 Verbosity g_verbosity = Verbosity::Normal;
+bool g_strict = false;
 
-void Line(const QString &text)
+// One line, whatever the text holds: a reason put together from a decoder's or
+// the engine's words may hold line breaks, and a script reads a line per problem.
+void Line(QString text)
 {
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "))
+        .replace(QLatin1Char('\n'), QLatin1Char(' '))
+        .replace(QLatin1Char('\r'), QLatin1Char(' '));
     std::fputs(qPrintable(text + QLatin1Char('\n')), stderr);
     std::fflush(stderr);
 }
@@ -44,7 +49,10 @@ void Gate(QtMsgType type, const QMessageLogContext &context, const QString &mess
 
 } // namespace
 
-void SetVerbosity(Verbosity v) { g_verbosity = v; }
+void SetVerbosity(Verbosity v)
+{
+    g_verbosity = v;
+}
 
 bool ShowsProgress()
 {
@@ -53,27 +61,59 @@ bool ShowsProgress()
     return g_verbosity == Verbosity::Normal && isatty(fileno(stderr));
 }
 
-bool ShowsWarnings() { return g_verbosity != Verbosity::Quiet; }
-
-void PrepareQuietQt()
+bool ShowsWarnings()
 {
-    qInstallMessageHandler(Gate);
-    // Without a runtime folder Qt makes one in the temp folder and says so on
-    // every start; a batch run on a server has no session to give one.
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QString dir = QDir::tempPath() + QStringLiteral("/runtime-montavigo-%1").arg(getuid());
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QFileInfo info(dir);
-        if (info.isDir() && !info.isSymLink() && info.ownerId() == getuid())
-            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir));
-    }
+    return g_verbosity != Verbosity::Quiet;
 }
 
-void Warn(const QString &line)
+QString ExitCodeHelp()
+{
+    return QStringLiteral(
+               "Exit status: %1 success, %2 the work failed, %3 the command line is wrong (an unknown "
+               "option or value, a file that is not there), %4 a warning with --strict.")
+        .arg(ExitOk)
+        .arg(ExitFailed)
+        .arg(ExitUsage)
+        .arg(ExitStrict);
+}
+
+std::unique_ptr<QTemporaryDir> PrepareQuietQt()
+{
+    qInstallMessageHandler(Gate);
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return nullptr;
+    // Made private to us (0700), as a runtime folder must be.
+    auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/montavigo-cli-XXXXXX"));
+    if (!dir->isValid())
+        return nullptr;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir->path()));
+    return dir;
+}
+
+void SetStrict(bool strict)
+{
+    g_strict = strict;
+}
+bool IsStrict()
+{
+    return g_strict;
+}
+
+void Note(const QString &line)
 {
     if (ShowsWarnings())
         Line(line);
+}
+
+int Warning(const QString &what)
+{
+    if (g_strict) {
+        Line(QStringLiteral("montavigo-cli: ") + what + QStringLiteral(" (an error with --strict)"));
+        return ExitStrict;
+    }
+    if (ShowsWarnings())
+        Line(QStringLiteral("montavigo-cli: warning: ") + what);
+    return ExitOk;
 }
 
 int Fail(const QString &reason, int code)
@@ -93,6 +133,14 @@ int UsageError(const QString &reason, const QString &helpCommand)
     return Fail(QStringLiteral("%1 (see '%2')").arg(text, help), ExitUsage);
 }
 
+QCommandLineOption AddHelpOption(QCommandLineParser &parser)
+{
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help and exit."));
+    parser.addOption(help);
+    return help;
+}
+
 void PrintHelp(const QCommandLineParser &parser, const QString &command)
 {
     QString text = parser.helpText();
@@ -100,7 +148,8 @@ void PrintHelp(const QCommandLineParser &parser, const QString &command)
     const QString usage = QStringLiteral("Usage: ");
     if (text.startsWith(usage + exe))
         text.replace(0, usage.size() + exe.size(),
-                     usage + QStringLiteral("montavigo-cli") + (command.isEmpty() ? QString() : QLatin1Char(' ') + command));
+                     usage + QStringLiteral("montavigo-cli") +
+                         (command.isEmpty() ? QString() : QLatin1Char(' ') + command));
     std::fputs(qPrintable(text), stdout);
     std::fflush(stdout);
 }

@@ -4,6 +4,7 @@
 #include "layout/ProjectLayers.h"
 #include "layout/PsdFile.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsKeys.h"
 #include "shapes/SavedShapes.h"
 #include "shapes/SystemShapes.h"
 
@@ -13,29 +14,97 @@
 
 namespace mtv {
 
-CliSettings ReadCliSettings(const QString &settingsFile)
+namespace {
+
+// A fresh profile's value of a settings key.
+int FreshValue(const char *key)
 {
-    CliSettings s;
+    const SettingKey *k = FindSettingKey(QLatin1String(key));
+    return k ? k->intDefault : 0;
+}
+
+} // namespace
+
+TCollageOptions DefaultCliOptions()
+{
+    // The page's own starting values (paper, frame, effect, size, turn), and the settings' values
+    // of a fresh profile.
+    TCollageOptions o;
+    o.randomSelection = FreshValue("RandomPlacement") != 0;
+    o.followShape = FreshValue("FollowShape") != 0;
+    o.fill = FreshValue("FillStretch") ? BackgroundFill::Stretch
+             : FreshValue("FillFull")  ? BackgroundFill::Full
+                                       : BackgroundFill::Tiles;
+    o.varyHue = FreshValue("VaryHuePerImage") != 0;
+    o.resizeFilter = FreshValue("ResizeFilter");
+    o.rimThickness = FreshValue("RimThickness");
+    o.shadeIntensity = FreshValue("ShadeIntensity");
+    o.shadeDepth = FreshValue("ShadeDepth");
+    return o;
+}
+
+int DefaultCliQuality()
+{
+    return FreshValue("Quality");
+}
+
+bool ReadCliSettings(const QString &settingsFile, const CliSettings &base, CliSettings *out, QString *error)
+{
     IniFile ini;
-    if (!settingsFile.isEmpty())
-        ini.load(settingsFile);
+    QString why;
+    if (!ini.load(settingsFile, &why)) {
+        *error = QStringLiteral("the settings file %1 cannot be read: %2").arg(settingsFile, why);
+        return false;
+    }
     const QString sec = QStringLiteral("Settings");
+    CliSettings s = base;
     TCollageOptions &o = s.options;
-    o.randomSelection = ini.readBool(sec, QStringLiteral("RandomPlacement"), true);
-    o.followShape = ini.readBool(sec, QStringLiteral("FollowShape"), true);
-    if (ini.readBool(sec, QStringLiteral("FillStretch"), false))
+    o.randomSelection = ini.readBool(sec, QStringLiteral("RandomPlacement"), o.randomSelection);
+    o.followShape = ini.readBool(sec, QStringLiteral("FollowShape"), o.followShape);
+    if (ini.readBool(sec, QStringLiteral("FillStretch"), o.fill == BackgroundFill::Stretch))
         o.fill = BackgroundFill::Stretch;
-    if (ini.readBool(sec, QStringLiteral("FillFull"), false))
+    if (ini.readBool(sec, QStringLiteral("FillFull"), o.fill == BackgroundFill::Full))
         o.fill = BackgroundFill::Full;
-    if (ini.readBool(sec, QStringLiteral("FillTiles"), true))
+    if (ini.readBool(sec, QStringLiteral("FillTiles"), o.fill == BackgroundFill::Tiles))
         o.fill = BackgroundFill::Tiles;
-    o.varyHue = ini.readBool(sec, QStringLiteral("VaryHuePerImage"), false);
-    o.resizeFilter = std::clamp(ini.readInteger(sec, QStringLiteral("ResizeFilter"), 4), 0, 7);
-    o.rimThickness = std::clamp(ini.readInteger(sec, QStringLiteral("RimThickness"), 3), 1, 10);
-    o.shadeIntensity = std::clamp(ini.readInteger(sec, QStringLiteral("ShadeIntensity"), 100), 0, 100);
-    o.shadeDepth = std::clamp(ini.readInteger(sec, QStringLiteral("ShadeDepth"), 4), 0, 10);
-    s.quality = std::clamp(ini.readInteger(sec, QStringLiteral("Quality"), 3), 1, 5);
-    return s;
+    o.varyHue = ini.readBool(sec, QStringLiteral("VaryHuePerImage"), o.varyHue);
+    o.resizeFilter = std::clamp(ini.readInteger(sec, QStringLiteral("ResizeFilter"), o.resizeFilter), 0, 7);
+    o.rimThickness = std::clamp(ini.readInteger(sec, QStringLiteral("RimThickness"), o.rimThickness), 1, 10);
+    o.shadeIntensity =
+        std::clamp(ini.readInteger(sec, QStringLiteral("ShadeIntensity"), o.shadeIntensity), 0, 100);
+    o.shadeDepth = std::clamp(ini.readInteger(sec, QStringLiteral("ShadeDepth"), o.shadeDepth), 0, 10);
+    s.quality = std::clamp(ini.readInteger(sec, QStringLiteral("Quality"), s.quality), 1, 5);
+    *out = s;
+    return true;
+}
+
+ProjectOptions ProjectOptionsFor(const TCollageOptions &o)
+{
+    ProjectOptions p;
+    p.size = o.paperSize;
+    p.frame = o.frame;
+    p.intensity = o.shadeIntensity;
+    p.depth = o.shadeDepth;
+    p.enlarge = o.enlargement;
+    p.maxrot = o.maxRotation;
+    p.back = o.noBackground;
+    const QColor c = o.backColour;
+    p.colour = qint32(quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16);
+    p.follow = o.followShape;
+    p.resize = o.resizeFilter;
+    p.rimthick = o.rimThickness;
+    p.orientation = o.landscape;
+    p.type = o.type == CollageType::Shape;
+    p.tiles = o.fill == BackgroundFill::Tiles;
+    p.fill = o.fill == BackgroundFill::Full;
+    p.stretch = o.fill == BackgroundFill::Stretch;
+    p.effect = o.effect;
+    p.hue = o.hue;
+    p.saturation = o.saturation;
+    p.blur = o.blur;
+    p.sharpness = o.sharpness;
+    p.contrast = o.contrast;
+    return p;
 }
 
 TCollageOptions ProjectCollageOptions(const ProjectDocument &doc, const TCollageOptions &base)

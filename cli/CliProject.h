@@ -10,12 +10,24 @@
 namespace mtv {
 
 struct CliSettings {
-    TCollageOptions options; // values of the settings file, or their defaults
+    TCollageOptions options; // values of the settings file, or of the base
     int quality = 3;         // print quality 1..5
 };
 
-// The settings file's collage values (a missing file gives the defaults).
-CliSettings ReadCliSettings(const QString &settingsFile);
+// What a collage is made with when nothing else is said: the values of a new
+// design in a fresh profile. The command line never reads the window's
+// settings unless asked to, so a command gives the same file on any account.
+TCollageOptions DefaultCliOptions();
+int DefaultCliQuality();
+
+// The settings file's collage values over base (a key the file lacks keeps
+// base's value; a missing file is all base). False with *error when the file
+// cannot be read.
+bool ReadCliSettings(const QString &settingsFile, const CliSettings &base, CliSettings *out, QString *error);
+
+// The project options that give o (the inverse of ProjectCollageOptions for a
+// document holding every option).
+ProjectOptions ProjectOptionsFor(const TCollageOptions &o);
 
 // The project's options (those it could read, in document order) over base.
 TCollageOptions ProjectCollageOptions(const ProjectDocument &doc, const TCollageOptions &base);

@@ -11,7 +11,4 @@ int CreateCommand(const QStringList &args);
 int InfoCommand(const QStringList &args);
 int RenderCommand(const QStringList &args);
 
-// The text shared by every --help: what the exit codes mean.
-QString ExitCodeHelp();
-
 } // namespace mtv::cli

@@ -2,6 +2,7 @@
 // of details can be piped into other tools.
 
 #include "cli/CliOutput.h"
+#include "cli/CliPaths.h"
 #include "cli/Commands.h"
 #include "common/ExifReader.h"
 #include "common/ImportPolicy.h"
@@ -15,7 +16,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 namespace mtv::cli {
 
@@ -28,67 +32,90 @@ QString ModifiedIso(const QFileInfo &info)
     return IsoDateTime(local.toOffsetFromUtc(local.offsetFromUtc()));
 }
 
-// The details of one file; false with *error when it cannot be examined at all.
-bool Describe(const QString &path, QJsonObject *o, QString *error)
+// The date part of a time as ISO 8601, the same in every locale.
+QString IsoDate(const QDateTime &when)
 {
+    return when.date().toString(Qt::ISODate);
+}
+
+enum class Described { Ok, Unreadable, Missing };
+
+// The details of one file. Missing: nothing is there (*error says so); Unreadable: o holds why.
+Described Describe(const QString &given, bool decode, QJsonObject *o, QString *error)
+{
+    const QString path = UsablePath(given);
     const QFileInfo info(path);
-    if (!info.exists()) {
-        *error = QStringLiteral("%1: no such file").arg(path);
-        return false;
+    if (!info.exists() && !info.isSymLink()) {
+        *error = QStringLiteral("%1: no such file").arg(given);
+        return Described::Missing;
     }
-    if (!info.isFile()) {
-        *error = QStringLiteral("%1: not a regular file").arg(path);
-        return false;
-    }
-    QFile probe(path);
-    if (!probe.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("%1: %2").arg(path, probe.errorString());
-        return false;
+    o->insert(QStringLiteral("path"), path == given ? info.absoluteFilePath() : given);
+    QFile probe;
+    QString why;
+    if (!OpenRegularFile(path, probe, &why)) {
+        o->insert(QStringLiteral("kind"), QStringLiteral("unreadable"));
+        o->insert(QStringLiteral("error"), why);
+        return Described::Unreadable;
     }
     probe.close();
 
     QString kind = QStringLiteral("unsupported");
     QSize size(0, 0);
-    bool damaged = false;
-    QString problem; // why a picture is refused or how it is damaged
+    std::optional<bool> damaged; // known only when the pixels are decoded
+    QString problem;             // why a file is refused or how it is damaged
     VideoInfo video;
     const bool isVideo = LibraryState::IsVideoFile(path);
     if (isVideo) {
         kind = QStringLiteral("video");
         VideoDecoder decoder;
-        // Why a video does not open shows as "damaged"; the line itself is not wanted on stdout.
-        video = ReadVideoInfo(decoder, path, [](const QString &) {});
+        video = ReadVideoInfo(decoder, path, [&problem](const QString &line) {
+            problem = line.startsWith(QLatin1String("Warning: ")) ? line.mid(9) : line;
+        });
         const int stream = decoder.isOpen() ? decoder.firstVideoStream() : -1;
         if (stream >= 0) {
             const VideoStreamInfo s = decoder.stream(stream);
             size = QSize(s.shownWidth(), s.shownHeight());
+            damaged = false;
         } else {
             damaged = true;
+            if (problem.isEmpty())
+                problem = QStringLiteral("no video stream can be decoded");
         }
-    } else {
-        // A picture in an accepted format is read whole: damage shows only while decoding.
+    } else if (decode) {
+        // Damage shows only while decoding.
         const LoadedPicture picture = ReadPicture(path);
         if (picture.format != PictureFormat::None) {
             kind = QStringLiteral("picture");
             if (picture.fullSize.isValid())
                 size = picture.fullSize;
             damaged = !picture.ok();
-            if (!picture.error.isEmpty())
-                problem = picture.error;
+            problem = picture.error;
+        }
+    } else {
+        const PictureCheck check = CheckPictureFile(path);
+        if (check.format != PictureFormat::None) {
+            kind = QStringLiteral("picture");
+            if (check.size.isValid())
+                size = check.size;
+            problem = check.error;
         }
     }
-    o->insert(QStringLiteral("path"), info.absoluteFilePath());
+    if (kind == QLatin1String("unsupported"))
+        problem =
+            QStringLiteral("not a picture or video format that is read (JPEG, PNG, BMP, GIF, TIFF, ICO; "
+                           "MP4, AVI, MOV)");
     o->insert(QStringLiteral("kind"), kind);
     o->insert(QStringLiteral("width"), size.width());
     o->insert(QStringLiteral("height"), size.height());
-    o->insert(QStringLiteral("date"), FileDateText(path));
+    o->insert(QStringLiteral("date"), IsoDate(info.lastModified()));
     o->insert(QStringLiteral("modified"), ModifiedIso(info));
     if (kind == QLatin1String("picture")) {
         const QDateTime taken = ReadExif(path, ExifPart::CaptureDate).taken;
         if (taken.isValid())
             o->insert(QStringLiteral("taken"), IsoDateTime(taken));
     }
-    o->insert(QStringLiteral("damaged"), damaged);
+    if (damaged)
+        o->insert(QStringLiteral("damaged"), *damaged);
     if (!problem.isEmpty())
         o->insert(QStringLiteral("error"), problem);
     if (isVideo) {
@@ -97,7 +124,7 @@ bool Describe(const QString &path, QJsonObject *o, QString *error)
         o->insert(QStringLiteral("frame_count"), video.frameCount);
         o->insert(QStringLiteral("usable"), video.usable);
     }
-    return true;
+    return Described::Ok;
 }
 
 } // namespace
@@ -106,13 +133,20 @@ int InfoCommand(const QStringList &args)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Prints one JSON object per file and line: path, kind (picture, video, unsupported), "
-                       "width, height, date, modified (ISO 8601), taken (the EXIF capture date, ISO 8601, "
-                       "when the picture has one), damaged, error; for a video also duration_us, "
-                       "frame_rate, frame_count and usable. A file that cannot be examined gets a line "
-                       "on stderr instead, and the exit status 1.\n\n") +
+        QStringLiteral("Prints one JSON object per file and line: path, kind (picture, video, unsupported, "
+                       "unreadable), width, height (from the file's header), date (yyyy-mm-dd) and modified "
+                       "(ISO 8601) of the last change, taken (the EXIF capture date, ISO 8601, when the "
+                       "picture has one), error (why a file is refused, unsupported or unreadable, or how it "
+                       "is damaged); with --decode also damaged; for a video also damaged, duration_us, "
+                       "frame_rate, frame_count and usable. A file that is not there gets a line on stderr "
+                       "instead (exit status 2); an unreadable file gives the exit status 1. The other files "
+                       "are still described.\n\n") +
         ExitCodeHelp());
-    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption help = AddHelpOption(parser);
+    const QCommandLineOption decode(
+        QStringLiteral("decode"), QStringLiteral("Decode every picture to find damage (slower; default: read "
+                                                 "the headers only)."));
+    parser.addOption(decode);
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Picture or video files."),
                                  QStringLiteral("FILE..."));
     if (!parser.parse(args))
@@ -128,14 +162,20 @@ int InfoCommand(const QStringList &args)
     for (const QString &path : files) {
         QJsonObject o;
         QString error;
-        if (!Describe(path, &o, &error)) {
-            code = Fail(error);
+        const Described described = Describe(path, parser.isSet(decode), &o, &error);
+        if (described == Described::Missing) {
+            code = Fail(error, ExitUsage);
             continue;
         }
-        std::fputs(QJsonDocument(o).toJson(QJsonDocument::Compact).constData(), stdout);
-        std::fputc('\n', stdout);
-        // Each line goes out whole, so a reader of the pipe can start at once.
-        std::fflush(stdout);
+        if (described == Described::Unreadable && code == ExitOk)
+            code = ExitFailed;
+        const QByteArray line = QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+        // Each line goes out whole, so a reader of the pipe can start at once; a full disk or a
+        // closed pipe ends the run.
+        if (std::fwrite(line.constData(), 1, size_t(line.size()), stdout) != size_t(line.size()) ||
+            std::fflush(stdout) != 0)
+            return Fail(
+                QStringLiteral("standard output: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     }
     return code;
 }

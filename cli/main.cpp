@@ -7,10 +7,10 @@
 //   montavigo-cli render trip.json --out trip.tif
 //   montavigo-cli info FILE...
 //
-// Exit code 0 on success, 1 when the work failed, 2 when the command line is
-// wrong; a failure is one line "montavigo-cli: <reason>" on stderr.
+// The exit statuses and the form of the lines on stderr are kept in CliOutput.h.
 
 #include "cli/CliOutput.h"
+#include "cli/CliPaths.h"
 #include "cli/Commands.h"
 #include "common/Functions.h"
 #include "common/MemoryTuning.h"
@@ -21,15 +21,6 @@
 #include <cstdio>
 
 using namespace mtv;
-
-namespace mtv::cli {
-
-QString ExitCodeHelp()
-{
-    return QStringLiteral("Exit status: 0 success, 1 the work failed, 2 the command line is wrong.");
-}
-
-} // namespace mtv::cli
 
 namespace {
 
@@ -44,7 +35,7 @@ int Dispatch(const QStringList &arguments)
                        "  info     print the details of picture and video files as JSON Lines\n\n"
                        "Run 'montavigo-cli COMMAND --help' for a command's options.\n") +
         cli::ExitCodeHelp());
-    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption help = cli::AddHelpOption(parser);
     const QCommandLineOption version = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create, render or info"),
                                  QStringLiteral("COMMAND [OPTIONS]"));
@@ -79,12 +70,13 @@ int Dispatch(const QStringList &arguments)
 int main(int argc, char *argv[])
 {
     KeepPictureBuffersForReuse();
-    cli::PrepareQuietQt();
-    // Shapes are drawn from fonts, which needs a GUI application but no screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const auto runtimeFolder = cli::PrepareQuietQt();
+    // Shapes are drawn from fonts, which needs a GUI application but never a
+    // screen: a platform taken from the session (wayland, xcb without a
+    // display) would only make the start fail.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("montavigo-cli"));
     QCoreApplication::setApplicationVersion(ProgramVersion);
-    return Dispatch(app.arguments());
+    return Dispatch(cli::RememberArguments(argc, argv));
 }

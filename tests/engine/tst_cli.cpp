@@ -14,9 +14,11 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,7 +30,10 @@
 #include <QTest>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace mtv;
 
@@ -76,7 +81,15 @@ class TestCli : public QObject {
         return m.hasMatch() ? m.captured(1).toInt() : -1;
     }
 
-    Run Cli(const QStringList &args)
+    static QString CliProgram()
+    {
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/montavigo-cli");
+    }
+
+    // Runs the command line; changes replaces variables of the environment (an empty value
+    // removes one), stdoutFile takes its standard output in place of the pipe.
+    Run Cli(const QStringList &args, const QHash<QString, QString> &changes = {},
+            const QString &stdoutFile = {}, const QString &program = CliProgram())
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -85,8 +98,16 @@ class TestCli : public QObject {
         env.insert(QStringLiteral("XDG_DATA_HOME"), Path(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("config")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (auto c = changes.cbegin(); c != changes.cend(); ++c) {
+            if (c.value().isEmpty())
+                env.remove(c.key());
+            else
+                env.insert(c.key(), c.value());
+        }
         p.setProcessEnvironment(env);
-        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/montavigo-cli"), args);
+        if (!stdoutFile.isEmpty())
+            p.setStandardOutputFile(stdoutFile);
+        p.start(program, args);
         Run r;
         if (!p.waitForFinished(60000)) {
             p.kill();
@@ -200,8 +221,34 @@ private slots:
         QVERIFY(!colourProject_.isEmpty());
         video_ = Path(QStringLiteral("colours.mp4"));
         QVERIFY(test::MakeVideo(video_, 75, 25, 160, 120, [](int k) { return kVideoColours[k / 25]; }));
-        QVERIFY(WriteLibraryList(dir_.path() + QLatin1Char('/'), QStringLiteral("onevideo"), {video_}, nullptr));
+        QVERIFY(
+            WriteLibraryList(dir_.path() + QLatin1Char('/'), QStringLiteral("onevideo"), {video_}, nullptr));
         videoLibrary_ = Path(QStringLiteral("onevideo.lst"));
+        // A picture cut short: its header is whole, its pixels end a third before they should. Busy
+        // enough that the cut falls well inside the picture data, past the tables.
+        QImage busy(200, 150, QImage::Format_RGB32);
+        for (int y = 0; y < busy.height(); ++y)
+            for (int x = 0; x < busy.width(); ++x)
+                busy.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * y) % 256, (x * 13) % 256));
+        QByteArray jpeg;
+        {
+            QBuffer buffer(&jpeg);
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            QVERIFY(busy.save(&buffer, "JPEG", 90));
+        }
+        QVERIFY(test::WriteBytes(Path(QStringLiteral("cut.jpg")), jpeg.left(jpeg.size() * 2 / 3)));
+        // A shape of one black pixel, too small for any photo.
+        QImage dot(200, 200, QImage::Format_RGB32);
+        dot.fill(Qt::white);
+        dot.setPixel(100, 100, qRgb(0, 0, 0));
+        QVERIFY(dot.save(Path(QStringLiteral("dot.png"))));
+        // A folder of two good photos, one cut short and one that only has a picture's name.
+        QVERIFY(root.mkpath(QStringLiteral("mixed")));
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(QFile::copy(Path(QStringLiteral("photos/p%1.jpg").arg(i)),
+                                Path(QStringLiteral("mixed/p%1.jpg").arg(i))));
+        QVERIFY(QFile::copy(Path(QStringLiteral("cut.jpg")), Path(QStringLiteral("mixed/cut.jpg"))));
+        QVERIFY(QFile::copy(Path(QStringLiteral("nopics/fake.jpg")), Path(QStringLiteral("mixed/fake.jpg"))));
         fakeVideo_ = Path(QStringLiteral("fake.avi"));
         QVERIFY(test::WriteBytes(fakeVideo_, "only the name of a video\n"));
     }
@@ -296,12 +343,14 @@ private slots:
         QFETCH(QStringList, source);
         QFETCH(int, amount);
         QFETCH(int, coloursSeen);
-        const QString out = Path(QStringLiteral("video-%1.png").arg(QTest::currentDataTag()).replace(' ', '-'));
-        const Run r = Cli(QStringList{"create", "--project", colourProject_, "--out", out, "--quality", "1", "--yes",
-                                      "--seed", "3", "--progress"} +
+        const QString out =
+            Path(QStringLiteral("video-%1.png").arg(QTest::currentDataTag()).replace(' ', '-'));
+        const Run r = Cli(QStringList{"create", "--project", colourProject_, "--out", out, "--quality", "1",
+                                      "--yes", "--seed", "3", "--progress"} +
                           source);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QVERIFY2(DrawnCount(r.err) >= amount, qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QStringLiteral("montavigo-cli:")), qPrintable(r.err));
         const QImage img(out);
         QVERIFY(!img.isNull());
         QList<int> counts(kVideoColours.size(), 0);
@@ -326,7 +375,8 @@ private slots:
         int seen = 0;
         for (int n : counts)
             seen += n >= 50 ? 1 : 0;
-        QVERIFY2(seen >= coloursSeen, qPrintable(QStringLiteral("%1 %2 %3").arg(counts[0]).arg(counts[1]).arg(counts[2])));
+        QVERIFY2(seen >= coloursSeen,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(counts[0]).arg(counts[1]).arg(counts[2])));
     }
 
     void failures_data()
@@ -343,27 +393,25 @@ private slots:
             << 2 << QStringLiteral("bad value for --quality");
         QTest::newRow("no output") << QStringList{"create", "--project", shape, "--library", lib} << 2
                                    << QStringLiteral("create needs --out");
-        QTest::newRow("project missing")
-            << QStringList{"create", "--project", dir_.filePath("nothing.xml"), "--library", lib,
-                           "--out",  out}
-            << 1 << QStringLiteral("cannot be read");
         QTest::newRow("empty library")
             << QStringList{"create", "--project", shape, "--library", dir_.filePath("empty.lst"),
                            "--out",  out}
-            << 1 << iact(12);
+            << 1 << QStringLiteral("no photos: the library %1 is empty").arg(dir_.filePath("empty.lst"));
         QTest::newRow("artwork gone")
             << QStringList{"create", "--project", dir_.filePath("missing.xml"), "--library", lib,
                            "--out",  out}
             << 1 << iact(111);
         QTest::newRow("video that is none")
             << QStringList{"create", "--project", shape, "--video", dir_.filePath("fake.avi"), "--out", out}
-            << 1 << QStringLiteral("cannot be used: Warning: the Video file could not be read");
-        QTest::newRow("video for an artwork collage")
-            << QStringList{"create", "--project", dir_.filePath("art.xml"), "--video", dir_.filePath("colours.mp4"),
-                           "--out",  out}
-            << 1 << QStringLiteral("artwork collage");
-        QTest::newRow("info of nothing")
-            << QStringList{"info", dir_.filePath("nothing.jpg")} << 1 << QStringLiteral("no such file");
+            << 1 << QStringLiteral("cannot be used: the Video file could not be read");
+        QTest::newRow("video for an artwork collage") << QStringList{"create",
+                                                                     "--project",
+                                                                     dir_.filePath("art.xml"),
+                                                                     "--video",
+                                                                     dir_.filePath("colours.mp4"),
+                                                                     "--out",
+                                                                     out}
+                                                      << 1 << QStringLiteral("artwork collage");
     }
     void failures()
     {
@@ -377,56 +425,63 @@ private slots:
         QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("never.jpg"))));
     }
 
+    // By default the header tells the size and damage is not looked for; --decode reads the
+    // pixels. Whatever the locale, dates are ISO 8601; a file refused says why.
     void info_data()
     {
         QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
-        QTest::addColumn<bool>("damaged");
-        QTest::newRow("picture") << QStringLiteral("p2.jpg") << "picture" << 48 << 64 << false;
-        QTest::newRow("truncated picture") << QStringLiteral("cut.jpg") << "picture" << 200 << 150 << true;
-        QTest::newRow("text") << QStringLiteral("notes.txt") << "unsupported" << 0 << 0 << false;
-        QTest::newRow("video that does not open") << QStringLiteral("clip.mp4") << "video" << 0 << 0 << true;
+        QTest::addColumn<QString>("damaged"); // "" when the key is absent
+        QTest::addColumn<bool>("error");
+        QTest::newRow("picture") << "p2.jpg" << QStringList() << 0 << "picture" << 48 << 64 << "" << false;
+        QTest::newRow("picture decoded")
+            << "p2.jpg" << QStringList{"--decode"} << 0 << "picture" << 48 << 64 << "false" << false;
+        QTest::newRow("truncated picture, header only")
+            << "cut.jpg" << QStringList() << 0 << "picture" << 200 << 150 << "" << false;
+        QTest::newRow("truncated picture decoded")
+            << "cut.jpg" << QStringList{"--decode"} << 0 << "picture" << 200 << 150 << "true" << true;
+        QTest::newRow("text") << "notes.txt" << QStringList() << 0 << "unsupported" << 0 << 0 << "" << true;
+        QTest::newRow("folder") << "photos" << QStringList() << 1 << "unreadable" << 0 << 0 << "" << true;
+        QTest::newRow("video that does not open")
+            << "clip.mp4" << QStringList() << 0 << "video" << 0 << 0 << "true" << true;
     }
     void info()
     {
         QFETCH(QString, file);
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
         QFETCH(QString, kind);
         QFETCH(int, width);
         QFETCH(int, height);
-        QFETCH(bool, damaged);
-        // Busy enough that the cut falls well inside the picture data, past the tables.
-        QImage busy(200, 150, QImage::Format_RGB32);
-        for (int y = 0; y < busy.height(); ++y)
-            for (int x = 0; x < busy.width(); ++x)
-                busy.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * y) % 256, (x * 13) % 256));
-        QByteArray jpeg;
-        {
-            QBuffer buffer(&jpeg);
-            QVERIFY(buffer.open(QIODevice::WriteOnly));
-            QVERIFY(busy.save(&buffer, "JPEG", 90));
-        }
-        QFile cut(Path(QStringLiteral("cut.jpg")));
-        QVERIFY(cut.open(QIODevice::WriteOnly) && cut.write(jpeg.left(jpeg.size() * 2 / 3)) > 0);
-        cut.close();
-        QFile notes(Path(QStringLiteral("notes.txt")));
-        QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("hello\n") > 0);
-        notes.close();
-        QFile clip(Path(QStringLiteral("clip.mp4")));
-        QVERIFY(clip.open(QIODevice::WriteOnly) && clip.write(QByteArray(256, 'x')) > 0);
-        clip.close();
+        QFETCH(QString, damaged);
+        QFETCH(bool, error);
+        QVERIFY(test::WriteBytes(Path(QStringLiteral("notes.txt")), "hello\n"));
+        QVERIFY(test::WriteBytes(Path(QStringLiteral("clip.mp4")), QByteArray(256, 'x')));
 
-        const Run r = Cli({QStringLiteral("info"), Path(file)});
-        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const Run r = Cli(QStringList{QStringLiteral("info"), Path(file)} + options,
+                          {{QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8")}});
+        QCOMPARE(r.exitCode, exitCode);
+        QCOMPARE(r.err, QString());
         QCOMPARE(r.out.count(QLatin1Char('\n')), 1);
         const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
         QCOMPARE(o.value(QStringLiteral("path")).toString(), QFileInfo(Path(file)).absoluteFilePath());
         QCOMPARE(o.value(QStringLiteral("kind")).toString(), kind);
+        QCOMPARE(o.contains(QStringLiteral("error")), error);
+        if (kind == QLatin1String("unreadable"))
+            return;
         QCOMPARE(o.value(QStringLiteral("width")).toInt(), width);
         QCOMPARE(o.value(QStringLiteral("height")).toInt(), height);
-        QCOMPARE(o.value(QStringLiteral("damaged")).toBool(), damaged);
-        QVERIFY(!o.value(QStringLiteral("date")).toString().isEmpty());
+        QCOMPARE(o.contains(QStringLiteral("damaged")), !damaged.isEmpty());
+        if (!damaged.isEmpty())
+            QCOMPARE(o.value(QStringLiteral("damaged")).toBool(), damaged == QLatin1String("true"));
+        const QString date = o.value(QStringLiteral("date")).toString();
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$")).match(date).hasMatch(),
+                 qPrintable(date));
+        QCOMPARE(QDate::fromString(date, Qt::ISODate), QFileInfo(Path(file)).lastModified().date());
     }
 
     // A video's details as the decoder finds them; pictures do not get these fields.
@@ -438,7 +493,8 @@ private slots:
         QTest::addColumn<double>("frameRate");
         QTest::addColumn<int>("frameCount");
         QTest::addColumn<bool>("usable");
-        QTest::newRow("3 s at 25 fps") << QStringLiteral("colours.mp4") << true << 3'000'000 << 25.0 << 75 << true;
+        QTest::newRow("3 s at 25 fps")
+            << QStringLiteral("colours.mp4") << true << 3'000'000 << 25.0 << 75 << true;
         QTest::newRow("no video inside") << QStringLiteral("fake.avi") << true << 0 << 0.0 << 0 << false;
         QTest::newRow("picture") << QStringLiteral("p0.jpg") << false << 0 << 0.0 << 0 << false;
     }
@@ -457,7 +513,8 @@ private slots:
             QCOMPARE(o.contains(QLatin1String(key)), fields);
         if (!fields)
             return;
-        QVERIFY2(qAbs(o.value(QStringLiteral("duration_us")).toInt() - durationUs) <= 40'000, qPrintable(r.out));
+        QVERIFY2(qAbs(o.value(QStringLiteral("duration_us")).toInt() - durationUs) <= 40'000,
+                 qPrintable(r.out));
         QCOMPARE(o.value(QStringLiteral("frame_rate")).toDouble(), frameRate);
         QCOMPARE(o.value(QStringLiteral("frame_count")).toInt(), frameCount);
         QCOMPARE(o.value(QStringLiteral("usable")).toBool(), usable);
@@ -469,11 +526,15 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
-        QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: montavigo-cli" << "";
-        QTest::newRow("-h") << QStringList{"-h"} << 0 << "create" << "";
-        QTest::newRow("create --help") << QStringList{"create", "--help"} << 0 << "Usage: montavigo-cli create"
-                                       << "";
-        QTest::newRow("info --help") << QStringList{"info", "--help"} << 0 << "JSON" << "";
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: montavigo-cli"
+                                << "";
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << "create"
+                            << "";
+        QTest::newRow("create --help")
+            << QStringList{"create", "--help"} << 0 << "Usage: montavigo-cli create"
+            << "";
+        QTest::newRow("info --help") << QStringList{"info", "--help"} << 0 << "JSON"
+                                     << "";
         QTest::newRow("render --help")
             << QStringList{"render", "--help"} << 0 << "Usage: montavigo-cli render"
             << "";
@@ -483,15 +544,19 @@ private slots:
         QTest::newRow("render of two plans")
             << QStringList{"render", "a.json", "b.json", "--out", "x.png"} << 2 << ""
             << "montavigo-cli: render takes one plan file (see 'montavigo-cli render --help')";
-        QTest::newRow("--version") << QStringList{"--version"} << 0 << "montavigo-cli 3.0.6.4\n" << "";
-        QTest::newRow("-v") << QStringList{"-v"} << 0 << "montavigo-cli 3.0.6.4\n" << "";
-        QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << ""
-                                        << "montavigo-cli: Unknown option 'frobnicate' (see 'montavigo-cli --help')";
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << "montavigo-cli 3.0.6.4\n"
+                                   << "";
+        QTest::newRow("-v") << QStringList{"-v"} << 0 << "montavigo-cli 3.0.6.4\n"
+                            << "";
+        QTest::newRow("unknown option")
+            << QStringList{"--frobnicate"} << 2 << ""
+            << "montavigo-cli: Unknown option 'frobnicate' (see 'montavigo-cli --help')";
         QTest::newRow("unknown option of create")
             << QStringList{"create", "--colour", "red"} << 2 << ""
             << "montavigo-cli: Unknown option 'colour' (see 'montavigo-cli create --help')";
-        QTest::newRow("unknown command") << QStringList{"make"} << 2 << ""
-                                         << "montavigo-cli: unknown command 'make' (see 'montavigo-cli --help')";
+        QTest::newRow("unknown command")
+            << QStringList{"make"} << 2 << ""
+            << "montavigo-cli: unknown command 'make' (see 'montavigo-cli --help')";
         QTest::newRow("info without files") << QStringList{"info"} << 2 << ""
                                             << "montavigo-cli: info needs at least one file (see "
                                                "'montavigo-cli info --help')";
@@ -522,16 +587,18 @@ private slots:
             << QStringList{"--paper", "10x15", "--quality", "1"} << QSize(567, 378) << 96;
         QTest::newRow("portrait 10x15 at quality 2")
             << QStringList{"--paper", "10x15", "--portrait", "--quality", "2"} << QSize(756, 1134) << 192;
-        QTest::newRow("A4 at quality 1") << QStringList{"--paper", "a4", "--quality", "1"} << QSize(1123, 794) << 96;
+        QTest::newRow("A4 at quality 1")
+            << QStringList{"--paper", "a4", "--quality", "1"} << QSize(1123, 794) << 96;
     }
     void createsFromFolderWithShippedShape()
     {
         QFETCH(QStringList, options);
         QFETCH(QSize, size);
         QFETCH(int, dpi);
-        const QString out = Path(QStringLiteral("folder-%1.png").arg(QTest::currentDataTag()).replace(' ', '-'));
-        const Run r = Cli(QStringList{"create", "--photos", Path(QStringLiteral("photos")), "--shape", "heart",
-                                      "--out", out, "--seed", "5", "--yes"} +
+        const QString out =
+            Path(QStringLiteral("folder-%1.png").arg(QTest::currentDataTag()).replace(' ', '-'));
+        const Run r = Cli(QStringList{"create", "--photos", Path(QStringLiteral("photos")), "--shape",
+                                      "heart", "--out", out, "--seed", "5", "--yes"} +
                           options);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QCOMPARE(r.err, QString());
@@ -554,10 +621,26 @@ private slots:
     void optionsReplaceDesignValues()
     {
         const QString coloured = Path(QStringLiteral("coloured.png"));
-        Run r = Cli({"create", Path(QStringLiteral("photos/p0.jpg")), Path(QStringLiteral("photos/p1.jpg")),
-                     "--photos", Path(QStringLiteral("photos/p2.jpg")), "--background", "#2040c0", "--paper",
-                     "10x15", "--quality", "1", "--frame", "simple", "--effect", "sepia", "--shadow", "0",
-                     "--out", coloured, "--yes"});
+        Run r = Cli({"create",
+                     Path(QStringLiteral("photos/p0.jpg")),
+                     Path(QStringLiteral("photos/p1.jpg")),
+                     "--photos",
+                     Path(QStringLiteral("photos/p2.jpg")),
+                     "--background",
+                     "#2040c0",
+                     "--paper",
+                     "10x15",
+                     "--quality",
+                     "1",
+                     "--frame",
+                     "simple",
+                     "--effect",
+                     "sepia",
+                     "--shadow",
+                     "0",
+                     "--out",
+                     coloured,
+                     "--yes"});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QCOMPARE(QImage(coloured).pixel(2, 2), qRgb(0x20, 0x40, 0xc0));
 
@@ -649,14 +732,6 @@ private slots:
         QTest::addColumn<QString>("reason");
         const QString out = dir_.filePath(QStringLiteral("never.jpg"));
         const QString photos = dir_.filePath(QStringLiteral("photos"));
-        QTest::newRow("empty folder") << QStringList{"create", "--photos", dir_.filePath("empty"), "--out", out}
-                                      << "empty holds no picture to use";
-        QTest::newRow("folder of non-pictures")
-            << QStringList{"create", "--photos", dir_.filePath("nopics"), "--out", out}
-            << "nopics holds no picture to use";
-        QTest::newRow("file that is no picture")
-            << QStringList{"create", "--photos", dir_.filePath("nopics/fake.jpg"), "--out", out}
-            << "fake.jpg is not a picture that can be read";
         QTest::newRow("background too large")
             << QStringList{"create",
                            "--photos",
@@ -671,9 +746,11 @@ private slots:
             << "no shape named \"dragon\"; the shapes are: circle, cloud, heart, house, letter-m, star";
         QTest::newRow("paper name that does not exist")
             << QStringList{"create", "--photos", photos, "--paper", "letter", "--out", out}
-            << "no paper named \"letter\"; the paper names are: 10x15, 13x18, 20x25, 30x40, 50x70, A4, A3, A2, A1";
+            << "no paper named \"letter\"; the paper names are: 10x15, 13x18, 20x25, 30x40, 50x70, A4, A3, "
+               "A2, A1";
         QTest::newRow("effect name that does not exist")
-            << QStringList{"create", "--photos", photos, "--effect", "glow", "--out", out} << "no effect named";
+            << QStringList{"create", "--photos", photos, "--effect", "glow", "--out", out}
+            << "no effect named";
         QTest::newRow("library and photos")
             << QStringList{"create", "--photos", photos, "--library", dir_.filePath("lib.lst"), "--out", out}
             << "--library and --photos cannot be used together";
@@ -683,7 +760,8 @@ private slots:
             << QStringList{"create", "--photos", photos, "--background", "#12345", "--out", out}
             << "#12345 is no colour of the form #RRGGBB";
         QTest::newRow("shadow out of range")
-            << QStringList{"create", "--photos", photos, "--shadow", "101", "--out", out} << "bad value for --shadow";
+            << QStringList{"create", "--photos", photos, "--shadow", "101", "--out", out}
+            << "bad value for --shadow";
         QTest::newRow("no photos") << QStringList{"create", "--shape", "heart", "--out", out}
                                    << "create needs --photos, --library or --video";
         QTest::newRow("plan of an artwork collage") << QStringList{"create",      "--project",
@@ -707,8 +785,287 @@ private slots:
         QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("never.jpg"))));
     }
 
-    // Many files, one JSON object per line, dates in ISO 8601; a file that cannot be examined
-    // gets its line on stderr and the status 1, and the others are still described.
+    // What a script sees: the exit status and every line on stderr, for warnings that let the run
+    // go on (and stop it under --strict), bad photos, and command lines that are refused before any
+    // work. %D stands for the test's folder; made names the file that must be written, or none.
+    void scriptsSeeStatusAndLines_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("errLines");
+        QTest::addColumn<QString>("made");
+        const QStringList small{"--quality", "1", "--paper", "10x15", "--seed", "1", "--threads", "1"};
+        const QStringList circle =
+            QStringList{"create", "--photos", "%D/photos", "--shape", "circle"} + small;
+        const QStringList heart = QStringList{"--shape", "heart"} + small;
+        const QString crop = QStringLiteral("the images may be cropped at the edges of the background");
+        const QString strict = QStringLiteral(" (an error with --strict)");
+        const QString help = QStringLiteral(" (see 'montavigo-cli create --help')");
+
+        QTest::newRow("photos past the edges: warned once, made")
+            << circle + QStringList{"--variants", "2", "--out", "%D/made.png"} << 0
+            << QStringList{"montavigo-cli: warning: " + crop} << "%D/made-2.png";
+        QTest::newRow("photos past the edges, --strict")
+            << circle + QStringList{"--strict", "--out", "%D/never.png"} << 3
+            << QStringList{"montavigo-cli: " + crop + strict} << "";
+        QTest::newRow("photos past the edges, --yes")
+            << circle + QStringList{"--yes", "--out", "%D/made.png"} << 0 << QStringList() << "%D/made.png";
+        QTest::newRow("unreadable photos of a folder left out")
+            << QStringList{"create", "--photos", "%D/mixed", "--out", "%D/made.png"} + heart << 0
+            << QStringList{"montavigo-cli: warning: %D/mixed/fake.jpg was left out: not a picture that can "
+                           "be read",
+                           "montavigo-cli: warning: %D/mixed/cut.jpg was left out: could not be read"}
+            << "%D/made.png";
+        QTest::newRow("unreadable photos of a folder, --strict")
+            << QStringList{"create", "--photos", "%D/mixed", "--strict", "--out", "%D/never.png"} + heart << 3
+            << QStringList{"montavigo-cli: %D/mixed/fake.jpg was left out: not a picture that can be read" +
+                           strict}
+            << "";
+        QTest::newRow("photo cut short, --strict: nothing written")
+            << QStringList{"create", "%D/photos/p0.jpg", "%D/cut.jpg", "--strict", "--yes",
+                           "--out",  "%D/never.png"} +
+                   heart
+            << 3 << QStringList{"montavigo-cli: %D/cut.jpg was left out: could not be read" + strict} << "";
+        QTest::newRow("named file that is no picture left out")
+            << QStringList{"create", "%D/photos/p0.jpg", "%D/nopics/fake.jpg", "--out", "%D/made.png"} + heart
+            << 0
+            << QStringList{"montavigo-cli: warning: %D/nopics/fake.jpg was left out: not a picture that can "
+                           "be read"}
+            << "%D/made.png";
+        QTest::newRow("no photo usable")
+            << QStringList{"create", "--photos", "%D/nopics", "--out", "%D/never.png"} << 1
+            << QStringList{"montavigo-cli: warning: %D/nopics/fake.jpg was left out: not a picture that can "
+                           "be read",
+                           "montavigo-cli: none of the photos can be used"}
+            << "";
+        QTest::newRow("empty folder")
+            << QStringList{"create", "--photos", "%D/empty", "--out", "%D/never.png"} << 1
+            << QStringList{"montavigo-cli: no photos: %D/empty holds no picture"} << "";
+        QTest::newRow("shape that holds none: one line")
+            << QStringList{"create",     "--photos", "%D/photos",   "--shape",
+                           "%D/dot.png", "--out",    "%D/never.png"} +
+                   small
+            << 1
+            << QStringList{"montavigo-cli: the shape cannot hold the photos (the shape has too few black "
+                           "pixels for 6 "
+                           "photos)"}
+            << "";
+        for (const char *option : {"--project", "--library", "--video", "--settings"})
+            QTest::newRow(qPrintable(QStringLiteral("missing file for %1").arg(option)))
+                << QStringList{"create", option, "%D/nothing.xml", "--out", "%D/never.png"} +
+                       (QLatin1String(option) == QLatin1String("--settings") ||
+                                QLatin1String(option) == QLatin1String("--project")
+                            ? QStringList{"--photos", "%D/photos"}
+                            : QStringList())
+                << 2 << QStringList{"montavigo-cli: %D/nothing.xml: no such file" + help} << "";
+        QTest::newRow("missing photo")
+            << QStringList{"create", "%D/photos/p0.jpg", "%D/gone.jpg", "--out", "%D/never.png"} << 2
+            << QStringList{"montavigo-cli: %D/gone.jpg: no such file or folder" + help} << "";
+        QTest::newRow("--video with --photos")
+            << QStringList{"create",         "--photos", "%D/photos",   "--video",
+                           "%D/colours.mp4", "--out",    "%D/never.png"}
+            << 2 << QStringList{"montavigo-cli: --video and --photos cannot be used together" + help} << "";
+        QTest::newRow("--out in a folder that is not there")
+            << QStringList{"create", "--photos", "%D/photos", "--out", "%D/nowhere/never.png"} << 2
+            << QStringList{"montavigo-cli: %D/nowhere/never.png: the folder %D/nowhere does not exist"} << "";
+        QTest::newRow("--out is a folder")
+            << QStringList{"create", "--photos", "%D/photos", "--out", "%D/empty"} << 2
+            << QStringList{"montavigo-cli: %D/empty is a folder"} << "";
+        QTest::newRow("--save-plan in a folder that is not there")
+            << QStringList{"create",       "--photos",    "%D/photos",        "--out",
+                           "%D/never.png", "--save-plan", "%D/nowhere/p.json"}
+            << 2 << QStringList{"montavigo-cli: %D/nowhere/p.json: the folder %D/nowhere does not exist"}
+            << "";
+        QTest::newRow("--out - without --format")
+            << QStringList{"create", "--photos", "%D/photos", "--out", "-"} << 2
+            << QStringList{"montavigo-cli: --out - needs --format" + help} << "";
+        QTest::newRow("manual filter not offered")
+            << QStringList{"create",        "--photos", "%D/photos",   "--effect",
+                           "manual-filter", "--out",    "%D/never.png"}
+            << 2
+            << QStringList{"montavigo-cli: no effect named \"manual-filter\"; the effect names are: none, "
+                           "black-and-white, sepia, hazeglow, colour-filter, stretch-colours, "
+                           "local-tone-mapping, "
+                           "auto-sharpness, auto-equalize" +
+                           help}
+            << "";
+        QTest::newRow("on|off option")
+            << QStringList{"create", "--photos", "%D/photos", "--vary-hue", "yes", "--out", "%D/never.png"}
+            << 2 << QStringList{"montavigo-cli: bad value for --vary-hue: yes (on or off)" + help} << "";
+        QTest::newRow("--help-all")
+            << QStringList{"--help-all"} << 2
+            << QStringList{"montavigo-cli: Unknown option 'help-all' (see 'montavigo-cli --help')"} << "";
+        QTest::newRow("render of a plan that is not there")
+            << QStringList{"render", "%D/nothing.json", "--out", "%D/never.png"} << 2
+            << QStringList{"montavigo-cli: %D/nothing.json: no such file (see 'montavigo-cli render --help')"}
+            << "";
+    }
+    void scriptsSeeStatusAndLines()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, errLines);
+        QFETCH(QString, made);
+        const auto inDir = [this](QString text) { return text.replace(QStringLiteral("%D"), dir_.path()); };
+        for (QString &a : args)
+            a = inDir(a);
+        for (QString &l : errLines)
+            l = inDir(l);
+        made = inDir(made);
+        QDir(dir_.path()).remove(QStringLiteral("made.png"));
+        QDir(dir_.path()).remove(QStringLiteral("made-2.png"));
+
+        const Run r = Cli(args);
+        QCOMPARE(r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts), errLines);
+        QCOMPARE(r.exitCode, exitCode);
+        QCOMPARE(r.out, QString());
+        if (!made.isEmpty())
+            QVERIFY(!QImage(made).isNull());
+        QVERIFY(!QFile::exists(Path(QStringLiteral("never.png"))));
+    }
+
+    // A file that cannot be replaced is refused before any work (root may write anywhere).
+    void readOnlyOutputRefusedAtOnce()
+    {
+        if (geteuid() == 0)
+            QSKIP("root writes read-only files");
+        const QString out = Path(QStringLiteral("locked.png"));
+        QVERIFY(test::WriteBytes(out, "old"));
+        QVERIFY(QFile::setPermissions(out, QFile::ReadOwner));
+        const Run r = Cli({"create", "--photos", Path(QStringLiteral("photos")), "--out", out});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.startsWith(QStringLiteral("montavigo-cli: %1 cannot be replaced: ").arg(out)),
+                 qPrintable(r.err));
+        QCOMPARE(test::ReadBytes(out), QByteArray("old"));
+    }
+
+    // The command line never needs a display, whatever platform the session names, and leaves no
+    // runtime folder behind.
+    void runsWithoutDisplay_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("wayland") << "wayland";
+        QTest::newRow("xcb") << "xcb";
+        QTest::newRow("eglfs") << "eglfs";
+    }
+    void runsWithoutDisplay()
+    {
+        QFETCH(QString, platform);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const Run r = Cli({"--version"}, {{"QT_QPA_PLATFORM", platform},
+                                          {"DISPLAY", ""},
+                                          {"WAYLAND_DISPLAY", ""},
+                                          {"XDG_RUNTIME_DIR", ""},
+                                          {"TMPDIR", tmp.path()}});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QStringLiteral("montavigo-cli 3.0.6.4\n"));
+        QCOMPARE(r.err, QString());
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+    }
+
+    // The same command on two accounts whose window settings differ gives the same file; the
+    // settings are read only when asked for.
+    void sameFileOnEveryAccount()
+    {
+        const QList<QByteArray> settings = {
+            "[Settings]\r\nQuality=1\r\nRandomPlacement=1\r\nVaryHuePerImage=0\r\nShadeIntensity=100\r\n"
+            "ShadeDepth=4\r\nRimThickness=3\r\nResizeFilter=4\r\nFollowShape=1\r\n",
+            "[Settings]\r\nQuality=2\r\nRandomPlacement=0\r\nVaryHuePerImage=1\r\nShadeIntensity=40\r\n"
+            "ShadeDepth=9\r\nRimThickness=8\r\nResizeFilter=0\r\nFollowShape=0\r\nFillTiles=0\r\nFillStretch="
+            "1\r\n"};
+        QStringList files, settingsFiles;
+        for (int account = 0; account < 2; ++account) {
+            const QString home = Path(QStringLiteral("account%1").arg(account));
+            const QString ini = home + QStringLiteral("/data/Orvel/Montavigo/Montavigo.ini");
+            QVERIFY(QDir().mkpath(QFileInfo(ini).path()));
+            QVERIFY(QDir().mkpath(home + QStringLiteral("/config")));
+            QVERIFY(test::WriteBytes(ini, settings[account]));
+            settingsFiles << ini;
+            const QString out = Path(QStringLiteral("account%1.png").arg(account));
+            const Run r = Cli({"create", "--photos", Path(QStringLiteral("photos")), "--shape", "heart",
+                               "--paper", "10x15", "--seed", "4", "--frame", "simple", "--out", out},
+                              {{"HOME", home},
+                               {"XDG_DATA_HOME", home + QStringLiteral("/data")},
+                               {"XDG_CONFIG_HOME", home + QStringLiteral("/config")}});
+            QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+            files << out;
+        }
+        QVERIFY(!test::ReadBytes(files[0]).isEmpty());
+        QCOMPARE(FileDigest(files[1]), FileDigest(files[0]));
+        // The default quality is 3: 150 x 100 mm at 288 dpi.
+        QCOMPARE(QImage(files[0]).size(), CollageSizeFor(0, PixelsPerMmForQuality(3)));
+
+        // Asked for, the second account's settings change the collage; an option still wins.
+        const QString chosen = Path(QStringLiteral("with-settings.png"));
+        const Run r = Cli({"create", "--photos", Path(QStringLiteral("photos")), "--shape", "heart",
+                           "--paper", "10x15", "--seed", "4", "--frame", "simple", "--settings",
+                           settingsFiles[1], "--quality", "1", "--out", chosen});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(QImage(chosen).size(), CollageSizeFor(0, PixelsPerMmForQuality(1)));
+        const QString plain = Path(QStringLiteral("without-settings.png"));
+        QCOMPARE(Cli({"create", "--photos", Path(QStringLiteral("photos")), "--shape", "heart", "--paper",
+                      "10x15", "--seed", "4", "--frame", "simple", "--quality", "1", "--out", plain})
+                     .exitCode,
+                 0);
+        QVERIFY(FileDigest(chosen) != FileDigest(plain));
+    }
+
+    // --out - writes the very bytes the file would hold; a full standard output is an error.
+    void writesToStandardOutput()
+    {
+        const QStringList design{"create",  "--photos",  Path(QStringLiteral("photos")),
+                                 "--shape", "heart",     "--paper",
+                                 "10x15",   "--quality", "1",
+                                 "--seed",  "2",         "--format",
+                                 "png",     "--yes"};
+        const QString file = Path(QStringLiteral("to-file.png"));
+        QCOMPARE(Cli(design + QStringList{"--out", file}).exitCode, 0);
+        const QString piped = Path(QStringLiteral("piped.png"));
+        const Run r = Cli(design + QStringList{"--out", "-"}, {}, piped);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(r.err, QString());
+        QVERIFY(!test::ReadBytes(file).isEmpty());
+        QCOMPARE(test::ReadBytes(piped), test::ReadBytes(file));
+
+        for (const QStringList &args : {design + QStringList{"--out", "-"}, QStringList{"info", photo_}}) {
+            const Run full = Cli(args, {}, QStringLiteral("/dev/full"));
+            QCOMPARE(full.exitCode, 1);
+            QCOMPARE(full.err, QStringLiteral("montavigo-cli: standard output: %1\n")
+                                   .arg(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+        }
+    }
+
+    // Names that are no UTF-8 (Latin-1 bytes) are used as given: a folder and a photo of such
+    // names as input, and the output written under the bytes asked for.
+    void namesThatAreNoUtf8()
+    {
+        const QByteArray folder = QFile::encodeName(dir_.path()) + "/latin\xe9";
+        QVERIFY(::mkdir(folder.constData(), 0755) == 0);
+        const QByteArray photo = test::ReadBytes(Path(QStringLiteral("photos/p0.jpg")));
+        for (const QByteArray &name : {QByteArray("/caf\xe9.jpg"), QByteArray("/na\xefve.jpg")}) {
+            FILE *f = std::fopen((folder + name).constData(), "wb");
+            QVERIFY(f);
+            QCOMPARE(std::fwrite(photo.constData(), 1, size_t(photo.size()), f), size_t(photo.size()));
+            std::fclose(f);
+        }
+        // QProcess passes text; the shell hands the program the bytes.
+        const QString script = QStringLiteral(
+            "cd \"$1\" && exec \"$0\" create --photos \"$(printf 'latin\\351')\" "
+            "\"$(printf 'latin\\351/caf\\351.jpg')\" --shape heart --paper 10x15 --quality 1 --seed 1 "
+            "--progress --out \"$(printf 'latin\\351/out\\351.png')\"");
+        const Run r = Cli({"-c", script, CliProgram(), dir_.path()}, {}, {}, QStringLiteral("/bin/sh"));
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        // Both photos of the folder are drawn (the one named twice counts once).
+        QVERIFY2(DrawnCount(r.err) >= 2, qPrintable(r.err));
+        struct stat st;
+        QVERIFY(::stat((folder + "/out\xe9.png").constData(), &st) == 0 && st.st_size > 0);
+        QVERIFY(!QFile::exists(QFile::decodeName(folder + "/out\xe9.png")));
+    }
+
+    // Many files, one JSON object per line, dates in ISO 8601; a file that is not there gets its
+    // line on stderr and the status 2, and the others are still described.
     void infoPrintsJsonLines()
     {
         const QString taken = Path(QStringLiteral("taken.jpg"));
@@ -716,7 +1073,7 @@ private slots:
         QVERIFY(test::WriteExif(taken, QStringLiteral("2021:07:04 10:20:30"), QStringLiteral("+02:00")));
         const QString missing = Path(QStringLiteral("gone-away.jpg"));
         const Run r = Cli({"info", taken, missing, Path(QStringLiteral("p1.jpg"))});
-        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.exitCode, 2);
         QCOMPARE(r.err, QStringLiteral("montavigo-cli: %1: no such file\n").arg(missing));
         const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
