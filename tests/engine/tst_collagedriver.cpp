@@ -17,6 +17,7 @@
 #include "layout/PageState.h"
 #include "layout/ui/LayerCanvas.h"
 #include "layout/ui/LayoutController.h"
+#include "layout/ui/ProjectController.h"
 #include "library/LibraryState.h"
 #include "library/ui/LibraryController.h"
 #include "output/OutputFormats.h"
@@ -554,6 +555,68 @@ private slots:
         QCOMPARE(c->lastSeed(), seedA + 2);
         QCOMPARE(c->variantCount(), 3);
         QCOMPARE(c->variantIndex(), 2);
+    }
+
+    // A saved project keeps the collage shown: reopened in a new window it comes back pixel for
+    // pixel, drawn off the window's thread from its plan without a new draw. Opened again after
+    // photos went missing or changed, the rest is drawn and those are named.
+    void projectBringsItsCollageBack()
+    {
+        QString base;
+        QImage made;
+        quint64 seed = 0;
+        {
+            auto w = start(true);
+            QVERIFY(w);
+            find<QPushButton>(w.get(), "CreateBtn")->click();
+            QVERIFY(waitIdle(w.get()));
+            made = w->saveController()->resultBitmap();
+            seed = w->collageController()->lastSeed();
+            base = w->folders().ProjectsFolder + QStringLiteral("trip");
+            prompts_->texts << base + QStringLiteral(".xml");
+            w->projectController()->SaveProject();
+            QVERIFY(prompts_->texts.isEmpty());
+        }
+        QFile xml(base + QStringLiteral(".xml"));
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        QVERIFY(xml.readAll().contains("<plan>"));
+        xml.close();
+
+        auto w = start(false);
+        QVERIFY(w);
+        CollageController *c = w->collageController();
+        QSignalSpy ready(c, &CollageController::collageReady);
+        w->projectController()->ReadProjectXml(base);
+        QVERIFY(c->isBusy());
+        QVERIFY(waitIdle(w.get()));
+        QCOMPARE(ready.size(), 1);
+        QCOMPARE(c->lastOutcome(), CollageOutcome::Completed);
+        QCOMPARE(w->currentSideTab(), int(TForm1::SavePage));
+        QVERIFY(w->saveController()->resultBitmap() == made);
+        QCOMPARE(c->variantCount(), 1);
+        QCOMPARE(c->variantPlan(0).seed, seed);
+        QCOMPARE(c->lastSeed(), seed);
+        QVERIFY(toldInformation().isEmpty());
+
+        const QString gone = photoFolder() + QStringLiteral("/photo0.jpg");
+        const QString changed = photoFolder() + QStringLiteral("/photo1.jpg");
+        QVERIFY(QFile::remove(gone));
+        QImage other(90, 120, QImage::Format_RGB32);
+        other.fill(Qt::darkCyan);
+        QVERIFY(other.save(changed, "JPEG"));
+        ActivityLog::instance().clear();
+        w->projectController()->ReadProjectXml(base);
+        QVERIFY(waitIdle(w.get()));
+        QCOMPARE(c->lastOutcome(), CollageOutcome::Completed);
+        const QImage again = w->saveController()->resultBitmap();
+        QVERIFY(again != made && again.size() == made.size());
+        const QStringList told = toldInformation();
+        QCOMPARE(told.size(), 2);
+        QVERIFY2(told[0].contains(QStringLiteral("photo0.jpg")) && told[0].contains(iact(165)),
+                 qPrintable(told[0]));
+        QCOMPARE(told[1], ChangedFilesLine({changed}));
+        QVERIFY(logTexts().contains(told[0]));
+        QVERIFY(logTexts().contains(told[1]));
     }
 
     // The last MaxVariants are kept; Create starts anew; an artwork collage has
