@@ -53,7 +53,7 @@ QJsonObject PhotoJson(const PlannedPhoto &p)
         QJsonObject{{"radius", p.shadeRadius}, {"offset", p.shadeOffset}, {"intensity", p.shadeIntensity}});
     o.insert("filter", int(p.filter));
     o.insert("pinned", p.pinned);
-    if (p.fileBytes >= 0 && p.fileModified >= 0)
+    if (p.fileBytes >= 0)
         o.insert("source", QJsonObject{{"bytes", double(p.fileBytes)},
                                        {"modified", QDateTime::fromMSecsSinceEpoch(p.fileModified, Qt::UTC)
                                                         .toString(Qt::ISODateWithMs)}});

@@ -37,7 +37,7 @@ struct PlannedPhoto {
     // The file as it was when the plan was made, so a plan kept for later (a project, a
     // plan file) notices a picture changed since: a different size or time. -1: not known.
     qint64 fileBytes = -1;
-    qint64 fileModified = -1; // ms since the epoch, UTC
+    qint64 fileModified = -1; // ms since the epoch, UTC (meaningful when fileBytes is known)
 };
 
 // The design drawn around the photos, by reference: the saved project (or a

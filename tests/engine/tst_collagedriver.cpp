@@ -572,15 +572,20 @@ private slots:
             QVERIFY(waitIdle(w.get()));
             made = w->saveController()->resultBitmap();
             seed = w->collageController()->lastSeed();
+            const auto saveAs = [&](const QString &name) {
+                const QString path = w->folders().ProjectsFolder + name;
+                prompts_->texts << path + QStringLiteral(".xml");
+                w->projectController()->SaveProject();
+                QFile xml(path + QStringLiteral(".xml"));
+                return xml.open(QIODevice::ReadOnly) && xml.readAll().contains("<plan>");
+            };
+            // The collage was not drawn over a design with another background: that keeps no plan.
+            find<QAbstractButton>(w.get(), "BackBox")->click();
+            QVERIFY(!saveAs(QStringLiteral("other")));
+            find<QAbstractButton>(w.get(), "BackBox")->click();
+            QVERIFY(saveAs(QStringLiteral("trip")));
             base = w->folders().ProjectsFolder + QStringLiteral("trip");
-            prompts_->texts << base + QStringLiteral(".xml");
-            w->projectController()->SaveProject();
-            QVERIFY(prompts_->texts.isEmpty());
         }
-        QFile xml(base + QStringLiteral(".xml"));
-        QVERIFY(xml.open(QIODevice::ReadOnly));
-        QVERIFY(xml.readAll().contains("<plan>"));
-        xml.close();
 
         auto w = start(false);
         QVERIFY(w);
