@@ -555,15 +555,13 @@ void CollageController::ShowProjectPlan(const QByteArray &text)
 {
     if (text.isEmpty() || !layout_ || creation_.CreationBusy)
         return;
+    // Our own writer made it: values it would have to normalise are taken as normalised.
     CollagePlan plan;
     QString error;
-    QStringList notes;
-    if (!ReadCollagePlan(text, &plan, &error, &notes)) {
+    if (!ReadCollagePlan(text, &plan, &error)) {
         LogActivity(iact(113) + QStringLiteral(" (plan: ") + error + QLatin1Char(')'));
         return;
     }
-    for (const QString &note : notes)
-        qCInfo(lcCollage) << "project plan:" << note;
     // The design is the project just opened: its layers and options, at the plan's own size.
     LayoutSnapshot snapshot;
     snapshot.stack = layout_->layers();

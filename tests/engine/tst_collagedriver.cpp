@@ -622,6 +622,23 @@ private slots:
         QCOMPARE(told[1], ChangedFilesLine({changed}));
         QVERIFY(logTexts().contains(told[0]));
         QVERIFY(logTexts().contains(told[1]));
+
+        // A plan a newer program wrote is not drawn; the design opens all the same and the log says why.
+        QFile xml(base + QStringLiteral(".xml"));
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        QByteArray newer = xml.readAll();
+        xml.close();
+        // The writer may or may not escape the quotes of text.
+        newer.replace("\"version\":1", "\"version\":9").replace("version&quot;:1", "version&quot;:9");
+        QVERIFY(test::WriteBytes(xml.fileName(), newer));
+        ready.clear();
+        ActivityLog::instance().clear();
+        w->projectController()->ReadProjectXml(base);
+        QVERIFY(!c->isBusy());
+        QCOMPARE(ready.size(), 0);
+        QVERIFY2(logTexts().filter(iact(113) + QStringLiteral(" (plan: version: 9 is newer")).size() == 1,
+                 qPrintable(logTexts().join(QLatin1Char('\n'))));
+        QVERIFY(w->saveController()->resultBitmap() == again);
     }
 
     // The last MaxVariants are kept; Create starts anew; an artwork collage has
