@@ -96,9 +96,13 @@ QByteArray WriteProjectXmlBytes(const QString &name, const ProjectOptions &o, co
         w.writeEndElement();
     }
     w.writeEndElement(); // layers
-    // After every element of the design, so readers that know only those look them up as before.
-    if (!plan.isEmpty() && plan.size() <= MaxProjectPlanBytes)
-        w.writeTextElement(QStringLiteral("plan"), QString::fromUtf8(plan));
+    // After every element of the design, so readers that know only those look them up as before;
+    // as CDATA, so the JSON stays readable (and editable) as it is.
+    if (!plan.isEmpty() && plan.size() <= MaxProjectPlanBytes) {
+        w.writeStartElement(QStringLiteral("plan"));
+        w.writeCDATA(QString::fromUtf8(plan));
+        w.writeEndElement();
+    }
     w.writeEndElement(); // dataset
     w.writeEndDocument();
     return out;

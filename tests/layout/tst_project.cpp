@@ -93,6 +93,8 @@ private slots:
         QTest::addColumn<bool>("kept");
         const QByteArray piece = R"({"file": "/photos/a & <b>.jpg", "x": -3},)";
         QTest::newRow("a short plan") << QByteArray(R"({"format": "x", "photos": []})") << true;
+        QTest::newRow("a plan with the end of a CDATA section in a name")
+            << QByteArray("{\"file\": \"/photos/odd]]>name.jpg\"}") << true;
         QTest::newRow("a plan longer than any value")
             << QByteArray("[" + piece.repeated(4000) + "0]") << true;
         QTest::newRow("a plan past the bound") << QByteArray(MaxProjectPlanBytes + 1, 'x') << false;
