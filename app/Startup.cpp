@@ -132,6 +132,10 @@ TForm1::TForm1(TSplash *splash, const StartupEnvironment &env) : QMainWindow(nul
         saveUi_->SetCollage(image);
         saveUi_->FitCollageZoom();
     });
+    // A project keeps the collage shown as its plan, and brings it back when opened.
+    projects_->setPlanAccess([this](const QString &xmlPath) { return collageUi_->currentPlanText(xmlPath); });
+    connect(projects_, &ProjectController::projectPlanOpened, collageUi_,
+            &CollageController::ShowProjectPlan);
     FormCreate(splash);
 }
 

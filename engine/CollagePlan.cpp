@@ -1,8 +1,10 @@
 #include "engine/CollagePlan.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -51,6 +53,10 @@ QJsonObject PhotoJson(const PlannedPhoto &p)
         QJsonObject{{"radius", p.shadeRadius}, {"offset", p.shadeOffset}, {"intensity", p.shadeIntensity}});
     o.insert("filter", int(p.filter));
     o.insert("pinned", p.pinned);
+    if (p.fileBytes >= 0)
+        o.insert("source", QJsonObject{{"bytes", double(p.fileBytes)},
+                                       {"modified", QDateTime::fromMSecsSinceEpoch(p.fileModified, Qt::UTC)
+                                                        .toString(Qt::ISODateWithMs)}});
     return o;
 }
 
@@ -242,6 +248,46 @@ void ReadDesign(FieldReader &top, PlanDesign *d, QStringList *notes)
     top.take(r);
 }
 
+// What the plan recorded of a photo's file; both or neither.
+void ReadSource(FieldReader &photo, PlannedPhoto *p, QStringList *notes)
+{
+    FieldReader source(photo.object(QStringLiteral("source"), false), photo.name(QStringLiteral("source")),
+                       notes);
+    const double bytes = source.number(QStringLiteral("bytes"));
+    if (source.ok() && (bytes < 0 || bytes > double(MaxExactSeed) || bytes != std::floor(bytes)))
+        source.fail(QStringLiteral("bytes"), QStringLiteral("%1 is no file size").arg(bytes));
+    const QString modified = source.string(QStringLiteral("modified"), true);
+    const QDateTime when = QDateTime::fromString(modified, Qt::ISODateWithMs);
+    if (source.ok() && !when.isValid())
+        source.fail(QStringLiteral("modified"), QStringLiteral("\"%1\" is no date and time").arg(modified));
+    if (source.ok()) {
+        p->fileBytes = qint64(bytes);
+        p->fileModified = when.toMSecsSinceEpoch();
+        source.noteUnknown();
+    }
+    photo.take(source);
+}
+
+// The video the frames come from.
+void ReadVideo(FieldReader &top, CollagePlan *plan, QStringList *notes)
+{
+    FieldReader video(top.object(QStringLiteral("video"), false), QStringLiteral("video"), notes);
+    plan->video = video.string(QStringLiteral("file"), true);
+    if (video.ok() && plan->video.isEmpty())
+        video.fail(QStringLiteral("file"), QStringLiteral("empty"));
+    const double duration = video.number(QStringLiteral("duration"), 0.0);
+    // The frame grabber counts in 32-bit microseconds.
+    if (video.ok() && (duration < 0 || duration > double(std::numeric_limits<qint32>::max()) ||
+                       duration != std::floor(duration)))
+        video.fail(QStringLiteral("duration"), QStringLiteral("%1 is outside 0..%2 microseconds")
+                                                   .arg(duration)
+                                                   .arg(std::numeric_limits<qint32>::max()));
+    plan->videoDurationUs = qint64(duration);
+    if (video.ok())
+        video.noteUnknown();
+    top.take(video);
+}
+
 // One photo; bound is the largest box side the page allows.
 void ReadPhoto(const QJsonValue &value, int index, int bound, PlannedPhoto *p, FieldReader &top,
                QStringList *notes)
@@ -318,6 +364,8 @@ void ReadPhoto(const QJsonValue &value, int index, int bound, PlannedPhoto *p, F
 
     p->filter = ResampleFilter(r.integer(QStringLiteral("filter"), 0, 7, int(ResampleFilter::Triangle)));
     p->pinned = r.boolean(QStringLiteral("pinned"), false);
+    if (r.has(QStringLiteral("source")))
+        ReadSource(r, p, notes);
     if (r.ok())
         r.noteUnknown();
     top.take(r);
@@ -376,7 +424,7 @@ QList<int> DrawingOrder(const CollagePlan &plan)
     return order;
 }
 
-QByteArray WriteCollagePlan(const CollagePlan &plan)
+QByteArray WriteCollagePlan(const CollagePlan &plan, bool compact)
 {
     QJsonObject top;
     top.insert("format", kFormat);
@@ -398,7 +446,9 @@ QByteArray WriteCollagePlan(const CollagePlan &plan)
     for (const PlannedPhoto &p : plan.photos)
         photos.append(PhotoJson(p));
     top.insert("photos", photos);
-    return QJsonDocument(top).toJson(QJsonDocument::Indented);
+    if (!plan.video.isEmpty())
+        top.insert("video", QJsonObject{{"file", plan.video}, {"duration", double(plan.videoDurationUs)}});
+    return QJsonDocument(top).toJson(compact ? QJsonDocument::Compact : QJsonDocument::Indented);
 }
 
 bool ReadCollagePlan(const QByteArray &text, CollagePlan *plan, QString *error, QStringList *notes)
@@ -458,6 +508,8 @@ bool ReadCollagePlan(const QByteArray &text, CollagePlan *plan, QString *error, 
     }
     if (top.ok())
         ReadDesign(top, &plan->design, notes);
+    if (top.ok() && top.has(QStringLiteral("video")))
+        ReadVideo(top, plan, notes);
     const QJsonArray photos = top.ok() ? top.array(QStringLiteral("photos")) : QJsonArray();
     if (top.ok() && photos.size() > MaxPlanPhotos)
         top.fail(QStringLiteral("photos"),
@@ -511,7 +563,54 @@ bool ReadCollagePlanFile(const QString &path, CollagePlan *plan, QString *error,
     resolve(plan->design.project);
     resolve(plan->design.shape);
     resolve(plan->design.background);
+    resolve(plan->video);
     return true;
+}
+
+namespace {
+
+struct FileStamp {
+    qint64 bytes = -1, modified = -1;
+};
+
+FileStamp StampOf(const QString &file)
+{
+    const QFileInfo info(file);
+    if (!info.isFile())
+        return {};
+    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+} // namespace
+
+void RecordPlanFiles(CollagePlan *plan)
+{
+    QHash<QString, FileStamp> seen; // a repeated photo is looked at once
+    for (PlannedPhoto &p : plan->photos) {
+        if (p.file.isEmpty())
+            continue;
+        auto it = seen.find(p.file);
+        if (it == seen.end())
+            it = seen.insert(p.file, StampOf(p.file));
+        p.fileBytes = it->bytes;
+        p.fileModified = it->bytes < 0 ? -1 : it->modified;
+    }
+}
+
+QStringList ChangedPlanFiles(const CollagePlan &plan)
+{
+    QStringList changed;
+    QSet<QString> looked;
+    for (const PlannedPhoto &p : plan.photos) {
+        if (p.file.isEmpty() || p.fileBytes < 0 || looked.contains(p.file))
+            continue;
+        looked.insert(p.file);
+        const FileStamp now = StampOf(p.file);
+        // A file that has gone is not changed: rendering names it as missing.
+        if (now.bytes >= 0 && (now.bytes != p.fileBytes || now.modified != p.fileModified))
+            changed.append(p.file);
+    }
+    return changed;
 }
 
 } // namespace mtv

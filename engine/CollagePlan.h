@@ -33,6 +33,11 @@ struct PlannedPhoto {
     int shadeRadius = 0, shadeOffset = 0, shadeIntensity = 100;
     ResampleFilter filter = ResampleFilter::Triangle;
     bool pinned = false; // kept in place, with its picture, when the collage is drawn anew
+
+    // The file as it was when the plan was made, so a plan kept for later (a project, a
+    // plan file) notices a picture changed since: a different size or time. -1: not known.
+    qint64 fileBytes = -1;
+    qint64 fileModified = -1; // ms since the epoch, UTC (meaningful when fileBytes is known)
 };
 
 // The design drawn around the photos, by reference: the saved project (or a
@@ -52,7 +57,18 @@ struct CollagePlan {
     quint64 seed = 0;          // the seed the plan was drawn with (a record; rendering draws nothing)
     PlanDesign design;
     QList<PlannedPhoto> photos;
+
+    // The video the frames (photos without a file) are taken from, and its length, so a
+    // video collage can be drawn again; empty: none known (the caller supplies the frames).
+    QString video;
+    qint64 videoDurationUs = 0;
 };
+
+// Records the size and time of every photo file of plan that exists now.
+void RecordPlanFiles(CollagePlan *plan);
+// The photo files of plan (each once, in list order) that exist but differ in
+// size or time from what the plan recorded.
+QStringList ChangedPlanFiles(const CollagePlan &plan);
 
 // The treatment PreparePhoto and the frame, turn and shadow give one planned photo.
 PhotoTreatment TreatmentOf(const PlannedPhoto &photo);
@@ -69,7 +85,8 @@ inline constexpr int MaxPlanPageSide = 20000; // collage pixels
 inline constexpr int MaxPlanPhotos = 100000;
 inline constexpr qint64 MaxPlanFileBytes = 64 << 20;
 
-QByteArray WriteCollagePlan(const CollagePlan &plan);
+// compact: one line, for a plan kept inside another document.
+QByteArray WriteCollagePlan(const CollagePlan &plan, bool compact = false);
 
 // Reads a plan file's text. False with *error naming the field (and the
 // photo's index) when the plan cannot be used; *notes receives a line for

@@ -47,6 +47,11 @@ QString LeftOutLine(int unreadable, int gone, const QStringList &files, const QS
            QLatin1Char(')');
 }
 
+QString ChangedFilesLine(const QStringList &files)
+{
+    return Counted(files.size(), 86, 87, NameList(files, 50));
+}
+
 QString FileGoneReason()
 {
     return iact(165);

@@ -15,6 +15,10 @@ QString LowDpiLine(const QStringList &files);
 // naming the first 50 files; first is the first file's name and reason.
 QString LeftOutLine(int unreadable, int gone, const QStringList &files, const QString &first);
 
+// "N photos have changed since the collage was made and are drawn as they are
+// now: a.jpg, b.jpg", naming the first 50 files.
+QString ChangedFilesLine(const QStringList &files);
+
 // The reason given for a library file that had gone when its turn came.
 QString FileGoneReason();
 

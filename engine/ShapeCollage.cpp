@@ -184,6 +184,7 @@ CollagePlan PlanCollagePhotos(ShapeCollagePlan &plan, const ShapeCollageInput &i
             p.effectParams.hueDraw = plan.rng.next(360);
         out.photos.append(std::move(p));
     }
+    RecordPlanFiles(&out);
     return out;
 }
 
@@ -265,10 +266,11 @@ struct BadPhoto {
 
 // The photo loop and the layers around it for the photos of plan; the
 // progress runs up to progressMaximum. With frameHues, a video frame's varied
-// hue is drawn from it as the frame is taken.
+// hue is drawn from it as the frame is taken and written into hues (the plan
+// itself), so the plan draws the same frames again without drawing.
 CollageResult RenderPlanned(const CollagePlan &plan, LayerCompositor &layers, PhotoSource &photos,
                             CollageControl &control, const VideoFrameGrabber &video, int progressMaximum,
-                            RandomSource *frameHues = nullptr)
+                            RandomSource *frameHues = nullptr, CollagePlan *hues = nullptr)
 {
     CollageResult result;
     const QList<int> order = DrawingOrder(plan);
@@ -307,8 +309,11 @@ CollageResult RenderPlanned(const CollagePlan &plan, LayerCompositor &layers, Ph
                 return true;
             }
             job.frame = lastFrame;
-            if (frameHues && planned.effect == 4 && planned.effectParams.varyHue)
+            if (frameHues && planned.effect == 4 && planned.effectParams.varyHue) {
                 job.treatment.effectParams.hueDraw = frameHues->next(360);
+                if (hues)
+                    hues->photos[order[k - 1]].effectParams.hueDraw = job.treatment.effectParams.hueDraw;
+            }
         } else {
             const QString &file = planned.file;
             if (LibraryState::IsVideoFile(file)) {
@@ -442,7 +447,15 @@ CollageResult RenderCollagePlan(const CollagePlan &plan, LayerCompositor &layers
                                 CollageControl &control, const VideoFrameGrabber &video)
 {
     const int maximum = layers.layerCount() - 1 + int(plan.photos.size());
-    return RenderPlanned(plan, layers, photos, control, video, maximum);
+    // Looked at before drawing: the decoded-photo cache knows a changed file by its size and time too.
+    const QStringList changed = ChangedPlanFiles(plan);
+    CollageResult result = RenderPlanned(plan, layers, photos, control, video, maximum);
+    if (!changed.isEmpty()) {
+        result.changedFiles = changed;
+        result.changedLine = ChangedFilesLine(changed);
+        control.write(result.changedLine);
+    }
+    return result;
 }
 
 CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput &input,
@@ -456,8 +469,9 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
     }
     const int N = plan.placement.count();
     plan.collage = PlanCollagePhotos(plan, input, bool(video));
-    CollageResult result = RenderPlanned(plan.collage, layers, photos, control, video,
-                                         video ? N : layers.layerCount() + plan.used - 1, &plan.rng);
+    CollageResult result =
+        RenderPlanned(plan.collage, layers, photos, control, video,
+                      video ? N : layers.layerCount() + plan.used - 1, &plan.rng, &plan.collage);
     result.positions = N;
     return result;
 }

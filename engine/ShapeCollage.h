@@ -106,6 +106,10 @@ struct CollageResult {
     // Photos drawn whose own pixels were enlarged below LowDpiLimit at the collage's dpi
     // (file names, each once, in drawing order). Filled when the input gives the dpi.
     QStringList lowDpiFiles;
+    // Photo files of a plan drawn again that have changed since the plan was made (drawn as they
+    // are now, each once): one log line names them, changedLine.
+    QStringList changedFiles;
+    QString changedLine;
 };
 
 // A frame of the selected video at relativePosition (0..1) of its length;
@@ -116,13 +120,15 @@ using VideoFrameGrabber = std::function<QImage(double relativePosition)>;
 // repeat drawn at random once the library is used up, or with videoMode a
 // video frame at k / (N + 1) for the k-th photo), its box, turn and treatment.
 // Continues plan.rng for the repeats and the varied hues (a video frame's hue
-// is drawn by RenderShapeCollage as the frame is taken).
+// is drawn by RenderShapeCollage as the frame is taken, and recorded in the
+// plan then). Records each photo file's size and time (RecordPlanFiles).
 CollagePlan PlanCollagePhotos(ShapeCollagePlan &plan, const ShapeCollageInput &input, bool videoMode);
 
 // The photo loop over the plan's photos in stacking order and the layers
 // around them. The same plan gives the same image for any number of threads.
 // A photo whose file has gone or cannot be read is left out and named
-// (badFiles, leftOutLine); a video frame needs the grabber.
+// (badFiles, leftOutLine); one changed since the plan recorded it is drawn and
+// named (changedFiles, changedLine); a video frame needs the grabber.
 CollageResult RenderCollagePlan(const CollagePlan &plan, LayerCompositor &layers, PhotoSource &photos,
                                 CollageControl &control, const VideoFrameGrabber &video = {});
 

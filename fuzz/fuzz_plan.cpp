@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 using namespace mtv;
 
@@ -31,10 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QSet<int> stacks;
     for (const PlannedPhoto &p : plan.photos) {
         if (p.width < 1 || p.width > bound || p.height < 1 || p.height > bound || p.rotation < -180 ||
-            p.rotation > 180 || p.stack < 0 || p.stack >= plan.photos.size() || stacks.contains(p.stack))
+            p.rotation > 180 || p.stack < 0 || p.stack >= plan.photos.size() || stacks.contains(p.stack) ||
+            p.fileBytes < -1)
             std::abort();
         stacks.insert(p.stack);
     }
+    if (plan.videoDurationUs < 0 || plan.videoDurationUs > std::numeric_limits<qint32>::max())
+        std::abort();
     // Written and read back, it is the same plan, with nothing left to normalise.
     const QByteArray text = WriteCollagePlan(plan);
     CollagePlan again;

@@ -17,6 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (doc.layersRead < 0 || doc.layersRead > doc.layers.size() || doc.optionsRead < 0 ||
         doc.optionsRead > ProjectOptionNames().size())
         std::abort();
+    // A plan is kept whole within its bound, or refused with a reason.
+    if (doc.plan.size() > MaxProjectPlanBytes || (!doc.plan.isEmpty() && !doc.planError.isEmpty()))
+        std::abort();
     for (int i = 0; i < doc.layersRead; ++i) {
         const ProjectLayer &l = doc.layers.at(i);
         if (l.isLayer && (l.width < 0 || l.height < 0))

@@ -54,7 +54,8 @@ QString Bool(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False
 
 } // namespace
 
-QByteArray WriteProjectXmlBytes(const QString &name, const ProjectOptions &o, const LayerStack &stack)
+QByteArray WriteProjectXmlBytes(const QString &name, const ProjectOptions &o, const LayerStack &stack,
+                                const QByteArray &plan)
 {
     QByteArray out;
     QXmlStreamWriter w(&out);
@@ -95,6 +96,13 @@ QByteArray WriteProjectXmlBytes(const QString &name, const ProjectOptions &o, co
         w.writeEndElement();
     }
     w.writeEndElement(); // layers
+    // After every element of the design, so readers that know only those look them up as before;
+    // as CDATA, so the JSON stays readable (and editable) as it is.
+    if (!plan.isEmpty() && plan.size() <= MaxProjectPlanBytes) {
+        w.writeStartElement(QStringLiteral("plan"));
+        w.writeCDATA(QString::fromUtf8(plan));
+        w.writeEndElement();
+    }
     w.writeEndElement(); // dataset
     w.writeEndDocument();
     return out;
@@ -171,10 +179,15 @@ bool BuildTree(const QByteArray &bytes, std::unique_ptr<Node> *root, QString *er
         case QXmlStreamReader::EndElement:
             stack.pop_back();
             break;
-        case QXmlStreamReader::Characters:
-            if (!stack.empty() && stack.back()->text.size() < 65536)
+        case QXmlStreamReader::Characters: {
+            if (stack.empty())
+                break;
+            // The plan kept beside the design may be long; any other value is short.
+            const bool plan = stack.size() == 2 && stack.back()->name == QLatin1String("plan");
+            if (stack.back()->text.size() <= (plan ? MaxProjectPlanBytes : 65536))
                 stack.back()->text += r.text();
             break;
+        }
         default:
             break;
         }
@@ -317,6 +330,13 @@ bool ParseProjectXml(const QByteArray &bytes, ProjectDocument *doc, QString *err
     }
     if (doc->layersRead < 0)
         doc->layersRead = int(doc->layers.size());
+    if (const Node *plan = root->child(QStringLiteral("plan"))) {
+        const QByteArray text = plan->text.trimmed().toUtf8();
+        if (text.size() > MaxProjectPlanBytes)
+            doc->planError = QStringLiteral("the plan is longer than %1 MB").arg(MaxProjectPlanBytes >> 20);
+        else
+            doc->plan = text;
+    }
     return true;
 }
 

@@ -62,6 +62,12 @@ struct ProjectDocument {
     // Set when layer 0 did not describe that page and was put back on it: what
     // was wrong, for the user.
     QString pageNote;
+
+    // The collage drawn over the design, kept as its plan (the text of the
+    // <plan> element after <layers>; the engine reads it): empty when the
+    // project keeps none. planError says why a plan element was not taken.
+    QByteArray plan;
+    QString planError;
 };
 
 // Colours as projects store them: red in the lowest byte, signed decimal.
@@ -71,9 +77,14 @@ QColor ColourFromProject(qint32 value);
 // Booleans: first character T/Y/1 true, F/N/0 false, anything else an error.
 bool ParseProjectBool(const QString &text, bool *ok);
 
+// Longest plan text a project keeps (a 500-photo plan is about 200 KB).
+constexpr qsizetype MaxProjectPlanBytes = 8 * 1024 * 1024;
+
 // The document for a design: options, and one layer element per layer of
-// stack with the stack's records and the layers' boxes.
-QByteArray WriteProjectXmlBytes(const QString &name, const ProjectOptions &options, const LayerStack &stack);
+// stack with the stack's records and the layers' boxes; with a plan (at most
+// MaxProjectPlanBytes, else left out) a <plan> element after <layers> holds it.
+QByteArray WriteProjectXmlBytes(const QString &name, const ProjectOptions &options, const LayerStack &stack,
+                                const QByteArray &plan = {});
 // Writes base + ".xml" through a save file.
 bool WriteProjectXml(const QString &base, const ProjectOptions &options, const LayerStack &stack,
                      QString *error = nullptr);

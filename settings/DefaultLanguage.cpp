@@ -240,6 +240,8 @@ const SlotText kInteractionTexts[] = {
     {83, "Download completed."},
     {84, "Downloading file"},
     {85, "Memory use"},
+    {86, "photo has changed since the collage was made and is drawn as it is now:"},
+    {87, "photos have changed since the collage was made and are drawn as they are now:"},
     {88, "Show the previous variant again"},
     {89, "Show the next variant again"},
     {93, "Artwork added"},

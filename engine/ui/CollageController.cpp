@@ -108,6 +108,9 @@ struct CollageController::Run {
     CollageType type = CollageType::Shape;
     bool variant = false; // New variant: the variants kept go on
     int replay = -1;      // the variant kept that plan.collage renders again; -1: a new draw
+    bool opened = false;  // plan.collage came from a project just opened
+    QString videoPath;    // the video the frames of a video collage come from
+    qint64 videoDurationUs = 0;
     LayoutSnapshot snapshot;
     ShapeCollageInput input;
     ShapeCollagePlan plan;
@@ -370,9 +373,12 @@ void CollageController::StartCreation(quint64 seed, bool variant)
                 FinishCreation(declined, QString());
                 return;
             }
-            if (options.useVideo && library_.VideoUsable)
+            if (options.useVideo && library_.VideoUsable) {
                 run->video =
                     MakeVideoFrameSource(library_.VideoPath, library_.VideoDuration, run->control.log);
+                run->videoPath = library_.VideoPath;
+                run->videoDurationUs = library_.VideoDuration;
+            }
             run->layers = std::make_unique<LayoutCompositor>(snapshot);
             run->snapshot = std::move(snapshot);
         } else {
@@ -439,22 +445,31 @@ void CollageController::ShowVariant(int index)
     if (creation_.CreationBusy || index < 0 || index >= variants_.size())
         return;
     const Variant &kept = variants_.at(index);
-    BeginRun();
-    // The page sizes stay as the layout has them: the variant brings its own.
-    savedSize_ = runSize_ = QSize(page_.CollageWidth, page_.CollageHeight);
-    runDpi_ = kept.snapshot.dpi;
-    runType_ = CollageType::Shape;
-    runPhotosWanted_ = 0;
     CellWidth = kept.cell.width();
     CellHeight = kept.cell.height();
-    LogActivity(iact(185) + QLatin1Char(' ') + QString::number(kept.plan.seed));
+    ReplayPlan(kept.plan, kept.snapshot, index);
+}
+
+void CollageController::ReplayPlan(const CollagePlan &plan, const LayoutSnapshot &snapshot, int replay)
+{
+    BeginRun();
+    // The page sizes stay as the layout has them: the plan brings its own.
+    savedSize_ = runSize_ = QSize(page_.CollageWidth, page_.CollageHeight);
+    runDpi_ = snapshot.dpi;
+    runType_ = CollageType::Shape;
+    runPhotosWanted_ = 0;
+    LogActivity(iact(185) + QLatin1Char(' ') + QString::number(plan.seed));
     try {
         auto run = std::make_shared<Run>();
-        run->replay = index;
+        run->replay = replay;
+        run->opened = replay < 0;
         run->plan.ok = true;
-        run->plan.collage = kept.plan;
+        run->plan.collage = plan;
         ConnectControl(*run);
-        run->layers = std::make_unique<LayoutCompositor>(kept.snapshot);
+        if (!plan.video.isEmpty())
+            run->video = MakeVideoFrameSource(plan.video, qint32(plan.videoDurationUs), run->control.log);
+        run->layers = std::make_unique<LayoutCompositor>(snapshot);
+        run->snapshot = snapshot;
         StartRun(std::move(run));
     } catch (const std::exception &e) {
         CollageResult failed;
@@ -469,21 +484,96 @@ void CollageController::KeepVariant(const Run &run, const CollageResult &result)
         return; // nothing new is shown: the previous collage and its place stay
     if (run.replay >= 0) {
         variantIndex_ = run.replay;
+        // Files changed since are told once: the plan now describes them as they were drawn.
+        if (!result.changedFiles.isEmpty())
+            RecordPlanFiles(&variants_[run.replay].plan);
         return;
     }
     if (!run.variant || run.type != CollageType::Shape)
         variants_.clear();
-    // Only a whole collage can be brought back as it was. A video frame's hue is drawn as the
-    // frame is taken and is not in the plan: a video collage is not kept.
+    // Only a whole collage can be brought back as it was (a video frame's hue is in the plan too).
     const bool whole = result.outcome == CollageOutcome::Completed && run.type == CollageType::Shape &&
-                       !run.video && !run.plan.collage.photos.isEmpty();
+                       !run.plan.collage.photos.isEmpty();
     if (whole) {
-        variants_.append({run.plan.collage, run.snapshot,
-                          QSize(run.plan.placement.cellWidth, run.plan.placement.cellHeight)});
+        CollagePlan plan = run.plan.collage;
+        if (run.video && !run.opened) {
+            plan.video = run.videoPath;
+            plan.videoDurationUs = run.videoDurationUs;
+        }
+        if (run.opened && !result.changedFiles.isEmpty())
+            RecordPlanFiles(&plan);
+        const QSize cell = run.opened ? QSize(CellWidth, CellHeight)
+                                      : QSize(run.plan.placement.cellWidth, run.plan.placement.cellHeight);
+        variants_.append({std::move(plan), run.snapshot, cell});
         while (variants_.size() > MaxVariants)
             variants_.removeFirst();
     }
     variantIndex_ = whole ? int(variants_.size()) - 1 : int(variants_.size());
+}
+
+namespace {
+
+// Whether a collage drawn over `drawn` looks the same drawn over the layout
+// `now` with the options `options`: the layers, and the options the page's
+// background follows.
+bool SameDesign(const LayoutSnapshot &drawn, const LayerStack &now, const TCollageOptions &options)
+{
+    const TCollageOptions &o = drawn.options;
+    if (o.noBackground != options.noBackground || (o.noBackground && o.backColour != options.backColour) ||
+        o.fill != options.fill || o.resizeFilter != options.resizeFilter ||
+        drawn.stack.count() != now.count())
+        return false;
+    for (int i = 0; i < now.count(); ++i) {
+        const Layer &a = drawn.stack.layer(i), &b = now.layer(i);
+        // Pictures left alone are still shared with the snapshot, which makes most comparisons cheap.
+        if (!(drawn.stack.records.record(i) == now.records.record(i)) || a.box() != b.box() ||
+            a.Visible != b.Visible || a.Rotation != b.Rotation || a.FoldedRotation != b.FoldedRotation ||
+            a.picture != b.picture)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray CollageController::currentPlanText(const QString &projectXml) const
+{
+    if (!layout_ || creation_.CreationBusy || variantIndex_ < 0 || variantIndex_ >= variants_.size())
+        return {};
+    const Variant &shown = variants_.at(variantIndex_);
+    if (!SameDesign(shown.snapshot, layout_->layers(), ReadCollageOptions(root_)))
+        return {};
+    CollagePlan plan = shown.plan;
+    plan.design = PlanDesign();
+    plan.design.project = projectXml;
+    plan.design.paper = shown.snapshot.options.paperSize;
+    plan.design.landscape = shown.snapshot.options.landscape;
+    return WriteCollagePlan(plan, true);
+}
+
+void CollageController::ShowProjectPlan(const QByteArray &text)
+{
+    if (text.isEmpty() || !layout_ || creation_.CreationBusy)
+        return;
+    // Our own writer made it: values it would have to normalise are taken as normalised.
+    CollagePlan plan;
+    QString error;
+    if (!ReadCollagePlan(text, &plan, &error)) {
+        LogActivity(iact(113) + QStringLiteral(" (plan: ") + error + QLatin1Char(')'));
+        return;
+    }
+    // The design is the project just opened: its layers and options, at the plan's own size.
+    LayoutSnapshot snapshot;
+    snapshot.stack = layout_->layers();
+    snapshot.options = ReadCollageOptions(root_);
+    snapshot.collageWidth = plan.width;
+    snapshot.collageHeight = plan.height;
+    snapshot.layoutWidth = page_.LayoutWidth;
+    snapshot.layoutHeight = page_.LayoutHeight;
+    snapshot.dpi = plan.dpi > 0 ? plan.dpi : Round(double(page_.PixelsPerMm) * 25.4);
+    // New variant goes on from the plan's draw.
+    lastSeed_ = plan.seed;
+    ReplayPlan(plan, snapshot, -1);
 }
 
 void CollageController::UpdateVariantButtons()
@@ -502,8 +592,9 @@ void CollageController::StartRun(std::shared_ptr<Run> run)
         CollageResult result;
         QString error;
         try {
-            if (run->replay >= 0)
-                result = RenderCollagePlan(run->plan.collage, *run->layers, run->photos, run->control);
+            if (run->replay >= 0 || run->opened)
+                result =
+                    RenderCollagePlan(run->plan.collage, *run->layers, run->photos, run->control, run->video);
             else if (run->type == CollageType::Shape)
                 result = RenderShapeCollage(run->plan, run->input, *run->layers, run->photos, run->control,
                                             run->video);
@@ -618,6 +709,8 @@ void CollageController::FinishCreation(const CollageResult &result, const QStrin
             toldLeftOut_.insert(file);
         UserPrompts::instance().information(result.leftOutLine);
     }
+    if (!result.changedLine.isEmpty())
+        UserPrompts::instance().information(result.changedLine);
     emit creationFinished();
 }
 

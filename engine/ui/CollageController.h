@@ -23,6 +23,10 @@
 // VariantForwardBtn render an earlier (or later) one again, exactly as it was
 // made, through the same worker, progress and cancel path as a creation.
 // Create starts a new list; the last MaxVariants are kept.
+//
+// A saved project keeps the plan of the collage shown (currentPlanText) when it
+// was drawn over the design being saved; opening such a project draws that
+// plan again (ShowProjectPlan) as the first of a new list of variants.
 
 #include "engine/ArtworkCollage.h"
 #include "engine/CollageOptions.h"
@@ -90,6 +94,11 @@ public:
     int variantIndex() const { return variantIndex_; }
     const CollagePlan &variantPlan(int index) const { return variants_.at(index).plan; }
 
+    // The plan of the collage shown (compact JSON, naming projectXml as its
+    // design) when it was drawn over the layout and options as they are now;
+    // empty when there is none or the design has changed since.
+    QByteArray currentPlanText(const QString &projectXml) const;
+
 public slots:
     void CreateCollage();
     // The same collage again with the next seed: another arrangement of the
@@ -98,6 +107,9 @@ public slots:
     // The variant before / after the one shown, rendered again from its plan.
     void ShowPreviousVariant();
     void ShowNextVariant();
+    // Draws the plan a project kept over the design just opened, as a new
+    // list of variants; a plan that cannot be read is logged and left.
+    void ShowProjectPlan(const QByteArray &text);
     // OutputSizeLbl: pixels, centimetres and dpi of the collage the options give now.
     void UpdateOutputSize();
     void CancelCollage();
@@ -122,6 +134,9 @@ private:
     // Progress and log lines of run's engine to this thread; the cancel flag.
     void ConnectControl(Run &run);
     void ShowVariant(int index);
+    // Renders plan again over snapshot, through the worker; replay: the variant
+    // kept it comes from, -1 for a plan opened from a project.
+    void ReplayPlan(const CollagePlan &plan, const LayoutSnapshot &snapshot, int replay);
     void BeginRun();
     // What run's result does to the variants kept (before FinishCreation shows it).
     void KeepVariant(const Run &run, const CollageResult &result);

@@ -217,8 +217,9 @@ void ProjectController::SaveProject()
     const LayerStack design = layout_->layers(); // the copy both files are made from
     const PageState &page = layout_->page();
     auto *crop = root_->findChild<QAbstractButton *>(QStringLiteral("CBCrop"));
+    const QByteArray plan = planFor_ ? planFor_(base + QStringLiteral(".xml")) : QByteArray();
     const ProjectSaveOutcome out = SaveProjectPair(
-        base, WriteProjectXmlBytes(name, currentOptions(), design),
+        base, WriteProjectXmlBytes(name, currentOptions(), design, plan),
         ProjectLayeredImage(design, QSize(page.LayoutWidth, page.LayoutHeight), crop && crop->isChecked()));
     if (!out.backupError.isEmpty()) {
         UserPrompts::instance().warning(out.backupError);
@@ -357,6 +358,11 @@ void ProjectController::ReadProjectXml(const QString &base)
         layout_->FillBackgroundLayer(
             SelectedColour(root_->findChild<QWidget *>(QStringLiteral("BackColShape"))));
     layout_->commitChange(before, true);
+    // The collage drawn over the design comes back once the design is in place.
+    if (!doc.planError.isEmpty())
+        LogActivity(iact(113) + InParentheses(doc.planError));
+    else if (!doc.plan.isEmpty())
+        emit projectPlanOpened(doc.plan);
 }
 
 // ---- delete and refresh ----

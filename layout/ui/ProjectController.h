@@ -14,6 +14,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QWidget;
 
 namespace mtv {
@@ -28,6 +30,14 @@ public:
 
     // The options a project stores, as the controls show them now.
     ProjectOptions currentOptions() const;
+
+    // Where a saved project gets the plan of the collage it keeps (given the
+    // document's path; empty: none), so the collage comes back on opening.
+    void setPlanAccess(std::function<QByteArray(const QString &xmlPath)> plan) { planFor_ = std::move(plan); }
+
+signals:
+    // A project just opened keeps the plan of its collage.
+    void projectPlanOpened(const QByteArray &plan);
 
 public slots:
     void SaveProject();
@@ -44,6 +54,7 @@ private:
     QWidget *root_;
     LayoutController *layout_;
     const Folders &folders_;
+    std::function<QByteArray(const QString &)> planFor_;
 };
 
 } // namespace mtv

@@ -17,6 +17,7 @@
 #include "layout/PageState.h"
 #include "layout/ui/LayerCanvas.h"
 #include "layout/ui/LayoutController.h"
+#include "layout/ui/ProjectController.h"
 #include "library/LibraryState.h"
 #include "library/ui/LibraryController.h"
 #include "output/OutputFormats.h"
@@ -554,6 +555,90 @@ private slots:
         QCOMPARE(c->lastSeed(), seedA + 2);
         QCOMPARE(c->variantCount(), 3);
         QCOMPARE(c->variantIndex(), 2);
+    }
+
+    // A saved project keeps the collage shown: reopened in a new window it comes back pixel for
+    // pixel, drawn off the window's thread from its plan without a new draw. Opened again after
+    // photos went missing or changed, the rest is drawn and those are named.
+    void projectBringsItsCollageBack()
+    {
+        QString base;
+        QImage made;
+        quint64 seed = 0;
+        {
+            auto w = start(true);
+            QVERIFY(w);
+            find<QPushButton>(w.get(), "CreateBtn")->click();
+            QVERIFY(waitIdle(w.get()));
+            made = w->saveController()->resultBitmap();
+            seed = w->collageController()->lastSeed();
+            const auto saveAs = [&](const QString &name) {
+                const QString path = w->folders().ProjectsFolder + name;
+                prompts_->texts << path + QStringLiteral(".xml");
+                w->projectController()->SaveProject();
+                QFile xml(path + QStringLiteral(".xml"));
+                return xml.open(QIODevice::ReadOnly) && xml.readAll().contains("<plan>");
+            };
+            // The collage was not drawn over a design with another background: that keeps no plan.
+            find<QAbstractButton>(w.get(), "BackBox")->click();
+            QVERIFY(!saveAs(QStringLiteral("other")));
+            find<QAbstractButton>(w.get(), "BackBox")->click();
+            QVERIFY(saveAs(QStringLiteral("trip")));
+            base = w->folders().ProjectsFolder + QStringLiteral("trip");
+        }
+
+        auto w = start(false);
+        QVERIFY(w);
+        CollageController *c = w->collageController();
+        QSignalSpy ready(c, &CollageController::collageReady);
+        w->projectController()->ReadProjectXml(base);
+        QVERIFY(c->isBusy());
+        QVERIFY(waitIdle(w.get()));
+        QCOMPARE(ready.size(), 1);
+        QCOMPARE(c->lastOutcome(), CollageOutcome::Completed);
+        QCOMPARE(w->currentSideTab(), int(TForm1::SavePage));
+        QVERIFY(w->saveController()->resultBitmap() == made);
+        QCOMPARE(c->variantCount(), 1);
+        QCOMPARE(c->variantPlan(0).seed, seed);
+        QCOMPARE(c->lastSeed(), seed);
+        QVERIFY(toldInformation().isEmpty());
+
+        const QString gone = photoFolder() + QStringLiteral("/photo0.jpg");
+        const QString changed = photoFolder() + QStringLiteral("/photo1.jpg");
+        QVERIFY(QFile::remove(gone));
+        QImage other(90, 120, QImage::Format_RGB32);
+        other.fill(Qt::darkCyan);
+        QVERIFY(other.save(changed, "JPEG"));
+        ActivityLog::instance().clear();
+        w->projectController()->ReadProjectXml(base);
+        QVERIFY(waitIdle(w.get()));
+        QCOMPARE(c->lastOutcome(), CollageOutcome::Completed);
+        const QImage again = w->saveController()->resultBitmap();
+        QVERIFY(again != made && again.size() == made.size());
+        const QStringList told = toldInformation();
+        QCOMPARE(told.size(), 2);
+        QVERIFY2(told[0].contains(QStringLiteral("photo0.jpg")) && told[0].contains(iact(165)),
+                 qPrintable(told[0]));
+        QCOMPARE(told[1], ChangedFilesLine({changed}));
+        QVERIFY(logTexts().contains(told[0]));
+        QVERIFY(logTexts().contains(told[1]));
+
+        // A plan a newer program wrote is not drawn; the design opens all the same and the log says why.
+        QFile xml(base + QStringLiteral(".xml"));
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        QByteArray newer = xml.readAll();
+        xml.close();
+        // The writer may or may not escape the quotes of text.
+        newer.replace("\"version\":1", "\"version\":9").replace("version&quot;:1", "version&quot;:9");
+        QVERIFY(test::WriteBytes(xml.fileName(), newer));
+        ready.clear();
+        ActivityLog::instance().clear();
+        w->projectController()->ReadProjectXml(base);
+        QVERIFY(!c->isBusy());
+        QCOMPARE(ready.size(), 0);
+        QVERIFY2(logTexts().filter(iact(113) + QStringLiteral(" (plan: version: 9 is newer")).size() == 1,
+                 qPrintable(logTexts().join(QLatin1Char('\n'))));
+        QVERIFY(w->saveController()->resultBitmap() == again);
     }
 
     // The last MaxVariants are kept; Create starts anew; an artwork collage has

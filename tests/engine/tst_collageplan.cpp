@@ -4,6 +4,7 @@
 #include "engine/ShapeCollage.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -173,6 +174,94 @@ private slots:
         QCOMPARE(Digest(r.image), QByteArray("506a5d7dbfeab9fa"));
     }
 
+    // A video collage's plan keeps the hues drawn for its frames and the video they come from:
+    // drawn again, alone or read back from its file, it gives the same pixels.
+    void videoPlanDrawsTheSameAgain()
+    {
+        const auto frames = [](double at) {
+            QImage frame(64, 48, QImage::Format_RGB32);
+            frame.fill(QColor::fromHsv(int(at * 300), 200, 220));
+            return frame;
+        };
+        DecodedPhotoCache none(0);
+        FilePhotoSource source(&none);
+        PlainBackground background(QColor(240, 235, 220));
+        CollageControl control;
+        control.log = [](const QString &) {};
+        const ShapeCollageInput in = Input(7);
+        ShapeCollagePlan planned = PlanShapeCollage(in, source);
+        const CollageResult made = RenderShapeCollage(planned, in, background, source, control, frames);
+        QCOMPARE(made.outcome, CollageOutcome::Completed);
+        CollagePlan plan = planned.collage;
+        plan.video = QStringLiteral("/videos/trip.mp4");
+        plan.videoDurationUs = 2'500'000;
+        CollagePlan back;
+        QString error;
+        QVERIFY2(ReadCollagePlan(WriteCollagePlan(plan), &back, &error), qPrintable(error));
+        QCOMPARE(back.video, plan.video);
+        QCOMPARE(back.videoDurationUs, plan.videoDurationUs);
+        for (const CollagePlan &again : {plan, back}) {
+            const CollageResult r = RenderCollagePlan(again, background, source, control, frames);
+            QCOMPARE(r.outcome, CollageOutcome::Completed);
+            QCOMPARE(Digest(r.image), Digest(made.image));
+        }
+    }
+
+    // A plan remembers each file's size and time: a file changed since is drawn as it is now and
+    // named, one that has gone is left out and named, and the rest is drawn as planned.
+    void changedAndMissingPhotosAreNamed()
+    {
+        QTemporaryDir own;
+        QStringList files;
+        for (int i : {0, 1, 2, 3, 5}) {
+            const QString copy = own.filePath(QFileInfo(photos_[i]).fileName());
+            QVERIFY(QFile::copy(photos_[i], copy));
+            files << copy;
+        }
+        DecodedPhotoCache none(0);
+        FilePhotoSource source(&none);
+        ShapeCollageInput in = Input(2024);
+        in.libraryFiles = files;
+        ShapeCollagePlan planned = PlanShapeCollage(in, source);
+        const CollagePlan plan = PlanCollagePhotos(planned, in, false);
+        QVERIFY(std::all_of(plan.photos.cbegin(), plan.photos.cend(),
+                            [](const PlannedPhoto &p) { return p.fileBytes > 0 && p.fileModified > 0; }));
+        const QByteArray asMade = Digest(Render(plan, 2).image);
+        QCOMPARE(ChangedPlanFiles(plan), QStringList());
+
+        // The same size, another time: changed all the same.
+        QFile touched(files[1]);
+        QVERIFY(touched.open(QIODevice::ReadWrite));
+        QVERIFY(touched.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600),
+                                    QFileDevice::FileModificationTime));
+        touched.close();
+        QImage other(64, 48, QImage::Format_RGB32);
+        other.fill(Qt::darkMagenta);
+        QVERIFY(other.save(files[2]));
+        QVERIFY(QFile::remove(files[3]));
+
+        QStringList lines;
+        CollageControl control;
+        control.log = [&lines](const QString &line) { lines << line; };
+        PlainBackground background(QColor(240, 235, 220));
+        const CollageResult r = RenderCollagePlan(plan, background, source, control);
+        QCOMPARE(r.outcome, CollageOutcome::Completed);
+        QCOMPARE(r.changedFiles, (QStringList{files[1], files[2]}));
+        QCOMPARE(r.badFiles, QStringList{files[3]});
+        QVERIFY(Digest(r.image) != asMade);
+        QVERIFY(r.placed > 0 && r.placed + r.missing == int(plan.photos.size()));
+        QCOMPARE(r.changedLine, ChangedFilesLine(r.changedFiles));
+        QVERIFY(r.changedLine.contains(QFileInfo(files[2]).fileName()));
+        QVERIFY(lines.contains(r.changedLine));
+        QVERIFY(lines.contains(r.leftOutLine));
+
+        // A plan that recorded nothing of its files (an older one) notices no change.
+        CollagePlan older = plan;
+        for (PlannedPhoto &p : older.photos)
+            p.fileBytes = p.fileModified = -1;
+        QCOMPARE(ChangedPlanFiles(older), QStringList());
+    }
+
     // The plan file keeps everything rendering needs: what it reads back renders the same pixels.
     void planFileRoundTrip()
     {
@@ -284,6 +373,22 @@ private slots:
             << "photos: the stacking order had gaps; renumbered 0..1 in the same order";
         QTest::newRow("unknown field") << PlanText(p + R"(, "sparkle": true})") << ""
                                        << "photos[0].sparkle: unknown field, ignored";
+        QTest::newRow("file size negative")
+            << PlanText(p + R"(, "source": {"bytes": -1, "modified": "2026-01-02T03:04:05.000Z"}})")
+            << "photos[0].source.bytes: -1 is no file size"
+            << "";
+        QTest::newRow("file time no date")
+            << PlanText(p + R"(, "source": {"bytes": 10, "modified": "yesterday"}})")
+            << "photos[0].source.modified: \"yesterday\" is no date and time"
+            << "";
+        QTest::newRow("video without file")
+            << PlanText(kPhoto).replace("\"photos\"", "\"video\": {}, \"photos\"") << "video.file: missing"
+            << "";
+        QTest::newRow("video length out of range")
+            << PlanText(kPhoto).replace("\"photos\"",
+                                        "\"video\": {\"file\": \"v.mp4\", \"duration\": -3}, \"photos\"")
+            << "video.duration: -3 is outside"
+            << "";
     }
     void badPlans()
     {

@@ -84,6 +84,53 @@ private slots:
         }
     }
 
+    // The plan of the collage is an element of its own after the layers: the design reads as it
+    // does without it (a reader that knows only the design skips it), the plan comes back whole
+    // however long it is up to the bound, and past the bound it is refused while the design loads.
+    void planKeptBesideTheDesign_data()
+    {
+        QTest::addColumn<QByteArray>("plan");
+        QTest::addColumn<bool>("kept");
+        const QByteArray piece = R"({"file": "/photos/a & <b>.jpg", "x": -3},)";
+        QTest::newRow("a short plan") << QByteArray(R"({"format": "x", "photos": []})") << true;
+        QTest::newRow("a plan with the end of a CDATA section in a name")
+            << QByteArray("{\"file\": \"/photos/odd]]>name.jpg\"}") << true;
+        QTest::newRow("a plan longer than any value")
+            << QByteArray("[" + piece.repeated(4000) + "0]") << true;
+        QTest::newRow("a plan past the bound") << QByteArray(MaxProjectPlanBytes + 1, 'x') << false;
+    }
+    void planKeptBesideTheDesign()
+    {
+        QFETCH(QByteArray, plan);
+        QFETCH(bool, kept);
+        ProjectOptions o;
+        o.size = 4;
+        o.hue = 33;
+        const LayerStack s = Design(QStringLiteral("/bg.jpg"));
+        ProjectDocument without, with;
+        QVERIFY(ParseProjectXml(WriteProjectXmlBytes(QStringLiteral("x"), o, s), &without));
+        QVERIFY(without.plan.isEmpty());
+        QByteArray xml = WriteProjectXmlBytes(QStringLiteral("x"), o, s, plan);
+        if (kept) {
+            QVERIFY(xml.indexOf("<plan>") > xml.indexOf("</layers>"));
+        } else {
+            // The writer leaves a plan past the bound out; a document that has one anyway says so.
+            QVERIFY(!xml.contains("<plan>"));
+            xml.replace("</dataset>", "<plan>" + plan + "</plan></dataset>");
+        }
+        // Elements this reader does not know are passed over, as the plan is by readers before it.
+        xml.replace("</layers>", "</layers><sticker><star>5</star></sticker>");
+        QVERIFY(ParseProjectXml(xml, &with));
+        QCOMPARE(with.options, without.options);
+        QCOMPARE(with.optionsRead, 22);
+        QCOMPARE(with.layersRead, 3);
+        QCOMPARE(with.files, without.files);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(with.layers[i].record, without.layers[i].record);
+        QCOMPARE(with.plan, kept ? plan : QByteArray());
+        QCOMPARE(with.planError.isEmpty(), kept);
+    }
+
     void colours_data()
     {
         QTest::addColumn<qint32>("stored");

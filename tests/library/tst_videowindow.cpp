@@ -11,13 +11,17 @@
 #include "common/ActivityLog.h"
 #include "common/Functions.h"
 #include "common/ui/ThumbnailList.h"
+#include "engine/ui/CollageController.h"
+#include "layout/ui/LayoutController.h"
 #include "library/LibraryState.h"
 #include "library/ui/ExplorerBrowser.h"
 #include "library/ui/LibraryController.h"
 #include "library/ui/VideoDetails.h"
+#include "output/ui/SaveController.h"
 #include "settings/LanguageIO.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
@@ -161,6 +165,44 @@ private slots:
         QCOMPARE(text(w.get(), "Label3"), QStringLiteral("Size in pixels: 30 x 20"));
         QCOMPARE(w->statusLine()->panelText(1), QStringLiteral("Images: 4"));
         QVERIFY(!shown(w.get(), "Label18") && !shown(w.get(), "Label38") && !shown(w.get(), "CBUseVideo"));
+    }
+
+    // A collage of video frames is kept as a variant like any other: Back draws it again from its
+    // plan, the frames' varied hues and the video included, pixel for pixel.
+    void videoCollageComesBackExactly()
+    {
+        auto w = start();
+        w->show();
+        QVERIFY(QTest::qWaitFor([&] { return w->startupDone(); }, 20000));
+        FakePrompts::install()->answers = QList<Answer>(8, Answer::Yes); // photos past the edges: go on
+        w->findChild<QSlider *>(QStringLiteral("QualitySlider"))->setValue(1);
+        w->findChild<QComboBox *>(QStringLiteral("CBPaperSize"))->setCurrentIndex(0);
+        LayoutController *layout = w->layoutController();
+        QVERIFY(layout->gallery(FromMultiShape)->count() > 0);
+        layout->state().DragSource = FromMultiShape;
+        layout->state().SelectedItem = 0;
+        layout->LayOutViewDragDrop();
+        w->findChild<QComboBox *>(QStringLiteral("ColorBox"))->setCurrentIndex(4);
+        w->findChild<QAbstractButton *>(QStringLiteral("CBHueVary"))->setChecked(true);
+        QVERIFY(selectVideo(w.get(), QStringLiteral("ten.mp4")));
+        useVideo(w.get())->click();
+        QVERIFY(useVideo(w.get())->isChecked());
+
+        CollageController *c = w->collageController();
+        const auto run = [&](const char *button) {
+            w->findChild<QAbstractButton *>(QString::fromLatin1(button))->click();
+            return QTest::qWaitFor([c] { return !c->isBusy(); }, 20000);
+        };
+        QVERIFY(run("CreateBtn"));
+        QCOMPARE(c->lastOutcome(), CollageOutcome::Completed);
+        const QImage made = w->saveController()->resultBitmap();
+        QCOMPARE(c->variantCount(), 1);
+        QCOMPARE(c->variantPlan(0).video, folder_ + QStringLiteral("ten.mp4"));
+        QVERIFY(run("VariantBtn"));
+        QVERIFY(w->saveController()->resultBitmap() != made);
+        QVERIFY(run("VariantBackBtn"));
+        QCOMPARE(c->variantIndex(), 0);
+        QVERIFY(w->saveController()->resultBitmap() == made);
     }
 
     // A ticked box stays ticked for the next usable video, whose frames then count.
