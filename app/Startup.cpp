@@ -9,6 +9,7 @@
 #include "app/Splash.h"
 #include "app/StatusLine.h"
 #include "app/WebUpdate.h"
+#include "app/WorkKeeper.h"
 #include "common/ActivityLog.h"
 #include "common/Functions.h"
 #include "common/SystemInfo.h"
@@ -132,6 +133,8 @@ TForm1::TForm1(TSplash *splash, const StartupEnvironment &env) : QMainWindow(nul
         saveUi_->SetCollage(image);
         saveUi_->FitCollageZoom();
     });
+    keeper_ = new WorkKeeper({this, layout_, projects_, libraryUi_, collageUi_, saveUi_},
+                             folders_.AppDataRoot + QStringLiteral("Recovery/"), this);
     FormCreate(splash);
 }
 
@@ -162,6 +165,7 @@ void TForm1::FormCreate(TSplash *splash)
     LoadStartupData();
     // Now that the captions are in the chosen language and the lists are filled.
     FitWindowToPages();
+    ReadWindowPlace();
 
     if (splash)
         splash->stop();
@@ -228,6 +232,8 @@ void TForm1::LoadStartupData()
     SecondTimer->setObjectName(QStringLiteral("SecondTimer"));
     SecondTimer->setInterval(1000);
     connect(SecondTimer, &QTimer::timeout, this, &TForm1::ShowDateTime);
+    // Option changes mark the design unsaved without a signal of their own.
+    connect(SecondTimer, &QTimer::timeout, keeper_, &WorkKeeper::RefreshTitle);
     SecondTimer->start();
     ShowDateTime();
 
@@ -295,6 +301,13 @@ void TForm1::FormActivate()
     if (auto *panel48 = findChild<QWidget *>(QStringLiteral("Panel48")))
         SetBackground(Panel1, panel48->palette().color(panel48->backgroundRole()));
     StartupDone = true;
+
+    if (lastPage_ >= 0)
+        SelectPage(lastPage_);
+    // From here on, what the window shows is the user's work and the user's settings.
+    keeper_->startWatching();
+    WatchSettings();
+    keeper_->OfferRecovery();
 }
 
 void TForm1::ShowDateTime()
@@ -381,6 +394,8 @@ void TForm1::ShowHelp()
 void TForm1::TerminateNow()
 {
     exiting_ = true;
+    if (settingsTimer_)
+        settingsTimer_->stop();
     if (SecondTimer)
         SecondTimer->stop();
     close();
@@ -425,6 +440,7 @@ void TForm1::WriteSettings()
         return;
     }
     WriteControlsToSettings(this, folders_.PictureFolder, &ini);
+    WriteWindowPlace(&ini);
     QDir().mkpath(folders_.AppDataRoot);
     if (!ini.save(path, &error))
         qCWarning(lcApp) << "settings not written:" << error;
@@ -572,9 +588,18 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::ExitApplication()
 {
-    if (UserPrompts::instance().question(iact(145)) != Answer::Yes)
+    // With unsaved work the one question names it and offers to save it;
+    // without, the usual confirmation.
+    if (keeper_->unsaved().any()) {
+        if (!keeper_->MayLoseUnsaved(true, true, true))
+            return;
+    } else if (UserPrompts::instance().question(iact(145)) != Answer::Yes) {
         return;
+    }
+    if (settingsTimer_)
+        settingsTimer_->stop();
     WriteSettings();
+    keeper_->EndNormally();
     if (ActivityLog::instance().errorsLogged())
         ActivityLog::instance().saveTo(folders_.TempFolder + QStringLiteral("montavigo_errorlog.txt"));
     exiting_ = true;

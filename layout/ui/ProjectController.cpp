@@ -240,6 +240,8 @@ void ProjectController::SaveProject()
         LogActivity(iact(60) + QStringLiteral(" \"") + name + QStringLiteral("\" ") + iact(61));
     // The Save page proposes the project's name for the collage file.
     root_->setProperty("projectName", name);
+    if (out.xmlError.isEmpty())
+        emit designMatchesProject(name);
 }
 
 // ---- open ----
@@ -249,6 +251,8 @@ void ProjectController::ReadProjectXml(const QString &base)
     // A document that cannot be read loads nothing and says nothing.
     ProjectDocument doc;
     if (!ReadProjectFile(base + QStringLiteral(".xml"), &doc))
+        return;
+    if (mayReplaceDesign_ && !mayReplaceDesign_())
         return;
     root_->setProperty("projectName", QFileInfo(base).fileName());
     const QStringList missing = MissingProjectArtwork(doc);
@@ -357,6 +361,7 @@ void ProjectController::ReadProjectXml(const QString &base)
         layout_->FillBackgroundLayer(
             SelectedColour(root_->findChild<QWidget *>(QStringLiteral("BackColShape"))));
     layout_->commitChange(before, true);
+    emit designMatchesProject(QFileInfo(base).fileName());
 }
 
 // ---- delete and refresh ----

@@ -14,6 +14,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QWidget;
 
 namespace mtv {
@@ -28,6 +30,12 @@ public:
 
     // The options a project stores, as the controls show them now.
     ProjectOptions currentOptions() const;
+    // Asked before an opened project replaces the design shown; false keeps it.
+    void setMayReplaceDesign(std::function<bool()> mayReplace) { mayReplaceDesign_ = std::move(mayReplace); }
+
+signals:
+    // The design shown is now the one in the project files of that name (saved or opened).
+    void designMatchesProject(const QString &name);
 
 public slots:
     void SaveProject();
@@ -44,6 +52,7 @@ private:
     QWidget *root_;
     LayoutController *layout_;
     const Folders &folders_;
+    std::function<bool()> mayReplaceDesign_;
 };
 
 } // namespace mtv
