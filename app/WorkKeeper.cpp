@@ -213,6 +213,7 @@ void WorkKeeper::Autosave()
     const int shown = parts_.collage->variantIndex();
     const bool hasPlan = shown < parts_.collage->variantCount();
     const CollagePlan plan = hasPlan ? parts_.collage->variantPlan(shown) : CollagePlan();
+    const QSize cell = hasPlan ? parts_.collage->variantCell(shown) : QSize();
     const UnsavedWork work = unsaved();
     IniFile state;
     state.writeString(kSection, QStringLiteral("Time"), QDateTime::currentDateTime().toString(Qt::ISODate));
@@ -222,6 +223,8 @@ void WorkKeeper::Autosave()
     state.writeBool(kSection, QStringLiteral("LibraryUnsaved"), work.library);
     state.writeBool(kSection, QStringLiteral("CollageUnsaved"), work.collage);
     state.writeBool(kSection, QStringLiteral("Plan"), hasPlan);
+    state.writeInteger(kSection, QStringLiteral("CellWidth"), cell.width());
+    state.writeInteger(kSection, QStringLiteral("CellHeight"), cell.height());
     const QByteArray stateBytes = state.toText().toUtf8();
 
     writing_ = true;
@@ -311,6 +314,17 @@ bool WorkKeeper::restore(const QString &folder)
             parts_.library->RestoreEntries(lines);
         else
             qCWarning(lcKeep).noquote() << "the recovered library cannot be read:" << error;
+    }
+    // The collage is drawn again from its plan, over the design just restored.
+    if (state.readBool(kSection, QStringLiteral("Plan"), false) &&
+        state.readBool(kSection, QStringLiteral("CollageUnsaved"), false)) {
+        CollagePlan plan;
+        if (ReadCollagePlanFile(folder + kPlanFile, &plan, &error))
+            parts_.collage->ShowPlan(plan,
+                                     QSize(state.readInteger(kSection, QStringLiteral("CellWidth"), 0),
+                                           state.readInteger(kSection, QStringLiteral("CellHeight"), 0)));
+        else
+            qCWarning(lcKeep).noquote() << "the recovered collage plan cannot be read:" << error;
     }
     RefreshTitle();
     return true;

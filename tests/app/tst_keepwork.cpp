@@ -16,11 +16,14 @@
 #include "layout/ui/LayoutController.h"
 #include "layout/ui/ProjectController.h"
 #include "library/ui/LibraryController.h"
+#include "output/ui/SaveController.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QComboBox>
 #include <QDir>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -322,6 +325,41 @@ private slots:
         // The other instance still runs: its folder was not offered and is still there.
         QVERIFY(QFileInfo::exists(secondFolder + QStringLiteral("state.ini")));
         kill9(second);
+    }
+
+    void recoveredCollageIsDrawnAgainFromItsPlan()
+    {
+        QImage expected;
+        {
+            auto w = start();
+            w->findChild<QAbstractSlider *>("QualitySlider")->setValue(1);
+            w->findChild<QComboBox *>("CBPaperSize")->setCurrentIndex(0);
+            QList<QUrl> photos;
+            for (int i = 0; i < 5; ++i)
+                photos << QUrl::fromLocalFile(
+                    picture(QStringLiteral("photo%1.png").arg(i), QColor::fromHsv(i * 70, 200, 220)));
+            w->libraryController()->DropFiles(photos);
+            CollageController *c = w->collageController();
+            QSignalSpy ready(c, &CollageController::collageReady);
+            prompts_->answers = QList<Answer>(8, Answer::Yes); // photos past the page's edges: go on
+            w->findChild<QPushButton *>("CreateBtn")->click();
+            QVERIFY(ready.wait(20000));
+            QTRY_VERIFY(!c->isBusy());
+            QCOMPARE(c->variantCount(), 1);
+            expected = w->saveController()->resultBitmap();
+            QSignalSpy saved(w->workKeeper(), &WorkKeeper::autosaved);
+            w->workKeeper()->Autosave();
+            QVERIFY(saved.wait(5000));
+            QVERIFY(QFile::exists(w->workKeeper()->recoveryFolder() + QStringLiteral("collage.plan")));
+        } // gone without its exit: the files stay, as after a crash
+        prompts_->asked.clear();
+        prompts_->answers = {Answer::Yes};
+        auto w = start();
+        QCOMPARE(prompts_->asked.size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(w->saveController()->hasCollage() && !w->collageController()->isBusy(),
+                                 20000);
+        QCOMPARE(w->saveController()->resultBitmap(), expected);
+        QVERIFY(w->workKeeper()->unsaved().collage);
     }
 };
 

@@ -67,8 +67,18 @@ private slots:
         DesignState back;
         QString error;
         QVERIFY2(ReadDesignSnapshot(WriteDesignSnapshot(d), &back, &error), qPrintable(error));
-        QVERIFY(SameDesign(d, back));
+        // SameDesign tells pictures apart by identity; these are new pictures of the same pixels.
+        QCOMPARE(back.page, d.page);
+        QCOMPARE(back.paperSize, d.paperSize);
+        QCOMPARE(back.portrait, d.portrait);
+        QCOMPARE(back.backgroundMode, d.backgroundMode);
+        QCOMPARE(back.shapeCollage, d.shapeCollage);
+        QCOMPARE(back.noBackground, d.noBackground);
+        QCOMPARE(back.backColour, d.backColour);
+        QCOMPARE(back.backgroundSource, d.backgroundSource);
+        QCOMPARE(back.backgroundCopy, d.backgroundCopy);
         QCOMPARE(back.currentLayer, d.currentLayer);
+        QCOMPARE(back.layers.count(), d.layers.count());
         QVERIFY(back.options && *back.options == *d.options);
         for (int i = 0; i < d.layers.count(); ++i) {
             const Layer &a = d.layers.layer(i), &b = back.layers.layer(i);
@@ -80,7 +90,8 @@ private slots:
             QCOMPARE(b.FoldedRotation, a.FoldedRotation);
         }
         QCOMPARE(back.layers.records.size(), 5);
-        QCOMPARE(back.layers.records.record(2), d.layers.records.record(2));
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(back.layers.records.record(i), d.layers.records.record(i));
         QCOMPARE(back.layers.flatten(d.page), d.layers.flatten(d.page));
     }
 
