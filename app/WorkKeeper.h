@@ -108,7 +108,6 @@ private:
     quint64 libraryRevision_ = 0;
     quint64 collageRevision_ = 0, savedCollageRevision_ = 0;
     ProjectOptions savedOptions_;
-    bool restoredDesign_ = false; // a recovered design is in no file until saved
     Revisions autosaved_;
     // Restored folders stay until this instance's own autosave holds their work.
     QList<ClaimedRecovery> restoredFrom_;

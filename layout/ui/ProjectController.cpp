@@ -252,8 +252,7 @@ void ProjectController::ReadProjectXml(const QString &base)
     ProjectDocument doc;
     if (!ReadProjectFile(base + QStringLiteral(".xml"), &doc))
         return;
-    if (mayReplaceDesign_ && !mayReplaceDesign_())
-        return;
+    const QVariant shownName = root_->property("projectName");
     root_->setProperty("projectName", QFileInfo(base).fileName());
     const QStringList missing = MissingProjectArtwork(doc);
     if (!missing.isEmpty()) {
@@ -296,6 +295,13 @@ void ProjectController::ReadProjectXml(const QString &base)
     if (!doc.pageNote.isEmpty()) {
         LogActivity(iact(199) + InParentheses(base + QStringLiteral(".xml: ") + doc.pageNote));
         UserPrompts::instance().warning(iact(199));
+    }
+    // Asked only now that the project can replace the design shown, and about that design.
+    if (mayReplaceDesign_) {
+        root_->setProperty("projectName", shownName);
+        if (!mayReplaceDesign_())
+            return;
+        root_->setProperty("projectName", QFileInfo(base).fileName());
     }
     // Opening is one step back to the design and the options shown before, and no further.
     DesignState before = layout_->designState();

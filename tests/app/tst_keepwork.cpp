@@ -241,23 +241,27 @@ private slots:
     void openingAProjectAsksForTheDesignShown()
     {
         auto w = start();
-        makeChanges(w.get(), NamedDesign);
+        const QString winter = w->folders().ProjectsFolder + QStringLiteral("Winter");
+        prompts_->texts = {winter + QStringLiteral(".xml")};
+        w->projectController()->SaveProject();
+        makeChanges(w.get(), NamedDesign); // saved as "Summer", then changed
         auto *size = w->findChild<QAbstractSlider *>("SizeBar");
-        size->setValue(size->value() + 20);
-        const int changed = size->value();
-        const QString base = w->folders().ProjectsFolder + QStringLiteral("Summer");
+        const int saved = size->value();
+        size->setValue(saved + 20);
 
         prompts_->asked.clear();
         prompts_->answers = {Answer::Cancel};
-        w->projectController()->ReadProjectXml(base);
+        w->projectController()->ReadProjectXml(winter);
         QCOMPARE(prompts_->asked.size(), 1);
         QCOMPARE(prompts_->asked[0].text, QStringLiteral("The design \"Summer\" has not been saved"));
-        QCOMPARE(size->value(), changed); // kept
+        QCOMPARE(size->value(), saved + 20); // kept, under its own name
+        QCOMPARE(w->property("projectName").toString(), QStringLiteral("Summer"));
 
         prompts_->answers = {Answer::No};
-        w->projectController()->ReadProjectXml(base);
-        QCOMPARE(size->value(), changed - 20); // the project's own
-        QCOMPARE(w->windowTitle(), MainCaption);
+        w->projectController()->ReadProjectXml(winter);
+        QCOMPARE(size->value(), saved);
+        QCOMPARE(w->property("projectName").toString(), QStringLiteral("Winter"));
+        QCOMPARE(w->windowTitle(), MainCaption); // just opened: nothing unsaved
     }
 
     // ---- autosave and recovery ----
