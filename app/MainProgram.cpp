@@ -267,6 +267,7 @@ void TForm1::SelectPage(int index)
         layout_->RenderLayoutPreview();
     auto *keepShow = findChild<QAbstractButton *>(QStringLiteral("CBKeepShow"));
     Viewer->setVisible(index != HomePage && keepShow && keepShow->isChecked());
+    ScheduleSettingsWrite(); // the page shown comes back at the next start
 }
 
 void TForm1::ShowHideViewer()

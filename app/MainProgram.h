@@ -37,6 +37,8 @@ class TSplash;
 class ShapeController;
 class TForm2;
 class WebUpdate;
+class WorkKeeper;
+class IniFile;
 
 // What start-up needs from outside; tests point the folders at temporary ones.
 struct StartupEnvironment {
@@ -74,6 +76,9 @@ public:
     SaveController *saveController() const { return saveUi_; }
     EffectsController *effectsController() const { return effectsUi_; }
     CollageController *collageController() const { return collageUi_; }
+    WorkKeeper *workKeeper() const { return keeper_; }
+    // A change of a setting is written this long after the last one.
+    static constexpr int SettingsWriteDelayMs = 1500;
     QCursor penCursor() const { return PenCursor; }
     // Image of the explorer's view toggle for the active skin: 16 or 18.
     int thumbImageIndex() const { return thumbImageIndex_; }
@@ -105,6 +110,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -120,6 +127,13 @@ private:
     void ConfigureWeb();
     void ReadSettings();
     void WriteSettings();
+    // Settings are kept as they change: every stored control, the language,
+    // the skin, the explorer's folder, the window's place and the page shown.
+    void WatchSettings();
+    void ScheduleSettingsWrite();
+    // The window's size, position and page of the last run (none at a first start).
+    void ReadWindowPlace();
+    void WriteWindowPlace(IniFile *ini) const;
     void ChooseLanguageFile();
     void ApplyLanguage();
     void LoadQtTranslations();
@@ -164,6 +178,10 @@ private:
     ShapeController *shapes_ = nullptr;
     WebUpdate *mxWebUpdate = nullptr;
     TForm2 *infoWindow_ = nullptr;
+    WorkKeeper *keeper_ = nullptr;
+    QTimer *settingsTimer_ = nullptr;
+    bool settingsWatched_ = false;
+    int lastPage_ = -1; // the page to show at the end of the first activation
     QUrl helpAddress_, homeAddress_;
     UrlOpener urlOpener_;
     QTranslator *qtTranslator_ = nullptr;

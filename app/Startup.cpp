@@ -9,6 +9,7 @@
 #include "app/Splash.h"
 #include "app/StatusLine.h"
 #include "app/WebUpdate.h"
+#include "app/WorkKeeper.h"
 #include "common/ActivityLog.h"
 #include "common/Functions.h"
 #include "common/SystemInfo.h"
@@ -136,6 +137,8 @@ TForm1::TForm1(TSplash *splash, const StartupEnvironment &env) : QMainWindow(nul
     projects_->setPlanAccess([this](const QString &xmlPath) { return collageUi_->currentPlanText(xmlPath); });
     connect(projects_, &ProjectController::projectPlanOpened, collageUi_,
             &CollageController::ShowProjectPlan);
+    keeper_ = new WorkKeeper({this, layout_, projects_, libraryUi_, collageUi_, saveUi_},
+                             folders_.AppDataRoot + QStringLiteral("Recovery/"), this);
     FormCreate(splash);
 }
 
@@ -166,6 +169,7 @@ void TForm1::FormCreate(TSplash *splash)
     LoadStartupData();
     // Now that the captions are in the chosen language and the lists are filled.
     FitWindowToPages();
+    ReadWindowPlace();
 
     if (splash)
         splash->stop();
@@ -232,6 +236,8 @@ void TForm1::LoadStartupData()
     SecondTimer->setObjectName(QStringLiteral("SecondTimer"));
     SecondTimer->setInterval(1000);
     connect(SecondTimer, &QTimer::timeout, this, &TForm1::ShowDateTime);
+    // Option changes mark the design unsaved without a signal of their own.
+    connect(SecondTimer, &QTimer::timeout, keeper_, &WorkKeeper::RefreshTitle);
     SecondTimer->start();
     ShowDateTime();
 
@@ -299,6 +305,13 @@ void TForm1::FormActivate()
     if (auto *panel48 = findChild<QWidget *>(QStringLiteral("Panel48")))
         SetBackground(Panel1, panel48->palette().color(panel48->backgroundRole()));
     StartupDone = true;
+
+    if (lastPage_ >= 0)
+        SelectPage(lastPage_);
+    // From here on, what the window shows is the user's work and the user's settings.
+    keeper_->startWatching();
+    WatchSettings();
+    keeper_->OfferRecovery();
 }
 
 void TForm1::ShowDateTime()
@@ -385,6 +398,8 @@ void TForm1::ShowHelp()
 void TForm1::TerminateNow()
 {
     exiting_ = true;
+    if (settingsTimer_)
+        settingsTimer_->stop();
     if (SecondTimer)
         SecondTimer->stop();
     close();
@@ -429,6 +444,7 @@ void TForm1::WriteSettings()
         return;
     }
     WriteControlsToSettings(this, folders_.PictureFolder, &ini);
+    WriteWindowPlace(&ini);
     QDir().mkpath(folders_.AppDataRoot);
     if (!ini.save(path, &error))
         qCWarning(lcApp) << "settings not written:" << error;
@@ -576,9 +592,18 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::ExitApplication()
 {
-    if (UserPrompts::instance().question(iact(145)) != Answer::Yes)
+    // With unsaved work the one question names it and offers to save it;
+    // without, the usual confirmation.
+    if (keeper_->unsaved().any()) {
+        if (!keeper_->MayLoseUnsaved(true, true, true))
+            return;
+    } else if (UserPrompts::instance().question(iact(145)) != Answer::Yes) {
         return;
+    }
+    if (settingsTimer_)
+        settingsTimer_->stop();
     WriteSettings();
+    keeper_->EndNormally();
     if (ActivityLog::instance().errorsLogged())
         ActivityLog::instance().saveTo(folders_.TempFolder + QStringLiteral("montavigo_errorlog.txt"));
     exiting_ = true;

@@ -24,6 +24,9 @@ public:
     // Confirmation with Yes and No (withCancel adds Cancel). Closing the box
     // answers No, or Cancel when it is offered.
     virtual Answer question(const QString &text, bool withCancel = false) = 0;
+    // Unsaved work about to be lost: Save (Yes), Discard (No) or Cancel.
+    // Closing the box answers Cancel. A fake may keep the Yes/No/Cancel question.
+    virtual Answer saveDiscardCancel(const QString &text) { return question(text, true); }
     // Input box; nullopt when cancelled.
     virtual std::optional<QString> inputText(const QString &title, const QString &label,
                                              const QString &initial) = 0;

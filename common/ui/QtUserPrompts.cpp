@@ -61,6 +61,19 @@ Answer QtUserPrompts::question(const QString &text, bool withCancel)
     }
 }
 
+Answer QtUserPrompts::saveDiscardCancel(const QString &text)
+{
+    switch (
+        RunBox(QMessageBox::Warning, text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel)) {
+    case QMessageBox::Save:
+        return Answer::Yes;
+    case QMessageBox::Discard:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
 std::optional<QString> QtUserPrompts::inputText(const QString &title, const QString &label, const QString &initial)
 {
     bool ok = false;

@@ -11,6 +11,7 @@ public:
     void warning(const QString &text) override;
     void information(const QString &text) override;
     Answer question(const QString &text, bool withCancel) override;
+    Answer saveDiscardCancel(const QString &text) override;
     std::optional<QString> inputText(const QString &title, const QString &label, const QString &initial) override;
     QString openFile(const QString &title, const QString &folder, const QString &filter) override;
     QString saveFile(const QString &title, const QString &proposed, const QString &filter) override;

@@ -478,6 +478,22 @@ void CollageController::ReplayPlan(const CollagePlan &plan, const LayoutSnapshot
     }
 }
 
+void CollageController::ShowPlan(const CollagePlan &plan, QSize cell)
+{
+    if (creation_.CreationBusy || !layout_)
+        return;
+    LayoutSnapshot snapshot;
+    snapshot.stack = layout_->layers();
+    snapshot.options = ReadCollageOptions(root_);
+    snapshot.collageWidth = plan.width;
+    snapshot.collageHeight = plan.height;
+    snapshot.layoutWidth = page_.LayoutWidth;
+    snapshot.layoutHeight = page_.LayoutHeight;
+    snapshot.dpi = plan.dpi;
+    variants_ = {Variant{plan, snapshot, cell}};
+    ShowVariant(0);
+}
+
 void CollageController::KeepVariant(const Run &run, const CollageResult &result)
 {
     if (result.image.isNull())

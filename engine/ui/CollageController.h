@@ -93,6 +93,10 @@ public:
     int variantCount() const { return int(variants_.size()); }
     int variantIndex() const { return variantIndex_; }
     const CollagePlan &variantPlan(int index) const { return variants_.at(index).plan; }
+    QSize variantCell(int index) const { return variants_.at(index).cell; }
+    // A plan brought back (a recovered collage) becomes the one variant kept and
+    // is rendered over the layout as it is now, as Back and Forward render theirs.
+    void ShowPlan(const CollagePlan &plan, QSize cell);
 
     // The plan of the collage shown (compact JSON, naming projectXml as its
     // design) when it was drawn over the layout and options as they are now;

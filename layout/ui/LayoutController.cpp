@@ -643,12 +643,17 @@ void LayoutController::commitChange(const DesignState &before, bool newDesign)
 {
     if (restoring_ || state_.ProjectLoading)
         return;
+    bool edited = true;
     if (newDesign)
         history_.recordNewDesign(before);
     else if (!SameDesign(before, designState()))
         history_.record(before);
+    else
+        edited = false;
     settleOptions();
     updateUndoButtons();
+    if (edited)
+        emit designEdited();
 }
 
 void LayoutController::showOptions(const DesignState &d)
@@ -715,8 +720,10 @@ void LayoutController::UndoLayout()
     // Back over the opening of a project: its options go back too, and come again on redo.
     if (const DesignState *next = history_.nextUndo(); next && next->options && readOptions_)
         now.options = readOptions_();
-    if (const std::optional<DesignState> back = history_.undo(now))
+    if (const std::optional<DesignState> back = history_.undo(now)) {
         applyDesign(*back);
+        emit designEdited();
+    }
     updateUndoButtons();
 }
 
@@ -725,8 +732,10 @@ void LayoutController::RedoLayout()
     DesignState now = designState();
     if (const DesignState *next = history_.nextRedo(); next && next->options && readOptions_)
         now.options = readOptions_();
-    if (const std::optional<DesignState> again = history_.redo(now))
+    if (const std::optional<DesignState> again = history_.redo(now)) {
         applyDesign(*again);
+        emit designEdited();
+    }
     updateUndoButtons();
 }
 

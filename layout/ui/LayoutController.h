@@ -151,6 +151,8 @@ signals:
     void layoutPreviewRendered(const QImage &preview);
     // Any change of the layer stack that the mirrors now show.
     void layoutChanged();
+    // The design became another one: a change recorded as an undo step, an undo or a redo.
+    void designEdited();
 
 private:
     void dropShape();

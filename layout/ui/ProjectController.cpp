@@ -241,6 +241,8 @@ void ProjectController::SaveProject()
         LogActivity(iact(60) + QStringLiteral(" \"") + name + QStringLiteral("\" ") + iact(61));
     // The Save page proposes the project's name for the collage file.
     root_->setProperty("projectName", name);
+    if (out.xmlError.isEmpty())
+        emit designMatchesProject(name);
 }
 
 // ---- open ----
@@ -251,6 +253,7 @@ void ProjectController::ReadProjectXml(const QString &base)
     ProjectDocument doc;
     if (!ReadProjectFile(base + QStringLiteral(".xml"), &doc))
         return;
+    const QVariant shownName = root_->property("projectName");
     root_->setProperty("projectName", QFileInfo(base).fileName());
     const QStringList missing = MissingProjectArtwork(doc);
     if (!missing.isEmpty()) {
@@ -293,6 +296,13 @@ void ProjectController::ReadProjectXml(const QString &base)
     if (!doc.pageNote.isEmpty()) {
         LogActivity(iact(199) + InParentheses(base + QStringLiteral(".xml: ") + doc.pageNote));
         UserPrompts::instance().warning(iact(199));
+    }
+    // Asked only now that the project can replace the design shown, and about that design.
+    if (mayReplaceDesign_) {
+        root_->setProperty("projectName", shownName);
+        if (!mayReplaceDesign_())
+            return;
+        root_->setProperty("projectName", QFileInfo(base).fileName());
     }
     // Opening is one step back to the design and the options shown before, and no further.
     DesignState before = layout_->designState();
@@ -358,6 +368,7 @@ void ProjectController::ReadProjectXml(const QString &base)
         layout_->FillBackgroundLayer(
             SelectedColour(root_->findChild<QWidget *>(QStringLiteral("BackColShape"))));
     layout_->commitChange(before, true);
+    emit designMatchesProject(QFileInfo(base).fileName());
     // The collage drawn over the design comes back once the design is in place.
     if (!doc.planError.isEmpty())
         LogActivity(iact(113) + InParentheses(doc.planError));

@@ -30,12 +30,16 @@ public:
 
     // The options a project stores, as the controls show them now.
     ProjectOptions currentOptions() const;
+    // Asked before an opened project replaces the design shown; false keeps it.
+    void setMayReplaceDesign(std::function<bool()> mayReplace) { mayReplaceDesign_ = std::move(mayReplace); }
 
     // Where a saved project gets the plan of the collage it keeps (given the
     // document's path; empty: none), so the collage comes back on opening.
     void setPlanAccess(std::function<QByteArray(const QString &xmlPath)> plan) { planFor_ = std::move(plan); }
 
 signals:
+    // The design shown is now the one in the project files of that name (saved or opened).
+    void designMatchesProject(const QString &name);
     // A project just opened keeps the plan of its collage.
     void projectPlanOpened(const QByteArray &plan);
 
@@ -55,6 +59,7 @@ private:
     LayoutController *layout_;
     const Folders &folders_;
     std::function<QByteArray(const QString &)> planFor_;
+    std::function<bool()> mayReplaceDesign_;
 };
 
 } // namespace mtv

@@ -325,7 +325,7 @@ void LibraryController::Epilogue()
     emit amountLabelChanged(Pair(n, n));
     emit statusText(Counted(iact(66), n));
     LogActivity(Counted(iact(108), n));
-    modified_ = true;
+    setModified(true);
 }
 
 void LibraryController::ShrinkAmount()
@@ -371,7 +371,7 @@ void LibraryController::DropFiles(const QList<QUrl> &urls)
     state_.LibraryFileList = EntryFileNames(*library_);
     const int n = library_->count();
     emit statusText(Counted(iact(63), n));
-    modified_ = true;
+    setModified(true);
     ShrinkAmount();
     if (libraryView_)
         libraryView_->scrollToTop();
@@ -387,7 +387,7 @@ void LibraryController::DeleteImage()
     state_.LibraryFileList = EntryFileNames(*library_);
     const int n = library_->count();
     emit statusText(Counted(iact(22), n));
-    modified_ = true;
+    setModified(true);
     ShrinkAmount();
     libraryView_->scrollToTop();
     emit amountLabelChanged(Pair(n, n));
@@ -481,7 +481,7 @@ void LibraryController::ReadSavedLibraries()
     }
     emit statusText(Counted(iact(22), library_->count()));
     shownLibrary_ = libraries_->currentText();
-    modified_ = false;
+    setModified(false);
     LogActivity(Counted(iact(99), libraries_->count()));
 }
 
@@ -524,6 +524,49 @@ bool LibraryController::MayReplaceLibrary(const QString &wanted)
     }
 }
 
+void LibraryController::ShowLibraryLines(const QStringList &lines)
+{
+    state_.LibraryFileList = lines;
+    library_->clear();
+    state_.AvailableCount = int(lines.size());
+    QStringList files;
+    for (const QString &line : lines)
+        if (QFileInfo(line).isFile())
+            files << line;
+    library_->appendMany(files, FileNamesOf(files));
+
+    emit statusText(Counted(iact(22), library_->count()));
+    if (libraryView_)
+        libraryView_->scrollToTop();
+    emit amountChanged(state_.AvailableCount, state_.AvailableCount);
+    emit amountLabelChanged(Pair(state_.AvailableCount, state_.AvailableCount));
+    state_.UseCount = state_.AvailableCount;
+
+    photos_->clear();
+    QStringList shortCaptions;
+    shortCaptions.reserve(files.size());
+    for (const QString &f : files)
+        shortCaptions << ShortCaption(f);
+    photos_->appendMany(files, shortCaptions);
+    if (photosView_)
+        photosView_->scrollToTop();
+
+    const int index = Random(library_->count());
+    const QString path = library_->fileName(index);
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        emit previewRequested(path, index);
+        setLabel("Label1", iact(23) + QStringLiteral(": ") + QFileInfo(path).fileName());
+        QSize size = libraryView_ ? libraryView_->imageSize(index) : QSize();
+        if (!size.isValid())
+            size = PictureSizeFromHeader(path);
+        setLabel("Label3", QStringLiteral("%1: %2 x %3")
+                               .arg(iact(24))
+                               .arg(qMax(0, size.width()))
+                               .arg(qMax(0, size.height())));
+        setLabel("Label12", iact(25) + QStringLiteral(": ") + PictureDateText(path));
+    }
+}
+
 void LibraryController::CBLibrariesChange()
 {
     if (!libraries_ || libraries_->currentIndex() < 0)
@@ -538,51 +581,30 @@ void LibraryController::CBLibrariesChange()
         return;
     }
     try {
-        state_.LibraryFileList = lines;
-        library_->clear();
-        state_.AvailableCount = int(lines.size());
-        QStringList files;
-        for (const QString &line : lines)
-            if (QFileInfo(line).isFile())
-                files << line;
-        library_->appendMany(files, FileNamesOf(files));
-
-        emit statusText(Counted(iact(22), library_->count()));
-        if (libraryView_)
-            libraryView_->scrollToTop();
-        emit amountChanged(state_.AvailableCount, state_.AvailableCount);
-        emit amountLabelChanged(Pair(state_.AvailableCount, state_.AvailableCount));
-        state_.UseCount = state_.AvailableCount;
-
-        photos_->clear();
-        QStringList shortCaptions;
-        shortCaptions.reserve(files.size());
-        for (const QString &f : files)
-            shortCaptions << ShortCaption(f);
-        photos_->appendMany(files, shortCaptions);
-        if (photosView_)
-            photosView_->scrollToTop();
-
-        const int index = Random(library_->count());
-        const QString path = library_->fileName(index);
-        if (!path.isEmpty() && QFileInfo(path).isFile()) {
-            emit previewRequested(path, index);
-            setLabel("Label1", iact(23) + QStringLiteral(": ") + QFileInfo(path).fileName());
-            QSize size = libraryView_ ? libraryView_->imageSize(index) : QSize();
-            if (!size.isValid())
-                size = PictureSizeFromHeader(path);
-            setLabel("Label3", QStringLiteral("%1: %2 x %3")
-                                   .arg(iact(24))
-                                   .arg(qMax(0, size.width()))
-                                   .arg(qMax(0, size.height())));
-            setLabel("Label12", iact(25) + QStringLiteral(": ") + PictureDateText(path));
-        }
+        ShowLibraryLines(lines);
         LogActivity(iact(27) + QStringLiteral(": ") + name);
         shownLibrary_ = name;
-        modified_ = false;
+        setModified(false);
     } catch (const std::exception &e) {
         LogActivity(iact(28) + QStringLiteral(" (") + QString::fromLocal8Bit(e.what()) + QLatin1Char(')'));
     }
+}
+
+QStringList LibraryController::entries() const
+{
+    return EntryFileNames(*library_);
+}
+
+void LibraryController::RestoreEntries(const QStringList &lines)
+{
+    ShowLibraryLines(lines);
+    setModified(true);
+}
+
+void LibraryController::setModified(bool modified)
+{
+    modified_ = modified;
+    emit modifiedChanged();
 }
 
 void LibraryController::SaveLibrary()
@@ -601,7 +623,7 @@ void LibraryController::SaveLibrary()
     if (WriteLibraryList(folders_.LibrariesFolder, name, state_.LibraryFileList, &error)) {
         libraries_->setCurrentIndex(libraries_->count() - 1);
         shownLibrary_ = name;
-        modified_ = false;
+        setModified(false);
         LogActivity(iact(50) + QLatin1Char(' ') + Quoted(name) + QLatin1Char(' ') + iact(51));
     } else {
         LogActivity(iact(52) + QLatin1Char(' ') + Quoted(name) + QLatin1Char(' ') + iact(53) +

@@ -51,6 +51,15 @@ public:
     // First activation: the explorer goes to PictureFolder (the caller checked CBRemember).
     void ShowPictureFolder();
 
+    // Whether the library shown differs from the saved list it came from, and that list's name.
+    bool isModified() const { return modified_; }
+    QString shownLibrary() const { return shownLibrary_; }
+    // The files of the library shown, in order.
+    QStringList entries() const;
+    // Shows lines (full paths) as the library, as opening a saved list does; it
+    // counts as changed, since no saved list holds it (a recovered library).
+    void RestoreEntries(const QStringList &lines);
+
     // The five operations, as ModifyFolders runs them for its five senders.
     void AddFile();
     void AddFolder();
@@ -80,6 +89,8 @@ signals:
     void previewRequested(const QString &path, int index);
     // A video entry was selected in the library; videoDetails() analyses it and shows its details.
     void videoSelected(const QString &path, int index);
+    // The library was changed, opened or saved (isModified() tells which).
+    void modifiedChanged();
 
 private:
     void RemoveDuplicates();
@@ -95,6 +106,9 @@ private:
     // Before another saved library replaces one changed since it was opened or
     // saved: Yes saves it first, No drops the changes, Cancel keeps it shown.
     bool MayReplaceLibrary(const QString &wanted);
+    // The library view, the photos view and the amount follow lines.
+    void ShowLibraryLines(const QStringList &lines);
+    void setModified(bool modified);
 
     QWidget *root_;
     LibraryState &state_;

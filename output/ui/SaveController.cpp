@@ -245,6 +245,7 @@ void SaveController::SaveCollage()
     const QString done = iact(57) + QStringLiteral(" \"") + target.path + QLatin1Char('"');
     LogActivity(done);
     emit statusText(done);
+    emit collageSaved();
 }
 
 bool SaveController::chooseSaveTarget(SaveTarget *target)

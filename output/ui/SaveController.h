@@ -78,6 +78,8 @@ public slots:
 signals:
     // For the status line: where the collage was saved; empty once another collage is shown.
     void statusText(const QString &text);
+    // The collage shown was written to a file.
+    void collageSaved();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

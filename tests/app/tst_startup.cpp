@@ -178,7 +178,11 @@ private slots:
         QVERIFY(exitBtn);
         exitBtn->click();
         QVERIFY(!w->isVisible());
-        QCOMPARE(KeysInFile(iniPath()), kWriteOrder);
+        // The table's keys in its order; the window's own section follows them.
+        const QStringList keys = KeysInFile(iniPath());
+        QCOMPARE(keys.mid(0, kWriteOrder.size()), kWriteOrder);
+        QCOMPARE(keys.mid(kWriteOrder.size()),
+                 (QStringList{"Left", "Top", "Width", "Height", "Maximized", "Page"}));
         IniFileCheck(QStringLiteral("Quality=5"));
     }
 

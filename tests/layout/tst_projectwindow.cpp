@@ -139,12 +139,22 @@ class TestProjectWindow : public QObject {
         return prompts_->texts.isEmpty();
     }
 
+    // Opens the project as a user does who lets the design shown go, unsaved or not.
     void open(const QString &base)
     {
         ThumbnailList *g = gallery(FromMultiProj);
         for (int i = 0; i < g->count(); ++i)
             if (g->fileName(i) == base + QStringLiteral(".psd")) {
+                const qsizetype asked = prompts_->asked.size();
+                prompts_->answers.prepend(Answer::No); // Discard
                 layout()->ArtworkDblClick(FromMultiProj, i);
+                // Only a changed design is asked about; an answer not taken is none for later questions.
+                for (qsizetype k = asked; k < prompts_->asked.size(); ++k)
+                    if (prompts_->asked[k].kind == QLatin1String("unsaved")) {
+                        prompts_->asked.removeAt(k);
+                        return;
+                    }
+                prompts_->answers.removeFirst();
                 return;
             }
         QFAIL(qPrintable(QStringLiteral("%1.psd is not in the Projects gallery").arg(base)));

@@ -10,7 +10,8 @@
 namespace mtv::test {
 
 struct Asked {
-    QString kind; // "warning", "information", "question", "input", "open", "save", "folder", "colour"
+    QString
+        kind; // "warning", "information", "question", "unsaved", "input", "open", "save", "folder", "colour"
     QString text;
     bool withCancel = false;
     QString filter = {}; // file dialogs: the filter offered, in the "Text|*.ext" form
@@ -28,6 +29,12 @@ public:
     {
         asked.append({QStringLiteral("question"), text, withCancel});
         return answers.isEmpty() ? Answer::No : answers.takeFirst();
+    }
+    // Recorded as "unsaved"; answers from the same queue, empty -> Cancel (nothing is lost).
+    Answer saveDiscardCancel(const QString &text) override
+    {
+        asked.append({QStringLiteral("unsaved"), text, true});
+        return answers.isEmpty() ? Answer::Cancel : answers.takeFirst();
     }
     std::optional<QString> inputText(const QString &, const QString &label, const QString &) override
     {
