@@ -40,6 +40,12 @@ public:
     void setScrollPosition(const QPoint &position);
     void scrollBy(const QPoint &delta);
 
+    // Where the picture's top left is drawn in the viewport, and the mapping
+    // between viewport positions and picture pixels at the current zoom.
+    QPoint contentOrigin() const;
+    QPointF toPicture(const QPointF &viewPosition) const;
+    QPointF toView(const QPointF &picturePosition) const;
+
 signals:
     void mousePressed(const QPoint &position, Qt::MouseButton button);
     void mouseMoved(const QPoint &position);
