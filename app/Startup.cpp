@@ -21,6 +21,7 @@
 #include "library/ui/ExplorerBrowser.h"
 #include "effects/ui/EffectsController.h"
 #include "output/ui/SaveController.h"
+#include "common/ui/ThumbnailList.h"
 #include "engine/ui/CollageController.h"
 #include "engine/ui/CollagePage.h"
 #include "settings/IniFile.h"
@@ -131,6 +132,15 @@ TForm1::TForm1(TSplash *splash, const StartupEnvironment &env) : QMainWindow(nul
     connect(collageUi_, &CollageController::collageReady, saveUi_, [this](const QImage &image) {
         saveUi_->SetCollage(image);
         saveUi_->FitCollageZoom();
+    });
+    saveUi_->setEditor(collageUi_->editor());
+    // The pictures a photo of the result can be replaced with: the library as its list shows it.
+    saveUi_->setLibraryFiles([this] {
+        QStringList files;
+        if (const auto *view = findChild<ThumbnailList *>(QStringLiteral("MultiLibrary")))
+            for (int i = 0; i < view->count(); ++i)
+                files << view->fileName(i);
+        return files;
     });
     FormCreate(splash);
 }

@@ -66,8 +66,8 @@ private:
     void scaleInBackground(const QSize &size);
 
     QImage image_;
-    QImage scaled_; // image_ at the current scale, made when first painted
-    quint64 scaledFor_ = 0;  // changes whenever scaled_ no longer fits the picture and scale
+    QImage scaled_;           // image_ at the current scale, made when first painted
+    quint64 scaledFor_ = 0;   // changes whenever scaled_ no longer fits the picture and scale
     quint64 scaling_ = ~0ULL; // the scaledFor_ a worker is making a copy for
     QSize size_;
     double scale_ = 1.0;

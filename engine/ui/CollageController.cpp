@@ -104,7 +104,7 @@ TCollageOptions ReadCollageOptions(const QWidget *root)
 
 // Everything one creation works on, shared by the window's thread (which fills
 // it) and the worker (which runs the engine on it).
-struct CollageController::Run {
+struct CollageController::Run : std::enable_shared_from_this<CollageController::Run> {
     CollageType type = CollageType::Shape;
     bool variant = false; // New variant: the variants kept go on
     int replay = -1;      // the variant kept that plan.collage renders again; -1: a new draw
@@ -112,6 +112,7 @@ struct CollageController::Run {
     ShapeCollageInput input;
     ShapeCollagePlan plan;
     ArtworkCollageInput artwork;
+    CollagePlan pinned; // New variant: the plan whose pinned photos the new draw keeps
     std::unique_ptr<LayoutCompositor> layers;
     FilePhotoSource photos;
     VideoFrameGrabber video;
@@ -148,7 +149,17 @@ CollageController::CollageController(QWidget *root, PageState &page, LibraryStat
         connect(forward, &QAbstractButton::clicked, this, &CollageController::ShowNextVariant);
     if (layout_)
         connect(layout_, &LayoutController::imageSizeSet, this, &CollageController::UpdateOutputSize);
+    connect(&editor_, &ResultEditor::planChanged, this, &CollageController::KeepEdits);
     UpdateOutputSize();
+}
+
+void CollageController::KeepEdits()
+{
+    if (!editor_.isActive() || variantIndex_ < 0 || variantIndex_ >= variants_.size())
+        return;
+    Variant &shown = variants_[variantIndex_];
+    shown.plan = editor_.plan();
+    shown.history = editor_.history();
 }
 
 CollageController::~CollageController()
@@ -348,6 +359,10 @@ void CollageController::StartCreation(quint64 seed, bool variant)
         lastSeed_ = seed;
         if (variant)
             LogActivity(iact(185) + QLatin1Char(' ') + QString::number(seed));
+        if (variant && editor_.isActive() &&
+            std::any_of(editor_.plan().photos.cbegin(), editor_.plan().photos.cend(),
+                        [](const PlannedPhoto &p) { return p.pinned; }))
+            run->pinned = editor_.plan();
 
         ConnectControl(*run);
 
@@ -467,8 +482,15 @@ void CollageController::KeepVariant(const Run &run, const CollageResult &result)
 {
     if (result.image.isNull())
         return; // nothing new is shown: the previous collage and its place stay
+    // The editor works on the run's page layers: they draw the regions its edits change.
+    const std::shared_ptr<LayerCompositor> layers(run.shared_from_this(), run.layers.get());
     if (run.replay >= 0) {
         variantIndex_ = run.replay;
+        const Variant &kept = variants_.at(variantIndex_);
+        if (result.outcome == CollageOutcome::Completed)
+            editor_.setCollage(kept.plan, layers, result.image, kept.history);
+        else
+            editor_.clear();
         return;
     }
     if (!run.variant || run.type != CollageType::Shape)
@@ -479,11 +501,16 @@ void CollageController::KeepVariant(const Run &run, const CollageResult &result)
                        !run.video && !run.plan.collage.photos.isEmpty();
     if (whole) {
         variants_.append({run.plan.collage, run.snapshot,
-                          QSize(run.plan.placement.cellWidth, run.plan.placement.cellHeight)});
+                          QSize(run.plan.placement.cellWidth, run.plan.placement.cellHeight), PlanHistory()});
         while (variants_.size() > MaxVariants)
             variants_.removeFirst();
     }
     variantIndex_ = whole ? int(variants_.size()) - 1 : int(variants_.size());
+    // Only a kept variant is edited: its plan is the collage shown, pixel for pixel.
+    if (whole)
+        editor_.setCollage(run.plan.collage, layers, result.image);
+    else
+        editor_.clear();
 }
 
 void CollageController::UpdateVariantButtons()
@@ -502,9 +529,16 @@ void CollageController::StartRun(std::shared_ptr<Run> run)
         CollageResult result;
         QString error;
         try {
-            if (run->replay >= 0)
+            if (run->replay >= 0) {
                 result = RenderCollagePlan(run->plan.collage, *run->layers, run->photos, run->control);
-            else if (run->type == CollageType::Shape)
+            } else if (run->type == CollageType::Shape && !run->pinned.photos.isEmpty() && !run->video) {
+                // The pinned photos stay as they were; the fresh draw fills in around them.
+                run->plan.collage = PlanCollagePhotos(run->plan, run->input, false);
+                run->plan.collage =
+                    KeepPinnedPhotos(run->pinned, run->plan.collage, PictureSizesFrom(run->photos));
+                result = RenderCollagePlan(run->plan.collage, *run->layers, run->photos, run->control);
+                result.positions = run->plan.placement.count();
+            } else if (run->type == CollageType::Shape)
                 result = RenderShapeCollage(run->plan, run->input, *run->layers, run->photos, run->control,
                                             run->video);
             else

@@ -23,11 +23,17 @@
 // VariantForwardBtn render an earlier (or later) one again, exactly as it was
 // made, through the same worker, progress and cancel path as a creation.
 // Create starts a new list; the last MaxVariants are kept.
+//
+// The collage shown, when it is a kept variant, is edited through editor():
+// every edit is kept with its variant (the edited plan and its undo history),
+// so Back and Forward bring it back as it was left. New variant keeps the
+// photos pinned in the plan shown and draws the others anew around them.
 
 #include "engine/ArtworkCollage.h"
 #include "engine/CollageOptions.h"
 #include "engine/ShapeCollage.h"
 #include "engine/ShapePlacement.h"
+#include "engine/ui/ResultEditor.h"
 
 #include <QImage>
 #include <QObject>
@@ -89,6 +95,7 @@ public:
     int variantCount() const { return int(variants_.size()); }
     int variantIndex() const { return variantIndex_; }
     const CollagePlan &variantPlan(int index) const { return variants_.at(index).plan; }
+    ResultEditor *editor() { return &editor_; }
 
 public slots:
     void CreateCollage();
@@ -154,12 +161,16 @@ private:
     QPointer<QAbstractButton> createBtn_;
     // A variant kept: enough to render it again, and nothing drawn.
     struct Variant {
-        CollagePlan plan;
+        CollagePlan plan; // as edited
         LayoutSnapshot snapshot;
         QSize cell;
+        PlanHistory history; // the edits made to it, for undo and redo once it is back
     };
+    // The editor's plan and history go with the variant shown.
+    void KeepEdits();
     QList<Variant> variants_;
     int variantIndex_ = 0;
+    ResultEditor editor_;
     // One creation at a time; destroyed (and so waited for) before the members it uses.
     QThreadPool worker_;
 };

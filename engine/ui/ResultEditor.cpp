@@ -255,16 +255,20 @@ void ResultEditor::startRender()
         control.cancelFlag = &job->cancel;
         control.threads = job->threads;
         control.log = [this](const QString &line) {
-            QMetaObject::invokeMethod(this, [line] { LogActivity(line); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [line] { LogActivity(line); }, Qt::QueuedConnection);
         };
         FilePhotoSource photos;
         try {
-            RenderCollagePlanRegion(job->plan, job->region, job->canvas, *job->layers, photos, control);
+            const CollageResult result =
+                RenderCollagePlanRegion(job->plan, job->region, job->canvas, *job->layers, photos, control);
+            job->failed = result.outcome == CollageOutcome::Failed;
         } catch (const std::exception &e) {
             // The region stays as it was; the next edit or a save draws it again.
             job->failed = true;
             const QString error = QString::fromLocal8Bit(e.what());
-            QMetaObject::invokeMethod(this, [error] { LogActivity(error); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [error] { LogActivity(error); }, Qt::QueuedConnection);
         }
         job->done.store(true);
         QMetaObject::invokeMethod(this, &ResultEditor::collect, Qt::QueuedConnection);

@@ -148,7 +148,8 @@ void ResultView::paintEvent(QPaintEvent *event)
         // Inside the photo's top right corner, whichever way it is turned.
         const QPointF inward = corners[3] - corners[1];
         const double length = Distance(corners[1], corners[3]);
-        const QPointF at = length > 0 ? corners[1] + inward * (std::min(16.0, length / 3) / length) : corners[1];
+        const QPointF at =
+            length > 0 ? corners[1] + inward * (std::min(16.0, length / 3) / length) : corners[1];
         p.setPen(QPen(Qt::white, 1.5));
         p.setBrush(QColor(200, 30, 30));
         p.drawEllipse(at, 6, 6);
@@ -165,7 +166,8 @@ void ResultView::paintEvent(QPaintEvent *event)
     const QPolygonF corners = cornerHandles();
     if (corners.size() < 4)
         return;
-    const bool dragged = gesture_ == Gesture::Move || gesture_ == Gesture::Scale || gesture_ == Gesture::Rotate;
+    const bool dragged =
+        gesture_ == Gesture::Move || gesture_ == Gesture::Scale || gesture_ == Gesture::Rotate;
     const QTransform drag = dragged ? ghostTransform_ : QTransform();
     const QPolygonF shown = drag.map(corners);
     // A light line over a dark one: visible on any photo.
@@ -546,9 +548,8 @@ void ResultView::dragEnterEvent(QDragEnterEvent *event)
 
 void ResultView::dragMoveEvent(QDragMoveEvent *event)
 {
-    const int target = editing() && !droppedFile(event->mimeData()).isEmpty()
-                           ? photoAtView(event->position())
-                           : -1;
+    const int target =
+        editing() && !droppedFile(event->mimeData()).isEmpty() ? photoAtView(event->position()) : -1;
     if (target != dropTarget_) {
         dropTarget_ = target;
         viewport()->update();

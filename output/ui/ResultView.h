@@ -14,6 +14,7 @@
 // ZoomImageView.
 
 #include "common/ui/ZoomImageView.h"
+#include "engine/ui/ResultEditor.h"
 
 #include <QPointer>
 #include <QPolygonF>
@@ -21,10 +22,9 @@
 #include <functional>
 
 class QMenu;
+class QMimeData;
 
 namespace mtv {
-
-class ResultEditor;
 
 class ResultView : public ZoomImageView {
     Q_OBJECT
