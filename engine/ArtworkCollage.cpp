@@ -165,6 +165,12 @@ LayoutCompositor::LayoutCompositor(LayoutSnapshot page) : page_(std::move(page))
 
 void LayoutCompositor::BuildCollageBackground(QImage &canvas, CollageControl &control)
 {
+    BuildCollageBackgroundPart(canvas, QPoint(0, 0), canvas.size(), control);
+}
+
+void LayoutCompositor::BuildCollageBackgroundPart(QImage &canvas, QPoint origin, QSize,
+                                                  CollageControl &control)
+{
     const TCollageOptions &o = page_.options;
     const QColor colour = o.noBackground ? o.backColour : QColor(Qt::white);
     const QString file = page_.stack.isEmpty() ? QString() : page_.stack.records.record(0).file;
@@ -200,7 +206,10 @@ void LayoutCompositor::BuildCollageBackground(QImage &canvas, CollageControl &co
         }
         noteLowDpi(file, sourceSize, tile);
         canvas.fill(paper);
-        QPainter(&canvas).fillRect(canvas.rect(), QBrush(texture));
+        // The tiles keep their phase on the page whatever part is drawn.
+        QPainter painter(&canvas);
+        painter.translate(-origin);
+        painter.fillRect(QRect(origin, canvas.size()), QBrush(texture));
         return;
     }
     // Fill and Stretch resample the picture straight onto the canvas: a fitted
@@ -210,12 +219,13 @@ void LayoutCompositor::BuildCollageBackground(QImage &canvas, CollageControl &co
         // Scaled to cover the page and cut centred to it.
         const QSize cover = CoverSize(picture.size(), W, H);
         if (cover.isValid())
-            target = QRect(-Round((cover.width() - W) / 2.0), -Round((cover.height() - H) / 2.0), cover.width(),
-                           cover.height());
+            target = QRect(-Round((cover.width() - W) / 2.0), -Round((cover.height() - H) / 2.0),
+                           cover.width(), cover.height());
     }
     noteLowDpi(file, sourceSize, target.size());
     canvas.fill(paper);
-    if (!DrawResampled(canvas, picture, target, FilterForSlider(o.resizeFilter), control.threads))
+    if (!DrawResampled(canvas, picture, target.translated(-origin), FilterForSlider(o.resizeFilter),
+                       control.threads))
         control.write(
             iact(133) +
             InBrackets(QStringLiteral("the background of %1 x %2 pixels could not be made").arg(W).arg(H)));
@@ -231,6 +241,12 @@ void LayoutCompositor::noteLowDpi(const QString &file, QSize source, QSize drawn
 
 void LayoutCompositor::AddLayoutLayers(QImage &canvas, bool above, CollageControl &control)
 {
+    AddLayoutLayersPart(canvas, QPoint(0, 0), canvas.size(), above, control);
+}
+
+void LayoutCompositor::AddLayoutLayersPart(QImage &canvas, QPoint origin, QSize, bool above,
+                                           CollageControl &control)
+{
     const LayerStack &stack = page_.stack;
     const int n = stack.count();
     if (n <= 2)
@@ -238,6 +254,7 @@ void LayoutCompositor::AddLayoutLayers(QImage &canvas, bool above, CollageContro
     const int k = ShapeLayerIndex(stack);
     const ResampleFilter filter = FilterForSlider(page_.options.resizeFilter);
     QPainter painter(&canvas);
+    painter.translate(-origin);
     for (int i = 1; i < n; ++i) {
         if (above ? i <= k : i >= k)
             continue;
@@ -331,7 +348,8 @@ QImage TreatPhotoLayer(QImage image, QSize sourceSize, const Layer &layer, const
                                                  .arg(size.height())));
         return image;
     }
-    const int frame = t.frameType != 0 ? std::min({t.frameWidth, (size.width() - 1) / 2, (size.height() - 1) / 2}) : 0;
+    const int frame =
+        t.frameType != 0 ? std::min({t.frameWidth, (size.width() - 1) / 2, (size.height() - 1) / 2}) : 0;
     if (frame > 0)
         image = image.copy(frame, frame, size.width() - 2 * frame, size.height() - 2 * frame);
     PreparePhoto(image, t, false, log);
@@ -357,12 +375,12 @@ QImage TreatPhotoLayer(QImage image, QSize sourceSize, const Layer &layer, const
 
 struct PreparedLayer {
     int index = 0;
-    QImage image;    // null: nothing to draw
-    QPoint place;    // top-left corner on the canvas
-    QString error;   // the layer could not be read: ends the collage
+    QImage image;        // null: nothing to draw
+    QPoint place;        // top-left corner on the canvas
+    QString error;       // the layer could not be read: ends the collage
     bool photo = false;  // a photo layer
     bool lowDpi = false; // a layer printing below LowDpiLimit
-    QStringList log; // lines for the log, written in layer order
+    QStringList log;     // lines for the log, written in layer order
     // A frame drawing, drawn into frameBox when merged (VectorFrameFile).
     QString frame;
     QRect frameBox;
@@ -481,8 +499,8 @@ CollageResult CreateArtworkCollage(const ArtworkCollageInput &rawInput, CollageC
         if (!prepared.image.isNull())
             painter.drawImage(prepared.place, prepared.image);
         QString error;
-        if (!prepared.frame.isEmpty() &&
-            !DrawVectorFrame(painter, prepared.frame, prepared.frameBox, prepared.vflip, prepared.hflip, &error)) {
+        if (!prepared.frame.isEmpty() && !DrawVectorFrame(painter, prepared.frame, prepared.frameBox,
+                                                          prepared.vflip, prepared.hflip, &error)) {
             control.write(iact(137) + InBrackets(error));
             failed = true;
             return;

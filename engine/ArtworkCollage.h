@@ -64,6 +64,12 @@ public:
     // turned; flips after the turn. No photo treatment. An error ends the loop
     // (iact 134); the layers drawn so far stay.
     void AddLayoutLayers(QImage &canvas, bool above, CollageControl &control) override;
+    // Both drawn straight onto the part: the background's tiles and resampled rows, and every
+    // layer, land where they land on the whole page.
+    void BuildCollageBackgroundPart(QImage &part, QPoint origin, QSize pageSize,
+                                    CollageControl &control) override;
+    void AddLayoutLayersPart(QImage &part, QPoint origin, QSize pageSize, bool above,
+                             CollageControl &control) override;
 
     const LayoutSnapshot &page() const { return page_; }
     QStringList lowDpiFiles() const override { return lowDpiFiles_; }

@@ -387,13 +387,13 @@ void PlanHistory::reset(CollagePlan plan)
     done_ = 0;
 }
 
-bool PlanHistory::apply(const PlanEdit &edit, QRect *region, const PictureSizeFn &sizes)
+bool PlanHistory::apply(const PlanEdit &edit, QRect *region)
 {
     Step step;
     step.edit = edit;
     step.before = current_;
     bool changed = false;
-    step.region = ApplyEdit(current_, edit, sizes, &changed);
+    step.region = ApplyEdit(current_, edit, sizes_, &changed);
     if (!changed)
         return false;
     step.after = current_;

@@ -111,9 +111,15 @@ public:
     void reset(CollagePlan plan);
     const CollagePlan &current() const { return current_; }
 
+    // The pictures' sizes the changed regions are measured with (see
+    // PhotoExtent). Without them a picture is taken to have its box's
+    // proportions, and the region of a photo drawn wider or taller than its
+    // box falls short.
+    void setPictureSizes(PictureSizeFn sizes) { sizes_ = std::move(sizes); }
+
     // Applies edit; false when it is invalid (nothing is kept). A new edit
     // drops the steps that could be redone. *region: the pixels it changed.
-    bool apply(const PlanEdit &edit, QRect *region = nullptr, const PictureSizeFn &sizes = {});
+    bool apply(const PlanEdit &edit, QRect *region = nullptr);
 
     bool canUndo() const { return done_ > 0; }
     bool canRedo() const { return done_ < int(steps_.size()); }
@@ -143,6 +149,7 @@ private:
     QList<Step> steps_;
     int done_ = 0; // steps_[0 .. done_) are done, the rest can be redone
     int capacity_ = DefaultCapacity;
+    PictureSizeFn sizes_;
 };
 
 // Pinning across a new draw: the plan made of previous's pinned photos and

@@ -17,6 +17,7 @@
 #include "engine/LayerCompositor.h"
 #include "engine/PhotoSource.h"
 #include "engine/PhotoTreatment.h"
+#include "engine/PlanEdit.h"
 #include "engine/ShapePlacement.h"
 
 #include <QImage>
@@ -92,13 +93,13 @@ enum class CollageOutcome {
 
 struct CollageResult {
     CollageOutcome outcome = CollageOutcome::Completed;
-    QImage image;          // CollageWidth x CollageHeight, opaque RGB32
-    int positions = 0;     // N, the positions of the placement
-    int placed = 0;        // photos merged (artwork collage: layers merged)
-    int photos = 0;        // photos drawn: placed, or the artwork collage's photo layers
-    int missing = 0;       // positions left empty: file gone, or a video file
-    int unreadable = 0;    // positions left empty: the picture was refused, undecodable or damaged
-    QStringList loaded;    // file of each photo merged, in drawing order (video mode: empty)
+    QImage image;       // CollageWidth x CollageHeight, opaque RGB32
+    int positions = 0;  // N, the positions of the placement
+    int placed = 0;     // photos merged (artwork collage: layers merged)
+    int photos = 0;     // photos drawn: placed, or the artwork collage's photo layers
+    int missing = 0;    // positions left empty: file gone, or a video file
+    int unreadable = 0; // positions left empty: the picture was refused, undecodable or damaged
+    QStringList loaded; // file of each photo merged, in drawing order (video mode: empty)
     // Library files left out because they had gone or could not be read, each once, in drawing
     // order. One log line names them (the first 50) with the reason for the first: leftOutLine.
     QStringList badFiles;
@@ -126,10 +127,24 @@ CollagePlan PlanCollagePhotos(ShapeCollagePlan &plan, const ShapeCollageInput &i
 CollageResult RenderCollagePlan(const CollagePlan &plan, LayerCompositor &layers, PhotoSource &photos,
                                 CollageControl &control, const VideoFrameGrabber &video = {});
 
+// Draws region (collage pixels) of image, a result of plan at full size, again
+// from the plan: the layers under the photos, the photos whose extent
+// (PhotoExtent) meets the region in drawing order, the layers above, each
+// clipped to the region. Afterwards image is what RenderCollagePlan gives for
+// plan, pixel for pixel, when it was before for a plan that differed only
+// within region. Photos come through photos (its decoded-photo cache);
+// sizes gives the pictures' sizes for their extents (empty: read from the
+// files' headers). The region is laid into image only when it is complete;
+// a cancelled or failed run leaves image as it was. image must be
+// plan.width x plan.height, RGB32 or ARGB32_Premultiplied (else Failed).
+CollageResult RenderCollagePlanRegion(const CollagePlan &plan, QRect region, QImage &image,
+                                      LayerCompositor &layers, PhotoSource &photos, CollageControl &control,
+                                      const VideoFrameGrabber &video = {}, const PictureSizeFn &sizes = {});
+
 // PlanCollagePhotos into plan.collage, then RenderCollagePlan. With a video
 // grabber every position takes a frame of the video instead of a library picture.
-CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput &input, LayerCompositor &layers,
-                                 PhotoSource &photos, CollageControl &control,
+CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput &input,
+                                 LayerCompositor &layers, PhotoSource &photos, CollageControl &control,
                                  const VideoFrameGrabber &video = {});
 
 // Plan, the cropping question through confirmCropping (empty: go on), render.
