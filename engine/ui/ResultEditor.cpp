@@ -53,6 +53,7 @@ void ResultEditor::setCollage(const CollagePlan &plan, std::shared_ptr<LayerComp
     if (history_.current().photos.size() != plan.photos.size() || history_.current().width != plan.width ||
         history_.current().height != plan.height || (!history_.canUndo() && !history_.canRedo()))
         history_.reset(plan);
+    history_.setPictureSizes(sizes_);
     layers_ = std::move(layers);
     image_ = image;
     active_ = layers_ && !image_.isNull();
@@ -147,7 +148,7 @@ bool ResultEditor::edit(const PlanEdit &change)
     if (!active_ || selected_ < 0)
         return false;
     QRect region;
-    if (!history_.apply(change, &region, sizes_))
+    if (!history_.apply(change, &region))
         return false;
     changed(region);
     return true;
