@@ -152,21 +152,16 @@ bool MakeShapeCollage(mtv::TForm1 *form, const QString &folder, int photos)
     return form->collageController()->editor()->isActive();
 }
 
-// The photo of the collage nearest to the middle of the page.
+// The uppermost photo near the middle of the page: the one a user sees whole.
 int MiddlePhoto(const mtv::ResultEditor &editor)
 {
     const mtv::CollagePlan &plan = editor.plan();
-    int best = -1;
-    double bestDistance = 1e18;
-    for (int i = 0; i < plan.photos.size(); ++i) {
-        const QPointF centre = editor.outline(i).boundingRect().center();
-        const double d = QLineF(centre, QPointF(plan.width / 2.0, plan.height / 2.0)).length();
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = i;
-        }
-    }
-    return best;
+    const QList<int> order = mtv::DrawingOrder(plan);
+    const QRectF middle(plan.width * 0.3, plan.height * 0.3, plan.width * 0.4, plan.height * 0.4);
+    for (auto it = order.crbegin(); it != order.crend(); ++it)
+        if (middle.contains(editor.outline(*it).boundingRect().center()))
+            return *it;
+    return order.isEmpty() ? -1 : order.last();
 }
 
 void WriteIni(const QString &dataHome, const QByteArray &text)
@@ -260,7 +255,6 @@ int main(int argc, char *argv[])
             editor->select(MiddlePhoto(*editor));
         } else if (shot.startsWith(QLatin1String("edit-select"))) {
             editor->select(MiddlePhoto(*editor));
-            editor->rotateBy(-12);
         } else if (shot.startsWith(QLatin1String("edit-drop"))) {
             // The last picture of the library, dropped from the strip onto the photo in the middle.
             const int target = MiddlePhoto(*editor);

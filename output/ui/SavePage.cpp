@@ -115,6 +115,7 @@ SavePage::SavePage(QWidget *parent) : QWidget(parent)
     zoomRow->addWidget(zoom);
     zoomRow->addSpacing(8);
     zoomRow->addWidget(note, 1);
+    zoomRow->addStretch(0); // keeps the buttons their size while the note is hidden
 
     QVBoxLayout *layout = MakePageLayout(this);
     layout->addLayout(top);
