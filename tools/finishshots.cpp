@@ -32,19 +32,19 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
-#include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -105,8 +105,8 @@ QStringList MakePhotos(const QString &folder, int count)
         p.fillRect(photo.rect(), sky);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor::fromHsv((90 + i * 29) % 360, 150, 120));
-        p.drawEllipse(QPointF(photo.width() * (0.2 + 0.06 * (i % 5)), photo.height() * 1.1), photo.width() * 0.7,
-                      photo.height() * 0.45);
+        p.drawEllipse(QPointF(photo.width() * (0.2 + 0.06 * (i % 5)), photo.height() * 1.1),
+                      photo.width() * 0.7, photo.height() * 0.45);
         p.setBrush(QColor(255, 235, 160));
         p.drawEllipse(QPointF(photo.width() * (0.75 - 0.05 * (i % 4)), photo.height() * 0.25), 40, 40);
         p.end();
