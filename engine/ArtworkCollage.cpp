@@ -180,12 +180,16 @@ void LayoutCompositor::BuildCollageBackgroundPart(QImage &canvas, QPoint origin,
         return;
     }
     const int W = page_.collageWidth, H = page_.collageHeight;
+    const bool part = canvas.size() != QSize(W, H);
     QString error;
     // Tiles repeat at the picture's own size, so it is read as it is; Fill and Stretch need no
     // more pixels than the collage has.
-    QSize sourceSize;
+    QSize sourceSize = keptBackgroundSource_;
     const QImage picture =
-        LoadLayerPicture(file, &error, o.fill == BackgroundFill::Tiles ? 0 : LargestSide(page_), &sourceSize);
+        part && keptBackground_
+            ? keptBackgroundImage_
+            : LoadLayerPicture(file, &error, o.fill == BackgroundFill::Tiles ? 0 : LargestSide(page_),
+                               &sourceSize);
     if (picture.isNull()) {
         control.write(iact(133) + InBrackets(error));
         return;
@@ -194,10 +198,16 @@ void LayoutCompositor::BuildCollageBackgroundPart(QImage &canvas, QPoint origin,
     if (o.fill == BackgroundFill::Tiles) {
         // Each tile is the picture resampled to its size on paper, which the page shows too; at
         // the default quality that is one picture pixel per collage pixel.
-        const QSize tile = TiledSize(picture.size(), CollageTileScale(page_.dpi));
+        const QSize tile =
+            part && keptBackground_ ? picture.size() : TiledSize(picture.size(), CollageTileScale(page_.dpi));
         const QImage texture = tile == picture.size() ? picture
                                                       : Resample(picture, tile.width(), tile.height(),
                                                                  FilterForSlider(o.resizeFilter));
+        if (part && !keptBackground_ && !texture.isNull() && keep(texture.sizeInBytes())) {
+            keptBackground_ = true;
+            keptBackgroundImage_ = texture;
+            keptBackgroundSource_ = sourceSize;
+        }
         if (texture.isNull()) {
             control.write(iact(133) + InBrackets(QStringLiteral("a tile of %1 x %2 pixels could not be made")
                                                      .arg(tile.width())
@@ -223,6 +233,11 @@ void LayoutCompositor::BuildCollageBackgroundPart(QImage &canvas, QPoint origin,
                            cover.width(), cover.height());
     }
     noteLowDpi(file, sourceSize, target.size());
+    if (part && !keptBackground_ && keep(picture.sizeInBytes())) {
+        keptBackground_ = true;
+        keptBackgroundImage_ = picture;
+        keptBackgroundSource_ = sourceSize;
+    }
     canvas.fill(paper);
     if (!DrawResampled(canvas, picture, target.translated(-origin), FilterForSlider(o.resizeFilter),
                        control.threads))
@@ -239,6 +254,14 @@ void LayoutCompositor::noteLowDpi(const QString &file, QSize source, QSize drawn
         lowDpiFiles_.append(file);
 }
 
+bool LayoutCompositor::keep(qint64 bytes)
+{
+    if (keptBytes_ + bytes > KeptBytes)
+        return false;
+    keptBytes_ += bytes;
+    return true;
+}
+
 void LayoutCompositor::AddLayoutLayers(QImage &canvas, bool above, CollageControl &control)
 {
     AddLayoutLayersPart(canvas, QPoint(0, 0), canvas.size(), above, control);
@@ -253,6 +276,7 @@ void LayoutCompositor::AddLayoutLayersPart(QImage &canvas, QPoint origin, QSize,
         return;
     const int k = ShapeLayerIndex(stack);
     const ResampleFilter filter = FilterForSlider(page_.options.resizeFilter);
+    const bool part = canvas.size() != QSize(page_.collageWidth, page_.collageHeight);
     QPainter painter(&canvas);
     painter.translate(-origin);
     for (int i = 1; i < n; ++i) {
@@ -271,6 +295,11 @@ void LayoutCompositor::AddLayoutLayersPart(QImage &canvas, QPoint origin, QSize,
                 control.write(iact(134) + InBrackets(error));
                 break;
             }
+            control.advance();
+            continue;
+        }
+        if (const auto kept = keptLayers_.constFind(i); part && kept != keptLayers_.constEnd()) {
+            painter.drawImage(kept->box.topLeft(), kept->image);
             control.advance();
             continue;
         }
@@ -304,6 +333,8 @@ void LayoutCompositor::AddLayoutLayersPart(QImage &canvas, QPoint origin, QSize,
         // Here the flips follow the turn.
         image = Flipped(std::move(image), record.vflip, record.hflip);
         painter.drawImage(box.topLeft(), image);
+        if (part && keep(image.sizeInBytes()))
+            keptLayers_.insert(i, {box, image});
         control.advance();
     }
 }

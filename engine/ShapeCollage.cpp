@@ -264,6 +264,129 @@ PreparedPhoto Prepare(const PhotoJob &job, PhotoSource &photos, const std::atomi
     return out;
 }
 
+} // namespace
+
+struct PreparedPhotoCache::Entry {
+    PreparedPhoto prepared; // topLeft relative to the box's corner
+};
+
+PreparedPhotoCache::PreparedPhotoCache(qint64 maxBytes) : maxBytes_(maxBytes) {}
+
+PreparedPhotoCache::~PreparedPhotoCache() = default;
+
+void PreparedPhotoCache::clear()
+{
+    QMutexLocker lock(&mutex_);
+    slots_.clear();
+    bytes_ = 0;
+}
+
+qint64 PreparedPhotoCache::bytes() const
+{
+    QMutexLocker lock(&mutex_);
+    return bytes_;
+}
+
+int PreparedPhotoCache::hits() const
+{
+    QMutexLocker lock(&mutex_);
+    return hits_;
+}
+
+std::shared_ptr<const PreparedPhotoCache::Entry> PreparedPhotoCache::find(const QString &key)
+{
+    QMutexLocker lock(&mutex_);
+    for (auto it = slots_.begin(); it != slots_.end(); ++it) {
+        if (it->key == key) {
+            slots_.splice(slots_.begin(), slots_, it);
+            ++hits_;
+            return slots_.front().entry;
+        }
+    }
+    return nullptr;
+}
+
+void PreparedPhotoCache::insert(const QString &key, std::shared_ptr<const Entry> entry, qint64 bytes)
+{
+    QMutexLocker lock(&mutex_);
+    if (bytes > maxBytes_)
+        return;
+    for (auto it = slots_.begin(); it != slots_.end(); ++it) {
+        if (it->key == key) {
+            bytes_ -= it->bytes;
+            slots_.erase(it);
+            break;
+        }
+    }
+    slots_.push_front({key, std::move(entry), bytes});
+    bytes_ += bytes;
+    while (bytes_ > maxBytes_ && !slots_.empty()) {
+        bytes_ -= slots_.back().bytes;
+        slots_.pop_back();
+    }
+}
+
+namespace {
+
+// What a prepared photo depends on besides its place: the picture as it is on disk, the box's
+// size, the turn, the treatment and the print check's dpi.
+QString PreparedKey(const PhotoJob &job, int dpi)
+{
+    const QFileInfo info(job.path);
+    const PhotoTreatment &t = job.treatment;
+    const EffectParameters &e = t.effectParams;
+    QString key = info.absoluteFilePath();
+    for (const qint64 v : {info.size(),
+                           info.lastModified().toMSecsSinceEpoch(),
+                           qint64(job.box.width()),
+                           qint64(job.box.height()),
+                           qint64(job.rotation),
+                           qint64(t.cellWidth),
+                           qint64(t.cellHeight),
+                           qint64(t.extraWidth),
+                           qint64(t.extraHeight),
+                           qint64(t.frameType),
+                           qint64(t.frameWidth),
+                           qint64(t.shadeRadius),
+                           qint64(t.shadeOffset),
+                           qint64(t.shadeIntensity),
+                           qint64(t.effect),
+                           qint64(e.hue),
+                           qint64(e.saturation),
+                           qint64(e.blur),
+                           qint64(e.sharpness),
+                           qint64(e.contrast),
+                           qint64(e.varyHue),
+                           qint64(e.hueDraw),
+                           qint64(t.filter),
+                           qint64(dpi)})
+        key += QLatin1Char('|') + QString::number(v);
+    return key;
+}
+
+// Prepare through the cache: a photo prepared before for the same picture, box size, turn and
+// treatment is the same pixels, only placed elsewhere.
+PreparedPhoto PrepareKept(const PhotoJob &job, PhotoSource &photos, const std::atomic<bool> *cancelFlag,
+                          int dpi, PreparedPhotoCache *cache)
+{
+    if (!cache || job.path.isEmpty())
+        return Prepare(job, photos, cancelFlag, dpi);
+    const QString key = PreparedKey(job, dpi);
+    if (const auto kept = cache->find(key)) {
+        PreparedPhoto out = kept->prepared;
+        out.topLeft += job.box.topLeft();
+        return out;
+    }
+    PreparedPhoto out = Prepare(job, photos, cancelFlag, dpi);
+    if (!out.image.isNull() && out.fatal.isEmpty() && !out.unreadable) {
+        auto entry = std::make_shared<PreparedPhotoCache::Entry>();
+        entry->prepared = out;
+        entry->prepared.topLeft -= job.box.topLeft();
+        cache->insert(key, std::move(entry), out.image.sizeInBytes());
+    }
+    return out;
+}
+
 // A library photo left out of the collage, and why.
 struct BadPhoto {
     QString path;
@@ -287,7 +410,8 @@ struct RegionTarget {
 // which then replaces that region of its target.
 CollageResult RenderPlanned(const CollagePlan &plan, LayerCompositor &layers, PhotoSource &photos,
                             CollageControl &control, const VideoFrameGrabber &video, int progressMaximum,
-                            RandomSource *frameHues = nullptr, const RegionTarget *part = nullptr)
+                            RandomSource *frameHues = nullptr, const RegionTarget *part = nullptr,
+                            PreparedPhotoCache *preparedCache = nullptr)
 {
     CollageResult result;
     const QList<int> allPhotos = DrawingOrder(plan);
@@ -363,8 +487,8 @@ CollageResult RenderPlanned(const CollagePlan &plan, LayerCompositor &layers, Ph
             }
             job.path = file;
         }
-        pending.push_back(
-            QtConcurrent::run(&pool, Prepare, job, std::ref(photos), control.cancelFlag, plan.dpi));
+        pending.push_back(QtConcurrent::run(&pool, PrepareKept, job, std::ref(photos), control.cancelFlag,
+                                            plan.dpi, preparedCache));
         pendingPaths.emplace_back(k, job.path);
         return true;
     };
@@ -454,7 +578,9 @@ CollageResult RenderPlanned(const CollagePlan &plan, LayerCompositor &layers, Ph
         mergeNext();
     painter.end();
     pool.waitForDone();
-    ReturnFreedMemory();
+    // A region frees little; trimming the heap after every edit would cost more than it returns.
+    if (!part)
+        ReturnFreedMemory();
 
     if (!bad.empty()) {
         const BadPhoto &firstBad = bad.begin()->second;
@@ -509,15 +635,17 @@ CollageResult RenderPlanned(const CollagePlan &plan, LayerCompositor &layers, Ph
 } // namespace
 
 CollageResult RenderCollagePlan(const CollagePlan &plan, LayerCompositor &layers, PhotoSource &photos,
-                                CollageControl &control, const VideoFrameGrabber &video)
+                                CollageControl &control, const VideoFrameGrabber &video,
+                                PreparedPhotoCache *prepared)
 {
     const int maximum = layers.layerCount() - 1 + int(plan.photos.size());
-    return RenderPlanned(plan, layers, photos, control, video, maximum);
+    return RenderPlanned(plan, layers, photos, control, video, maximum, nullptr, nullptr, prepared);
 }
 
 CollageResult RenderCollagePlanRegion(const CollagePlan &plan, QRect region, QImage &image,
                                       LayerCompositor &layers, PhotoSource &photos, CollageControl &control,
-                                      const VideoFrameGrabber &video, const PictureSizeFn &sizes)
+                                      const VideoFrameGrabber &video, const PictureSizeFn &sizes,
+                                      PreparedPhotoCache *prepared)
 {
     CollageResult result;
     if (image.size() != QSize(plan.width, plan.height) ||
@@ -538,7 +666,7 @@ CollageResult RenderCollagePlanRegion(const CollagePlan &plan, QRect region, QIm
     part.sizes = sizes ? sizes : PictureSizesFrom(photos);
     if (part.region.isEmpty())
         return result;
-    return RenderPlanned(plan, layers, photos, control, video, 0, nullptr, &part);
+    return RenderPlanned(plan, layers, photos, control, video, 0, nullptr, &part, prepared);
 }
 
 CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput &input,

@@ -22,9 +22,12 @@
 
 #include <QImage>
 #include <QList>
+#include <QMutex>
 #include <QStringList>
 
 #include <functional>
+#include <list>
+#include <memory>
 
 namespace mtv {
 
@@ -120,12 +123,47 @@ using VideoFrameGrabber = std::function<QImage(double relativePosition)>;
 // is drawn by RenderShapeCollage as the frame is taken).
 CollagePlan PlanCollagePhotos(ShapeCollagePlan &plan, const ShapeCollageInput &input, bool videoMode);
 
+// Photos as the photo loop prepared them (resampled, treated, framed, turned
+// and shaded), so that drawing a region again after an edit prepares only the
+// photos the edit changed; a moved photo is not prepared again at all. Kept
+// by picture (file name, size and time), box size, turn and treatment; the
+// least recently used go first beyond maxBytes. Video frames and pictures
+// that could not be read are not kept. Safe to use from several threads.
+class PreparedPhotoCache {
+public:
+    explicit PreparedPhotoCache(qint64 maxBytes = qint64(128) << 20);
+    ~PreparedPhotoCache();
+    PreparedPhotoCache(const PreparedPhotoCache &) = delete;
+    PreparedPhotoCache &operator=(const PreparedPhotoCache &) = delete;
+
+    void clear();
+    qint64 bytes() const;
+    int hits() const;
+
+    struct Entry; // a prepared photo, as the photo loop keeps it
+    std::shared_ptr<const Entry> find(const QString &key);
+    void insert(const QString &key, std::shared_ptr<const Entry> entry, qint64 bytes);
+
+private:
+    struct Slot {
+        QString key;
+        std::shared_ptr<const Entry> entry;
+        qint64 bytes = 0;
+    };
+    mutable QMutex mutex_;
+    std::list<Slot> slots_; // most recently used first
+    qint64 maxBytes_, bytes_ = 0;
+    int hits_ = 0;
+};
+
 // The photo loop over the plan's photos in stacking order and the layers
 // around them. The same plan gives the same image for any number of threads.
 // A photo whose file has gone or cannot be read is left out and named
-// (badFiles, leftOutLine); a video frame needs the grabber.
+// (badFiles, leftOutLine); a video frame needs the grabber. With prepared,
+// photos prepared before are taken from it and those prepared now are kept.
 CollageResult RenderCollagePlan(const CollagePlan &plan, LayerCompositor &layers, PhotoSource &photos,
-                                CollageControl &control, const VideoFrameGrabber &video = {});
+                                CollageControl &control, const VideoFrameGrabber &video = {},
+                                PreparedPhotoCache *prepared = nullptr);
 
 // Draws region (collage pixels) of image, a result of plan at full size, again
 // from the plan: the layers under the photos, the photos whose extent
@@ -134,12 +172,16 @@ CollageResult RenderCollagePlan(const CollagePlan &plan, LayerCompositor &layers
 // plan, pixel for pixel, when it was before for a plan that differed only
 // within region. Photos come through photos (its decoded-photo cache);
 // sizes gives the pictures' sizes for their extents (empty: read from the
-// files' headers). The region is laid into image only when it is complete;
-// a cancelled or failed run leaves image as it was. image must be
-// plan.width x plan.height, RGB32 or ARGB32_Premultiplied (else Failed).
+// files' headers); prepared keeps prepared photos between calls (the whole
+// render that made image fills it best). The region is laid into image only
+// when it is complete; a cancelled or failed run leaves image as it was.
+// image must be plan.width x plan.height, RGB32 or ARGB32_Premultiplied (else
+// Failed); an image that shares its pixels with another QImage is copied
+// whole by the first write.
 CollageResult RenderCollagePlanRegion(const CollagePlan &plan, QRect region, QImage &image,
                                       LayerCompositor &layers, PhotoSource &photos, CollageControl &control,
-                                      const VideoFrameGrabber &video = {}, const PictureSizeFn &sizes = {});
+                                      const VideoFrameGrabber &video = {}, const PictureSizeFn &sizes = {},
+                                      PreparedPhotoCache *prepared = nullptr);
 
 // PlanCollagePhotos into plan.collage, then RenderCollagePlan. With a video
 // grabber every position takes a frame of the video instead of a library picture.

@@ -143,8 +143,10 @@ int main(int argc, char **argv)
     t.start();
     RenderCollagePlan(plan, page, source, control);
     const double cold = Seconds(t);
+    // The editor keeps the photos the render prepared, for the regions edits draw again.
+    PreparedPhotoCache prepared;
     t.restart();
-    const CollageResult full = RenderCollagePlan(plan, page, source, control);
+    const CollageResult full = RenderCollagePlan(plan, page, source, control, {}, &prepared);
     const double warm = Seconds(t);
     if (full.outcome != CollageOutcome::Completed) {
         std::fprintf(stderr, "the full render failed\n");
@@ -154,6 +156,7 @@ int main(int argc, char **argv)
                 PageHeight, threads);
     std::printf("%-34s %8.3f s\n", "full render, cache cold", cold);
     std::printf("%-34s %8.3f s   (the ratios below are against this)\n", "full render, cache warm", warm);
+    std::printf("%-34s %8lld MB\n", "prepared photos kept", static_cast<long long>(prepared.bytes() >> 20));
 
     PlanHistory history(plan);
     const PictureSizeFn sizes = PictureSizesFrom(source);
@@ -168,7 +171,9 @@ int main(int argc, char **argv)
     const int hit = PhotoAt(plan, QRectF(PhotoOutline(plan, chosen, sizes).boundingRect()).center(), sizes);
     Row("select (hit test)", Seconds(t), warm, QStringLiteral("photo %1").arg(hit));
 
-    QImage image = full.image;
+    // A copy of its own, so that the full render stays for the check at the end; made now, not by
+    // the first edit's write.
+    QImage image = full.image.copy();
     bool ok = true;
     const auto timed = [&](const char *what, const std::function<bool(QRect *)> &step) {
         QRect region;
@@ -179,8 +184,8 @@ int main(int argc, char **argv)
             ok = false;
             return;
         }
-        const CollageResult r =
-            RenderCollagePlanRegion(history.current(), region, image, page, source, control, {}, sizes);
+        const CollageResult r = RenderCollagePlanRegion(history.current(), region, image, page, source,
+                                                        control, {}, sizes, &prepared);
         ok = ok && r.outcome == CollageOutcome::Completed;
         Row(what, Seconds(s), warm,
             QStringLiteral("region %1 x %2, %3 photos")

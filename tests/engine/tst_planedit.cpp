@@ -274,13 +274,15 @@ private slots:
             QVERIFY(edit.kind == PlanEdit::Pin ? region.isEmpty() : !region.isEmpty());
             const QImage after = Full(history.current(), layers, 2);
             history.undo();
+            // The second run takes the photos prepared by the first.
+            PreparedPhotoCache prepared;
             for (int threads : {1, 2}) {
                 CollageControl control = Control(threads);
                 QImage image = before;
                 const auto step = [&](bool forward) {
                     QVERIFY(forward ? history.redo(&region) : history.undo(&region));
-                    const CollageResult r = RenderCollagePlanRegion(history.current(), region, image,
-                                                                    *compositor, source, control, {}, sizes);
+                    const CollageResult r = RenderCollagePlanRegion(
+                        history.current(), region, image, *compositor, source, control, {}, sizes, &prepared);
                     QCOMPARE(r.outcome, CollageOutcome::Completed);
                 };
                 step(true);
@@ -302,7 +304,10 @@ private slots:
             PlanHistory history(Plan());
             // The regions are measured with the pictures' own proportions, which the plan does not hold.
             history.setPictureSizes(PictureSizesFrom(source));
-            QImage image = Full(history.current(), "tiles", threads);
+            // The whole render keeps its prepared photos for the regions that follow.
+            PreparedPhotoCache prepared;
+            QImage image =
+                RenderCollagePlan(history.current(), *compositor, source, control, {}, &prepared).image;
             const QList<PlanEdit> edits = {
                 PlanEdit::moved(0, QPoint(120, 90)),
                 PlanEdit::scaled(0, 1.3),
@@ -317,12 +322,13 @@ private slots:
             for (const PlanEdit &edit : edits) {
                 QRect region;
                 QVERIFY(history.apply(edit, &region));
-                const CollageResult r =
-                    RenderCollagePlanRegion(history.current(), region, image, *compositor, source, control);
+                const CollageResult r = RenderCollagePlanRegion(history.current(), region, image, *compositor,
+                                                                source, control, {}, {}, &prepared);
                 QCOMPARE(r.outcome, CollageOutcome::Completed);
             }
             COMPARE_PIXELS(image, Full(history.current(), "tiles", threads));
-            // Photos came from the cache once decoded.
+            // Photos came prepared from the whole render, or decoded from the cache.
+            QVERIFY(prepared.hits() > 0);
             QVERIFY(cache.hits() > 0);
         }
     }
