@@ -530,13 +530,16 @@ void CollageController::StartRun(std::shared_ptr<Run> run)
         QString error;
         try {
             if (run->replay >= 0) {
-                result = RenderCollagePlan(run->plan.collage, *run->layers, run->photos, run->control);
+                // Kept for the editor: its first edits then prepare only the photos they change.
+                result = RenderCollagePlan(run->plan.collage, *run->layers, run->photos, run->control, {},
+                                           editor_.preparedPhotos());
             } else if (run->type == CollageType::Shape && !run->pinned.photos.isEmpty() && !run->video) {
                 // The pinned photos stay as they were; the fresh draw fills in around them.
                 run->plan.collage = PlanCollagePhotos(run->plan, run->input, false);
                 run->plan.collage =
                     KeepPinnedPhotos(run->pinned, run->plan.collage, PictureSizesFrom(run->photos));
-                result = RenderCollagePlan(run->plan.collage, *run->layers, run->photos, run->control);
+                result = RenderCollagePlan(run->plan.collage, *run->layers, run->photos, run->control, {},
+                                           editor_.preparedPhotos());
                 result.positions = run->plan.placement.count();
             } else if (run->type == CollageType::Shape)
                 result = RenderShapeCollage(run->plan, run->input, *run->layers, run->photos, run->control,

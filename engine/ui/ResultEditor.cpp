@@ -261,8 +261,8 @@ void ResultEditor::startRender()
         };
         FilePhotoSource photos;
         try {
-            const CollageResult result =
-                RenderCollagePlanRegion(job->plan, job->region, job->canvas, *job->layers, photos, control);
+            const CollageResult result = RenderCollagePlanRegion(
+                job->plan, job->region, job->canvas, *job->layers, photos, control, {}, {}, &prepared_);
             job->failed = result.outcome == CollageOutcome::Failed;
         } catch (const std::exception &e) {
             // The region stays as it was; the next edit or a save draws it again.

@@ -16,6 +16,7 @@
 #include "engine/LayerCompositor.h"
 #include "engine/PhotoSource.h"
 #include "engine/PlanEdit.h"
+#include "engine/ShapeCollage.h"
 
 #include <QImage>
 #include <QObject>
@@ -52,6 +53,9 @@ public:
     // The image with every edit rendered: waits for the region renders.
     QImage finishedImage();
     bool renderPending() const { return running_ || !dirty_.isEmpty(); }
+    // Photos as the renders prepared them, kept so that a region drawn again prepares only
+    // the photos an edit changed; a whole render of the collage shown may fill it too.
+    PreparedPhotoCache *preparedPhotos() { return &prepared_; }
     // Worker threads for a region render (0: one per core); tests fix it.
     void setRenderThreads(int threads) { threads_ = threads; }
 
@@ -114,7 +118,8 @@ private:
     int threads_ = 0;
     QRect dirty_;                  // changed regions no render has started on
     std::shared_ptr<Job> running_; // the region render in flight
-    QThreadPool worker_;           // one region render at a time
+    PreparedPhotoCache prepared_;
+    QThreadPool worker_; // one region render at a time; destroyed (and so waited for) first
 };
 
 } // namespace mtv
