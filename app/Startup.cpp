@@ -22,6 +22,7 @@
 #include "library/ui/ExplorerBrowser.h"
 #include "effects/ui/EffectsController.h"
 #include "output/ui/SaveController.h"
+#include "common/ui/ThumbnailList.h"
 #include "engine/ui/CollageController.h"
 #include "engine/ui/CollagePage.h"
 #include "settings/IniFile.h"
@@ -139,6 +140,15 @@ TForm1::TForm1(TSplash *splash, const StartupEnvironment &env) : QMainWindow(nul
             &CollageController::ShowProjectPlan);
     keeper_ = new WorkKeeper({this, layout_, projects_, libraryUi_, collageUi_, saveUi_},
                              folders_.AppDataRoot + QStringLiteral("Recovery/"), this);
+    saveUi_->setEditor(collageUi_->editor());
+    // The pictures a photo of the result can be replaced with: the library as its list shows it.
+    saveUi_->setLibraryFiles([this] {
+        QStringList files;
+        if (const auto *view = findChild<ThumbnailList *>(QStringLiteral("MultiLibrary")))
+            for (int i = 0; i < view->count(); ++i)
+                files << view->fileName(i);
+        return files;
+    });
     FormCreate(splash);
 }
 

@@ -165,6 +165,12 @@ LayoutCompositor::LayoutCompositor(LayoutSnapshot page) : page_(std::move(page))
 
 void LayoutCompositor::BuildCollageBackground(QImage &canvas, CollageControl &control)
 {
+    BuildCollageBackgroundPart(canvas, QPoint(0, 0), canvas.size(), control);
+}
+
+void LayoutCompositor::BuildCollageBackgroundPart(QImage &canvas, QPoint origin, QSize,
+                                                  CollageControl &control)
+{
     const TCollageOptions &o = page_.options;
     const QColor colour = o.noBackground ? o.backColour : QColor(Qt::white);
     const QString file = page_.stack.isEmpty() ? QString() : page_.stack.records.record(0).file;
@@ -174,12 +180,16 @@ void LayoutCompositor::BuildCollageBackground(QImage &canvas, CollageControl &co
         return;
     }
     const int W = page_.collageWidth, H = page_.collageHeight;
+    const bool part = canvas.size() != QSize(W, H);
     QString error;
     // Tiles repeat at the picture's own size, so it is read as it is; Fill and Stretch need no
     // more pixels than the collage has.
-    QSize sourceSize;
+    QSize sourceSize = keptBackgroundSource_;
     const QImage picture =
-        LoadLayerPicture(file, &error, o.fill == BackgroundFill::Tiles ? 0 : LargestSide(page_), &sourceSize);
+        part && keptBackground_
+            ? keptBackgroundImage_
+            : LoadLayerPicture(file, &error, o.fill == BackgroundFill::Tiles ? 0 : LargestSide(page_),
+                               &sourceSize);
     if (picture.isNull()) {
         control.write(iact(133) + InBrackets(error));
         return;
@@ -188,10 +198,16 @@ void LayoutCompositor::BuildCollageBackground(QImage &canvas, CollageControl &co
     if (o.fill == BackgroundFill::Tiles) {
         // Each tile is the picture resampled to its size on paper, which the page shows too; at
         // the default quality that is one picture pixel per collage pixel.
-        const QSize tile = TiledSize(picture.size(), CollageTileScale(page_.dpi));
+        const QSize tile =
+            part && keptBackground_ ? picture.size() : TiledSize(picture.size(), CollageTileScale(page_.dpi));
         const QImage texture = tile == picture.size() ? picture
                                                       : Resample(picture, tile.width(), tile.height(),
                                                                  FilterForSlider(o.resizeFilter));
+        if (part && !keptBackground_ && !texture.isNull() && keep(texture.sizeInBytes())) {
+            keptBackground_ = true;
+            keptBackgroundImage_ = texture;
+            keptBackgroundSource_ = sourceSize;
+        }
         if (texture.isNull()) {
             control.write(iact(133) + InBrackets(QStringLiteral("a tile of %1 x %2 pixels could not be made")
                                                      .arg(tile.width())
@@ -200,7 +216,10 @@ void LayoutCompositor::BuildCollageBackground(QImage &canvas, CollageControl &co
         }
         noteLowDpi(file, sourceSize, tile);
         canvas.fill(paper);
-        QPainter(&canvas).fillRect(canvas.rect(), QBrush(texture));
+        // The tiles keep their phase on the page whatever part is drawn.
+        QPainter painter(&canvas);
+        painter.translate(-origin);
+        painter.fillRect(QRect(origin, canvas.size()), QBrush(texture));
         return;
     }
     // Fill and Stretch resample the picture straight onto the canvas: a fitted
@@ -210,12 +229,18 @@ void LayoutCompositor::BuildCollageBackground(QImage &canvas, CollageControl &co
         // Scaled to cover the page and cut centred to it.
         const QSize cover = CoverSize(picture.size(), W, H);
         if (cover.isValid())
-            target = QRect(-Round((cover.width() - W) / 2.0), -Round((cover.height() - H) / 2.0), cover.width(),
-                           cover.height());
+            target = QRect(-Round((cover.width() - W) / 2.0), -Round((cover.height() - H) / 2.0),
+                           cover.width(), cover.height());
     }
     noteLowDpi(file, sourceSize, target.size());
+    if (part && !keptBackground_ && keep(picture.sizeInBytes())) {
+        keptBackground_ = true;
+        keptBackgroundImage_ = picture;
+        keptBackgroundSource_ = sourceSize;
+    }
     canvas.fill(paper);
-    if (!DrawResampled(canvas, picture, target, FilterForSlider(o.resizeFilter), control.threads))
+    if (!DrawResampled(canvas, picture, target.translated(-origin), FilterForSlider(o.resizeFilter),
+                       control.threads))
         control.write(
             iact(133) +
             InBrackets(QStringLiteral("the background of %1 x %2 pixels could not be made").arg(W).arg(H)));
@@ -229,7 +254,21 @@ void LayoutCompositor::noteLowDpi(const QString &file, QSize source, QSize drawn
         lowDpiFiles_.append(file);
 }
 
+bool LayoutCompositor::keep(qint64 bytes)
+{
+    if (keptBytes_ + bytes > KeptBytes)
+        return false;
+    keptBytes_ += bytes;
+    return true;
+}
+
 void LayoutCompositor::AddLayoutLayers(QImage &canvas, bool above, CollageControl &control)
+{
+    AddLayoutLayersPart(canvas, QPoint(0, 0), canvas.size(), above, control);
+}
+
+void LayoutCompositor::AddLayoutLayersPart(QImage &canvas, QPoint origin, QSize, bool above,
+                                           CollageControl &control)
 {
     const LayerStack &stack = page_.stack;
     const int n = stack.count();
@@ -237,7 +276,9 @@ void LayoutCompositor::AddLayoutLayers(QImage &canvas, bool above, CollageContro
         return;
     const int k = ShapeLayerIndex(stack);
     const ResampleFilter filter = FilterForSlider(page_.options.resizeFilter);
+    const bool part = canvas.size() != QSize(page_.collageWidth, page_.collageHeight);
     QPainter painter(&canvas);
+    painter.translate(-origin);
     for (int i = 1; i < n; ++i) {
         if (above ? i <= k : i >= k)
             continue;
@@ -254,6 +295,11 @@ void LayoutCompositor::AddLayoutLayers(QImage &canvas, bool above, CollageContro
                 control.write(iact(134) + InBrackets(error));
                 break;
             }
+            control.advance();
+            continue;
+        }
+        if (const auto kept = keptLayers_.constFind(i); part && kept != keptLayers_.constEnd()) {
+            painter.drawImage(kept->box.topLeft(), kept->image);
             control.advance();
             continue;
         }
@@ -287,6 +333,8 @@ void LayoutCompositor::AddLayoutLayers(QImage &canvas, bool above, CollageContro
         // Here the flips follow the turn.
         image = Flipped(std::move(image), record.vflip, record.hflip);
         painter.drawImage(box.topLeft(), image);
+        if (part && keep(image.sizeInBytes()))
+            keptLayers_.insert(i, {box, image});
         control.advance();
     }
 }
@@ -331,7 +379,8 @@ QImage TreatPhotoLayer(QImage image, QSize sourceSize, const Layer &layer, const
                                                  .arg(size.height())));
         return image;
     }
-    const int frame = t.frameType != 0 ? std::min({t.frameWidth, (size.width() - 1) / 2, (size.height() - 1) / 2}) : 0;
+    const int frame =
+        t.frameType != 0 ? std::min({t.frameWidth, (size.width() - 1) / 2, (size.height() - 1) / 2}) : 0;
     if (frame > 0)
         image = image.copy(frame, frame, size.width() - 2 * frame, size.height() - 2 * frame);
     PreparePhoto(image, t, false, log);
@@ -357,12 +406,12 @@ QImage TreatPhotoLayer(QImage image, QSize sourceSize, const Layer &layer, const
 
 struct PreparedLayer {
     int index = 0;
-    QImage image;    // null: nothing to draw
-    QPoint place;    // top-left corner on the canvas
-    QString error;   // the layer could not be read: ends the collage
+    QImage image;        // null: nothing to draw
+    QPoint place;        // top-left corner on the canvas
+    QString error;       // the layer could not be read: ends the collage
     bool photo = false;  // a photo layer
     bool lowDpi = false; // a layer printing below LowDpiLimit
-    QStringList log; // lines for the log, written in layer order
+    QStringList log;     // lines for the log, written in layer order
     // A frame drawing, drawn into frameBox when merged (VectorFrameFile).
     QString frame;
     QRect frameBox;
@@ -481,8 +530,8 @@ CollageResult CreateArtworkCollage(const ArtworkCollageInput &rawInput, CollageC
         if (!prepared.image.isNull())
             painter.drawImage(prepared.place, prepared.image);
         QString error;
-        if (!prepared.frame.isEmpty() &&
-            !DrawVectorFrame(painter, prepared.frame, prepared.frameBox, prepared.vflip, prepared.hflip, &error)) {
+        if (!prepared.frame.isEmpty() && !DrawVectorFrame(painter, prepared.frame, prepared.frameBox,
+                                                          prepared.vflip, prepared.hflip, &error)) {
             control.write(iact(137) + InBrackets(error));
             failed = true;
             return;

@@ -16,6 +16,7 @@
 #include "engine/ShapeCollage.h"
 #include "layout/LayerStack.h"
 
+#include <QHash>
 #include <QImage>
 #include <QSize>
 
@@ -64,6 +65,12 @@ public:
     // turned; flips after the turn. No photo treatment. An error ends the loop
     // (iact 134); the layers drawn so far stay.
     void AddLayoutLayers(QImage &canvas, bool above, CollageControl &control) override;
+    // Both drawn straight onto the part: the background's tiles and resampled rows, and every
+    // layer, land where they land on the whole page.
+    void BuildCollageBackgroundPart(QImage &part, QPoint origin, QSize pageSize,
+                                    CollageControl &control) override;
+    void AddLayoutLayersPart(QImage &part, QPoint origin, QSize pageSize, bool above,
+                             CollageControl &control) override;
 
     const LayoutSnapshot &page() const { return page_; }
     QStringList lowDpiFiles() const override { return lowDpiFiles_; }
@@ -71,6 +78,20 @@ public:
 private:
     // Names file once when its source pixels are drawn at drawn's size below LowDpiLimit.
     void noteLowDpi(const QString &file, QSize source, QSize drawn);
+
+    // An editor draws many parts of one page: the background picture (or its tile) and the
+    // layers as drawn are kept for the next part, within KeptBytes. A whole page keeps nothing.
+    static constexpr qint64 KeptBytes = qint64(96) << 20;
+    bool keep(qint64 bytes);
+    struct KeptLayer {
+        QRect box;
+        QImage image;
+    };
+    bool keptBackground_ = false;
+    QImage keptBackgroundImage_; // the tile (Tiles) or the picture (Fill, Stretch)
+    QSize keptBackgroundSource_;
+    QHash<int, KeptLayer> keptLayers_;
+    qint64 keptBytes_ = 0;
 
     LayoutSnapshot page_;
     QStringList lowDpiFiles_;

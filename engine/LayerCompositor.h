@@ -24,6 +24,14 @@ public:
     // Draws the layout layers below (above false) or above (above true) the
     // shape layer onto the canvas, advancing the progress by one per layer.
     virtual void AddLayoutLayers(QImage &canvas, bool above, CollageControl &control) = 0;
+    // The same two for a part of a page of pageSize: part holds the page's
+    // pixels whose top left is origin and gets those the whole page would get
+    // there, to the last bit. The defaults draw on a page-sized copy and keep
+    // the part; a compositor that can draw a part alone overrides them.
+    virtual void BuildCollageBackgroundPart(QImage &part, QPoint origin, QSize pageSize,
+                                            CollageControl &control);
+    virtual void AddLayoutLayersPart(QImage &part, QPoint origin, QSize pageSize, bool above,
+                                     CollageControl &control);
     // The pictures of the page around the photos (background, artwork, frames)
     // drawn so far whose own pixels were enlarged below the print check's
     // limit, each once, in drawing order.
@@ -44,6 +52,9 @@ public:
     int layerCount() const override { return 2; }
     void BuildCollageBackground(QImage &canvas, CollageControl &control) override;
     void AddLayoutLayers(QImage &, bool, CollageControl &) override {}
+    void BuildCollageBackgroundPart(QImage &part, QPoint origin, QSize pageSize,
+                                    CollageControl &control) override;
+    void AddLayoutLayersPart(QImage &, QPoint, QSize, bool, CollageControl &) override {}
 
 private:
     QColor colour_ = Qt::white;

@@ -4,6 +4,7 @@
 #include "common/UserPrompts.h"
 #include "engine/CanvasImage.h"
 #include "engine/PhotoFrame.h"
+#include "engine/PlanEdit.h"
 #include "engine/Rotation.h"
 #include "engine/SoftShadow.h"
 #include "library/LibraryState.h"
@@ -15,7 +16,9 @@
 #include <QSet>
 #include <QThread>
 #include <QThreadPool>
+
 #include <QtConcurrent/QtConcurrentRun>
+#include <cstring>
 
 #include <deque>
 #include <exception>
@@ -52,7 +55,8 @@ QList<int> PhotoNumbers(const QList<int> &selection, int used, int positions, Ra
 
 bool PrintsBelowLimit(int sourceWidth, int drawnWidth, int dpi)
 {
-    return dpi > 0 && sourceWidth > 0 && drawnWidth > 0 && qint64(sourceWidth) * dpi < qint64(LowDpiLimit) * drawnWidth;
+    return dpi > 0 && sourceWidth > 0 && drawnWidth > 0 &&
+           qint64(sourceWidth) * dpi < qint64(LowDpiLimit) * drawnWidth;
 }
 
 bool CheckPlacementFits(const ShapePlacement &placement, const TCollageOptions &o,
@@ -83,7 +87,8 @@ bool CheckPlacementFits(const ShapePlacement &placement, const TCollageOptions &
             height = Round(double(cw + extraW) * double(q)) + 2 * frame;
         }
         // The photo is drawn centred on its square of the placement.
-        const int x = placement.x[i] + (cw + extraW - width) / 2, y = placement.y[i] + (ch + extraH - height) / 2;
+        const int x = placement.x[i] + (cw + extraW - width) / 2,
+                  y = placement.y[i] + (ch + extraH - height) / 2;
         if (x + width + 2 * C + 2 * D > collageWidth || y + height + 2 * C + 2 * D > collageHeight ||
             x - C - D < 0 || y - C - D < 0)
             return false;
@@ -122,14 +127,16 @@ ShapeCollagePlan PlanShapeCollage(const ShapeCollageInput &input, PhotoSource &p
     const int L = int(input.libraryFiles.size());
     plan.used = std::min(plan.placement.count(), L);
     plan.selection = ShuffleSelection(L, input.options.randomSelection, plan.rng);
-    plan.treatment = ShapeCollageTreatment(input.options, plan.placement.cellWidth, plan.placement.cellHeight);
+    plan.treatment =
+        ShapeCollageTreatment(input.options, plan.placement.cellWidth, plan.placement.cellHeight);
 
     QList<QSize> sizes;
     const int measured = std::min(plan.placement.count(), L);
     sizes.reserve(measured);
     for (int i = 0; i < measured; ++i)
         sizes.append(photos.pictureSize(input.libraryFiles[i]));
-    plan.fits = CheckPlacementFits(plan.placement, input.options, sizes, input.collageWidth, input.collageHeight);
+    plan.fits =
+        CheckPlacementFits(plan.placement, input.options, sizes, input.collageWidth, input.collageHeight);
     return plan;
 }
 
@@ -247,12 +254,136 @@ PreparedPhoto Prepare(const PhotoJob &job, PhotoSource &photos, const std::atomi
         const QSize unshaded = turned.size();
         AddSoftShadow(turned, t.shadeRadius, t.shadeOffset, t.shadeIntensity);
         // The shadow grows the picture around it; the photo stays where it was.
-        out.topLeft -= QPoint((turned.width() - unshaded.width()) / 2, (turned.height() - unshaded.height()) / 2);
+        out.topLeft -=
+            QPoint((turned.width() - unshaded.width()) / 2, (turned.height() - unshaded.height()) / 2);
         out.image = std::move(turned);
     } catch (const std::exception &e) {
         out.fatal = QString::fromLocal8Bit(e.what());
     } catch (...) {
         out.fatal = QStringLiteral("unknown error");
+    }
+    return out;
+}
+
+} // namespace
+
+struct PreparedPhotoCache::Entry {
+    PreparedPhoto prepared; // topLeft relative to the box's corner
+};
+
+PreparedPhotoCache::PreparedPhotoCache(qint64 maxBytes) : maxBytes_(maxBytes) {}
+
+PreparedPhotoCache::~PreparedPhotoCache() = default;
+
+void PreparedPhotoCache::clear()
+{
+    QMutexLocker lock(&mutex_);
+    slots_.clear();
+    bytes_ = 0;
+}
+
+qint64 PreparedPhotoCache::bytes() const
+{
+    QMutexLocker lock(&mutex_);
+    return bytes_;
+}
+
+int PreparedPhotoCache::hits() const
+{
+    QMutexLocker lock(&mutex_);
+    return hits_;
+}
+
+std::shared_ptr<const PreparedPhotoCache::Entry> PreparedPhotoCache::find(const QString &key)
+{
+    QMutexLocker lock(&mutex_);
+    for (auto it = slots_.begin(); it != slots_.end(); ++it) {
+        if (it->key == key) {
+            slots_.splice(slots_.begin(), slots_, it);
+            ++hits_;
+            return slots_.front().entry;
+        }
+    }
+    return nullptr;
+}
+
+void PreparedPhotoCache::insert(const QString &key, std::shared_ptr<const Entry> entry, qint64 bytes)
+{
+    QMutexLocker lock(&mutex_);
+    if (bytes > maxBytes_)
+        return;
+    for (auto it = slots_.begin(); it != slots_.end(); ++it) {
+        if (it->key == key) {
+            bytes_ -= it->bytes;
+            slots_.erase(it);
+            break;
+        }
+    }
+    slots_.push_front({key, std::move(entry), bytes});
+    bytes_ += bytes;
+    while (bytes_ > maxBytes_ && !slots_.empty()) {
+        bytes_ -= slots_.back().bytes;
+        slots_.pop_back();
+    }
+}
+
+namespace {
+
+// What a prepared photo depends on besides its place: the picture as it is on disk, the box's
+// size, the turn, the treatment and the print check's dpi.
+QString PreparedKey(const PhotoJob &job, int dpi)
+{
+    const QFileInfo info(job.path);
+    const PhotoTreatment &t = job.treatment;
+    const EffectParameters &e = t.effectParams;
+    QString key = info.absoluteFilePath();
+    for (const qint64 v : {info.size(),
+                           info.lastModified().toMSecsSinceEpoch(),
+                           qint64(job.box.width()),
+                           qint64(job.box.height()),
+                           qint64(job.rotation),
+                           qint64(t.cellWidth),
+                           qint64(t.cellHeight),
+                           qint64(t.extraWidth),
+                           qint64(t.extraHeight),
+                           qint64(t.frameType),
+                           qint64(t.frameWidth),
+                           qint64(t.shadeRadius),
+                           qint64(t.shadeOffset),
+                           qint64(t.shadeIntensity),
+                           qint64(t.effect),
+                           qint64(e.hue),
+                           qint64(e.saturation),
+                           qint64(e.blur),
+                           qint64(e.sharpness),
+                           qint64(e.contrast),
+                           qint64(e.varyHue),
+                           qint64(e.hueDraw),
+                           qint64(t.filter),
+                           qint64(dpi)})
+        key += QLatin1Char('|') + QString::number(v);
+    return key;
+}
+
+// Prepare through the cache: a photo prepared before for the same picture, box size, turn and
+// treatment is the same pixels, only placed elsewhere.
+PreparedPhoto PrepareKept(const PhotoJob &job, PhotoSource &photos, const std::atomic<bool> *cancelFlag,
+                          int dpi, PreparedPhotoCache *cache)
+{
+    if (!cache || job.path.isEmpty())
+        return Prepare(job, photos, cancelFlag, dpi);
+    const QString key = PreparedKey(job, dpi);
+    if (const auto kept = cache->find(key)) {
+        PreparedPhoto out = kept->prepared;
+        out.topLeft += job.box.topLeft();
+        return out;
+    }
+    PreparedPhoto out = Prepare(job, photos, cancelFlag, dpi);
+    if (!out.image.isNull() && out.fatal.isEmpty() && !out.unreadable) {
+        auto entry = std::make_shared<PreparedPhotoCache::Entry>();
+        entry->prepared = out;
+        entry->prepared.topLeft -= job.box.topLeft();
+        cache->insert(key, std::move(entry), out.image.sizeInBytes());
     }
     return out;
 }
@@ -264,20 +395,51 @@ struct BadPhoto {
     bool gone = false;
 };
 
+// A part of an existing result drawn again: region (collage pixels, within
+// the page) of target, a page-sized image; sizes gives the pictures' sizes for
+// the photos' extents.
+struct RegionTarget {
+    QRect region;
+    QImage *target = nullptr;
+    PictureSizeFn sizes;
+};
+
 // The photo loop and the layers around it for the photos of plan; the
 // progress runs up to progressMaximum. With frameHues, a video frame's varied
 // hue is drawn from it as the frame is taken and written into hues (the plan
-// itself), so the plan draws the same frames again without drawing.
+// itself), so the plan draws the same frames again without drawing. With part,
+// only the photos whose extent meets its region are drawn, onto a canvas of
+// the region alone, which then replaces that region of its target.
 CollageResult RenderPlanned(const CollagePlan &plan, LayerCompositor &layers, PhotoSource &photos,
                             CollageControl &control, const VideoFrameGrabber &video, int progressMaximum,
-                            RandomSource *frameHues = nullptr, CollagePlan *hues = nullptr)
+                            RandomSource *frameHues = nullptr, CollagePlan *hues = nullptr,
+                            const RegionTarget *part = nullptr, PreparedPhotoCache *preparedCache = nullptr)
 {
     CollageResult result;
-    const QList<int> order = DrawingOrder(plan);
+    const QList<int> allPhotos = DrawingOrder(plan);
+    QList<int> order = allPhotos;
+    if (part)
+        order.removeIf([&](int i) { return !PhotoExtent(plan, i, part->sizes).intersects(part->region); });
     const int N = int(order.size());
     result.positions = N;
     const bool videoMode = bool(video);
     control.setMaximum(progressMaximum);
+    const QPoint origin = part ? part->region.topLeft() : QPoint(0, 0);
+    const QSize pageSize(plan.width, plan.height);
+
+    // The frame the whole loop would have used for the video photo at place in allPhotos when
+    // its own cannot be taken: that of the nearest video photo below it whose frame can.
+    auto earlierFrame = [&](int index) {
+        for (int j = int(allPhotos.indexOf(index)) - 1; j >= 0; --j) {
+            const PlannedPhoto &below = plan.photos[allPhotos[j]];
+            if (!below.file.isEmpty())
+                continue;
+            QImage frame = video(below.videoPosition);
+            if (!frame.isNull())
+                return frame;
+        }
+        return QImage();
+    };
 
     if (control.cancelled()) {
         result.outcome = CollageOutcome::Cancelled;
@@ -302,6 +464,9 @@ CollageResult RenderPlanned(const CollagePlan &plan, LayerCompositor &layers, Ph
         job.treatment = TreatmentOf(planned);
         if (planned.file.isEmpty()) {
             QImage frame = videoMode ? video(planned.videoPosition) : QImage();
+            // Drawing a part skips photos whose frame the loop would otherwise have kept.
+            if (frame.isNull() && videoMode && part)
+                frame = earlierFrame(order[k - 1]);
             if (!frame.isNull())
                 lastFrame = frame;
             if (lastFrame.isNull()) {
@@ -327,13 +492,14 @@ CollageResult RenderPlanned(const CollagePlan &plan, LayerCompositor &layers, Ph
             }
             job.path = file;
         }
-        pending.push_back(
-            QtConcurrent::run(&pool, Prepare, job, std::ref(photos), control.cancelFlag, plan.dpi));
+        pending.push_back(QtConcurrent::run(&pool, PrepareKept, job, std::ref(photos), control.cancelFlag,
+                                            plan.dpi, preparedCache));
         pendingPaths.emplace_back(k, job.path);
         return true;
     };
 
-    photos.makeRoomForCanvas(qint64(plan.width) * plan.height * 4);
+    if (!part)
+        photos.makeRoomForCanvas(qint64(plan.width) * plan.height * 4);
     // The first photos decode while the canvas is cleared and the layers below are drawn: clearing
     // a poster-sized canvas touches every page of it and would otherwise keep the pool idle.
     int k = 1;
@@ -344,27 +510,35 @@ CollageResult RenderPlanned(const CollagePlan &plan, LayerCompositor &layers, Ph
         }
     }
 
-    QImage canvas = NewCanvas(plan.width, plan.height);
+    const QSize canvasSize = part ? part->region.size() : pageSize;
+    QImage canvas = NewCanvas(canvasSize.width(), canvasSize.height());
     if (canvas.isNull()) {
         control.write(iact(130) + QStringLiteral(" (the collage of %1 x %2 pixels does not fit in memory)")
-                                      .arg(plan.width)
-                                      .arg(plan.height));
+                                      .arg(canvasSize.width())
+                                      .arg(canvasSize.height()));
         result.outcome = CollageOutcome::Failed;
         return result;
     }
     canvas.fill(Qt::white);
-    layers.BuildCollageBackground(canvas, control);
+    if (part)
+        layers.BuildCollageBackgroundPart(canvas, origin, pageSize, control);
+    else
+        layers.BuildCollageBackground(canvas, control);
     if (control.cancelled()) {
         result.outcome = CollageOutcome::Cancelled;
         return result;
     }
-    layers.AddLayoutLayers(canvas, false, control);
+    if (part)
+        layers.AddLayoutLayersPart(canvas, origin, pageSize, false, control);
+    else
+        layers.AddLayoutLayers(canvas, false, control);
     if (control.cancelled()) {
         result.outcome = CollageOutcome::Cancelled;
         return result;
     }
 
     QPainter painter(&canvas);
+    painter.translate(-origin);
     auto mergeNext = [&]() {
         PreparedPhoto prepared = pending.front().result();
         pending.pop_front();
@@ -409,7 +583,9 @@ CollageResult RenderPlanned(const CollagePlan &plan, LayerCompositor &layers, Ph
         mergeNext();
     painter.end();
     pool.waitForDone();
-    ReturnFreedMemory();
+    // A region frees little; trimming the heap after every edit would cost more than it returns.
+    if (!part)
+        ReturnFreedMemory();
 
     if (!bad.empty()) {
         const BadPhoto &firstBad = bad.begin()->second;
@@ -433,29 +609,78 @@ CollageResult RenderPlanned(const CollagePlan &plan, LayerCompositor &layers, Ph
         result.outcome = CollageOutcome::Cancelled;
         return result;
     }
-    layers.AddLayoutLayers(canvas, true, control);
+    if (part)
+        layers.AddLayoutLayersPart(canvas, origin, pageSize, true, control);
+    else
+        layers.AddLayoutLayers(canvas, true, control);
     result.lowDpiFiles = WithPageLowDpiFiles(layers.lowDpiFiles(), result.lowDpiFiles);
-    result.image = std::move(canvas);
     if (result.outcome != CollageOutcome::Failed && cancelled)
         result.outcome = CollageOutcome::Cancelled;
+    if (!part) {
+        result.image = std::move(canvas);
+        return result;
+    }
+    // A part is only laid into the result once it is whole.
+    if (result.outcome == CollageOutcome::Completed) {
+        QImage &target = *part->target;
+        if (target.format() == canvas.format()) {
+            const qsizetype bytes = qsizetype(canvas.width()) * 4;
+            for (int y = 0; y < canvas.height(); ++y)
+                std::memcpy(target.scanLine(origin.y() + y) + qsizetype(origin.x()) * 4,
+                            canvas.constScanLine(y), size_t(bytes));
+        } else {
+            QPainter onto(&target);
+            onto.setCompositionMode(QPainter::CompositionMode_Source);
+            onto.drawImage(origin, canvas);
+        }
+    }
     return result;
 }
 
 } // namespace
 
 CollageResult RenderCollagePlan(const CollagePlan &plan, LayerCompositor &layers, PhotoSource &photos,
-                                CollageControl &control, const VideoFrameGrabber &video)
+                                CollageControl &control, const VideoFrameGrabber &video,
+                                PreparedPhotoCache *prepared)
 {
     const int maximum = layers.layerCount() - 1 + int(plan.photos.size());
     // Looked at before drawing: the decoded-photo cache knows a changed file by its size and time too.
     const QStringList changed = ChangedPlanFiles(plan);
-    CollageResult result = RenderPlanned(plan, layers, photos, control, video, maximum);
+    CollageResult result = RenderPlanned(plan, layers, photos, control, video, maximum, nullptr, nullptr, nullptr,
+                                         prepared);
     if (!changed.isEmpty()) {
         result.changedFiles = changed;
         result.changedLine = ChangedFilesLine(changed);
         control.write(result.changedLine);
     }
     return result;
+}
+
+CollageResult RenderCollagePlanRegion(const CollagePlan &plan, QRect region, QImage &image,
+                                      LayerCompositor &layers, PhotoSource &photos, CollageControl &control,
+                                      const VideoFrameGrabber &video, const PictureSizeFn &sizes,
+                                      PreparedPhotoCache *prepared)
+{
+    CollageResult result;
+    if (image.size() != QSize(plan.width, plan.height) ||
+        (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)) {
+        control.write(iact(130) +
+                      QStringLiteral(" (the collage to bring up to date is %1 x %2 pixels, the plan's "
+                                     "page %3 x %4)")
+                          .arg(image.width())
+                          .arg(image.height())
+                          .arg(plan.width)
+                          .arg(plan.height));
+        result.outcome = CollageOutcome::Failed;
+        return result;
+    }
+    RegionTarget part;
+    part.region = region.intersected(image.rect());
+    part.target = &image;
+    part.sizes = sizes ? sizes : PictureSizesFrom(photos);
+    if (part.region.isEmpty())
+        return result;
+    return RenderPlanned(plan, layers, photos, control, video, 0, nullptr, nullptr, &part, prepared);
 }
 
 CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput &input,

@@ -17,13 +17,17 @@
 #include "engine/LayerCompositor.h"
 #include "engine/PhotoSource.h"
 #include "engine/PhotoTreatment.h"
+#include "engine/PlanEdit.h"
 #include "engine/ShapePlacement.h"
 
 #include <QImage>
 #include <QList>
+#include <QMutex>
 #include <QStringList>
 
 #include <functional>
+#include <list>
+#include <memory>
 
 namespace mtv {
 
@@ -92,13 +96,13 @@ enum class CollageOutcome {
 
 struct CollageResult {
     CollageOutcome outcome = CollageOutcome::Completed;
-    QImage image;          // CollageWidth x CollageHeight, opaque RGB32
-    int positions = 0;     // N, the positions of the placement
-    int placed = 0;        // photos merged (artwork collage: layers merged)
-    int photos = 0;        // photos drawn: placed, or the artwork collage's photo layers
-    int missing = 0;       // positions left empty: file gone, or a video file
-    int unreadable = 0;    // positions left empty: the picture was refused, undecodable or damaged
-    QStringList loaded;    // file of each photo merged, in drawing order (video mode: empty)
+    QImage image;       // CollageWidth x CollageHeight, opaque RGB32
+    int positions = 0;  // N, the positions of the placement
+    int placed = 0;     // photos merged (artwork collage: layers merged)
+    int photos = 0;     // photos drawn: placed, or the artwork collage's photo layers
+    int missing = 0;    // positions left empty: file gone, or a video file
+    int unreadable = 0; // positions left empty: the picture was refused, undecodable or damaged
+    QStringList loaded; // file of each photo merged, in drawing order (video mode: empty)
     // Library files left out because they had gone or could not be read, each once, in drawing
     // order. One log line names them (the first 50) with the reason for the first: leftOutLine.
     QStringList badFiles;
@@ -124,18 +128,71 @@ using VideoFrameGrabber = std::function<QImage(double relativePosition)>;
 // plan then). Records each photo file's size and time (RecordPlanFiles).
 CollagePlan PlanCollagePhotos(ShapeCollagePlan &plan, const ShapeCollageInput &input, bool videoMode);
 
+// Photos as the photo loop prepared them (resampled, treated, framed, turned
+// and shaded), so that drawing a region again after an edit prepares only the
+// photos the edit changed; a moved photo is not prepared again at all. Kept
+// by picture (file name, size and time), box size, turn and treatment; the
+// least recently used go first beyond maxBytes. Video frames and pictures
+// that could not be read are not kept. Safe to use from several threads.
+class PreparedPhotoCache {
+public:
+    explicit PreparedPhotoCache(qint64 maxBytes = qint64(128) << 20);
+    ~PreparedPhotoCache();
+    PreparedPhotoCache(const PreparedPhotoCache &) = delete;
+    PreparedPhotoCache &operator=(const PreparedPhotoCache &) = delete;
+
+    void clear();
+    qint64 bytes() const;
+    int hits() const;
+
+    struct Entry; // a prepared photo, as the photo loop keeps it
+    std::shared_ptr<const Entry> find(const QString &key);
+    void insert(const QString &key, std::shared_ptr<const Entry> entry, qint64 bytes);
+
+private:
+    struct Slot {
+        QString key;
+        std::shared_ptr<const Entry> entry;
+        qint64 bytes = 0;
+    };
+    mutable QMutex mutex_;
+    std::list<Slot> slots_; // most recently used first
+    qint64 maxBytes_, bytes_ = 0;
+    int hits_ = 0;
+};
+
 // The photo loop over the plan's photos in stacking order and the layers
 // around them. The same plan gives the same image for any number of threads.
 // A photo whose file has gone or cannot be read is left out and named
 // (badFiles, leftOutLine); one changed since the plan recorded it is drawn and
-// named (changedFiles, changedLine); a video frame needs the grabber.
+// named (changedFiles, changedLine); a video frame needs the grabber. With
+// prepared, photos prepared before are taken from it and those prepared now are kept.
 CollageResult RenderCollagePlan(const CollagePlan &plan, LayerCompositor &layers, PhotoSource &photos,
-                                CollageControl &control, const VideoFrameGrabber &video = {});
+                                CollageControl &control, const VideoFrameGrabber &video = {},
+                                PreparedPhotoCache *prepared = nullptr);
+
+// Draws region (collage pixels) of image, a result of plan at full size, again
+// from the plan: the layers under the photos, the photos whose extent
+// (PhotoExtent) meets the region in drawing order, the layers above, each
+// clipped to the region. Afterwards image is what RenderCollagePlan gives for
+// plan, pixel for pixel, when it was before for a plan that differed only
+// within region. Photos come through photos (its decoded-photo cache);
+// sizes gives the pictures' sizes for their extents (empty: read from the
+// files' headers); prepared keeps prepared photos between calls (the whole
+// render that made image fills it best). The region is laid into image only
+// when it is complete; a cancelled or failed run leaves image as it was.
+// image must be plan.width x plan.height, RGB32 or ARGB32_Premultiplied (else
+// Failed); an image that shares its pixels with another QImage is copied
+// whole by the first write.
+CollageResult RenderCollagePlanRegion(const CollagePlan &plan, QRect region, QImage &image,
+                                      LayerCompositor &layers, PhotoSource &photos, CollageControl &control,
+                                      const VideoFrameGrabber &video = {}, const PictureSizeFn &sizes = {},
+                                      PreparedPhotoCache *prepared = nullptr);
 
 // PlanCollagePhotos into plan.collage, then RenderCollagePlan. With a video
 // grabber every position takes a frame of the video instead of a library picture.
-CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput &input, LayerCompositor &layers,
-                                 PhotoSource &photos, CollageControl &control,
+CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput &input,
+                                 LayerCompositor &layers, PhotoSource &photos, CollageControl &control,
                                  const VideoFrameGrabber &video = {});
 
 // Plan, the cropping question through confirmCropping (empty: go on), render.

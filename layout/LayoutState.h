@@ -19,6 +19,7 @@ enum DragSourceId : quint16 {
     FromMultiPhoto = 5,
     FromMultiProj = 6,
     FromCharEdit = 7, // the shape editor's character box
+    FromLibrary = 8,  // the library's pictures (its list, the Save page's strip): dropped as files
 };
 
 struct LayoutState {

@@ -269,6 +269,14 @@ const SlotText kInteractionTexts[] = {
     {112, "Please make sure all artwork is available before loading this project."},
     {113, "Internal error: XML document could not be read"},
     {114, "Internal error: XML document could not be processed"},
+    {115, "To front"},
+    {116, "To back"},
+    {117, "Remove"},
+    {118, "Pin"},
+    {119, "Undo"},
+    {120, "Redo"},
+    {121, "Replace with"},
+    {122, "Swap with..."},
     {128, "Warning: the images may be cropped at the edges of the background."},
     {129, "Do you wish to continue?"},
     {130, "Warning: collage creation failed"},
@@ -543,6 +551,13 @@ const SlotControls kInterfaceCaptions[] = {
 // interaction texts.
 const SlotControls kInteractionCaptions[] = {
     {184, "VariantBtn"},
+    {115, "EditFrontBtn"},
+    {116, "EditBackBtn"},
+    {117, "EditRemoveBtn"},
+    {118, "EditPinBtn"},
+    {119, "EditUndoBtn"},
+    {120, "EditRedoBtn"},
+    {122, "EditSwapBtn"},
 };
 
 // Tool tips of our own controls, from the interaction texts.

@@ -6,7 +6,11 @@
 // update-failed, small, background:<shipped background file> (the Design page
 // with that background dropped on the default page), artwork-print (a 100 %
 // crop of the artwork collage of a shipped frame and sticker on a portrait A4
-// page at 480 dpi; no window is grabbed).
+// page at 480 dpi; no window is grabbed), edit-select, edit-drop, edit-variants
+// (the Save page's editor on a heart-shaped collage: a photo selected with its
+// handles, a photo just replaced by a picture dropped from the library strip,
+// the variant arrows after going back); an edit shot ending in -dark is taken
+// in the Windows10 Dark skin.
 // Runs against a fresh data folder in the temp folder.
 
 #include "app/InfoWindow.h"
@@ -16,39 +20,52 @@
 #include "common/ui/ThumbnailList.h"
 #include "effects/ui/EffectsController.h"
 #include "engine/ArtworkCollage.h"
+#include "engine/ui/CollageController.h"
+#include "engine/ui/ResultEditor.h"
 #include "layout/PageState.h"
 #include "layout/ui/LayoutController.h"
 #include "library/ui/ExplorerBrowser.h"
 #include "library/ui/LibraryController.h"
+#include "output/ui/ResultView.h"
+#include "output/ui/SaveController.h"
 #include "tools/ShotSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
 using mtv::tools::Wait;
 
-// Answers every question with No and shows nothing, so no box covers a shot.
+// Answers every question (with No, or Yes where a shot needs to go on) and shows nothing, so no box
+// covers a shot.
 class QuietPrompts final : public mtv::UserPrompts {
 public:
+    explicit QuietPrompts(mtv::Answer answer = mtv::Answer::No) : answer_(answer) {}
     void warning(const QString &) override {}
     void information(const QString &) override {}
-    mtv::Answer question(const QString &, bool) override { return mtv::Answer::No; }
+    mtv::Answer question(const QString &, bool) override { return answer_; }
     std::optional<QString> inputText(const QString &, const QString &, const QString &) override { return {}; }
     QString openFile(const QString &, const QString &, const QString &) override { return {}; }
     QString saveFile(const QString &, const QString &, const QString &) override { return {}; }
     QString pickFolder(const QString &, const QString &) override { return {}; }
     std::optional<QColor> pickColour(const QColor &) override { return {}; }
+
+private:
+    mtv::Answer answer_;
 };
 
 // A landscape picture for the effect preview.
@@ -72,6 +89,81 @@ QString MakePhoto(const QString &folder)
     return path;
 }
 
+// Holiday-like pictures of different colours and shapes, for a collage worth editing.
+QStringList MakePhotos(const QString &folder, int count)
+{
+    QDir().mkpath(folder);
+    QStringList files;
+    for (int i = 0; i < count; ++i) {
+        const bool portrait = i % 3 == 1;
+        QImage photo(portrait ? 400 : 600, portrait ? 600 : 400, QImage::Format_RGB32);
+        QPainter p(&photo);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient sky(0, 0, 0, photo.height());
+        sky.setColorAt(0, QColor::fromHsv((200 + i * 37) % 360, 120, 240));
+        sky.setColorAt(1, QColor::fromHsv((20 + i * 53) % 360, 90, 250));
+        p.fillRect(photo.rect(), sky);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromHsv((90 + i * 29) % 360, 150, 120));
+        p.drawEllipse(QPointF(photo.width() * (0.2 + 0.06 * (i % 5)), photo.height() * 1.1),
+                      photo.width() * 0.7, photo.height() * 0.45);
+        p.setBrush(QColor(255, 235, 160));
+        p.drawEllipse(QPointF(photo.width() * (0.75 - 0.05 * (i % 4)), photo.height() * 0.25), 40, 40);
+        p.end();
+        const QString path = folder + QStringLiteral("/holiday%1.jpg").arg(i + 1, 2, 10, QLatin1Char('0'));
+        photo.save(path, "JPG", 90);
+        files << path;
+    }
+    return files;
+}
+
+// A heart-shaped collage of the pictures in folder on the Save page, made as a user makes it.
+bool MakeShapeCollage(mtv::TForm1 *form, const QString &folder, int photos)
+{
+    mtv::LayoutController *layout = form->layoutController();
+    if (auto *paper = form->findChild<QComboBox *>(QStringLiteral("CBPaperSize")))
+        paper->setCurrentIndex(0);
+    if (auto *quality = form->findChild<QAbstractSlider *>(QStringLiteral("QualitySlider")))
+        quality->setValue(1);
+    mtv::ThumbnailList *shapes = layout->gallery(mtv::FromMultiShape);
+    if (!shapes)
+        return false;
+    for (int i = 0; i < shapes->count(); ++i)
+        if (QFileInfo(shapes->fileName(i)).fileName() == QLatin1String("heart.png")) {
+            layout->state().DragSource = mtv::FromMultiShape;
+            layout->state().SelectedItem = i;
+            layout->LayOutViewDragDrop();
+        }
+    form->libraryController()->DropFiles({QUrl::fromLocalFile(folder)});
+    Wait(500);
+    if (auto *amount = form->findChild<QAbstractSlider *>(QStringLiteral("NumberBar")))
+        amount->setValue(photos);
+    if (auto *rotation = form->findChild<QAbstractSlider *>(QStringLiteral("RotBar")))
+        rotation->setValue(15);
+    auto *create = form->findChild<QAbstractButton *>(QStringLiteral("CreateBtn"));
+    if (!create)
+        return false;
+    create->click();
+    QElapsedTimer t;
+    t.start();
+    while (form->collageController()->isBusy() && t.elapsed() < 60000)
+        Wait(100);
+    Wait(500);
+    return form->collageController()->editor()->isActive();
+}
+
+// The uppermost photo near the middle of the page: the one a user sees whole.
+int MiddlePhoto(const mtv::ResultEditor &editor)
+{
+    const mtv::CollagePlan &plan = editor.plan();
+    const QList<int> order = mtv::DrawingOrder(plan);
+    const QRectF middle(plan.width * 0.3, plan.height * 0.3, plan.width * 0.4, plan.height * 0.4);
+    for (auto it = order.crbegin(); it != order.crend(); ++it)
+        if (middle.contains(editor.outline(*it).boundingRect().center()))
+            return *it;
+    return order.isEmpty() ? -1 : order.last();
+}
+
 void WriteIni(const QString &dataHome, const QByteArray &text)
 {
     const QString root = dataHome + QStringLiteral("/Orvel/Montavigo/");
@@ -92,13 +184,15 @@ int main(int argc, char *argv[])
     QTemporaryDir data;
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
     QApplication app(argc, argv);
-    mtv::UserPrompts::install(std::make_unique<QuietPrompts>());
+    const bool editShot = shot.startsWith(QLatin1String("edit-"));
+    // An edit shot's collage goes on when asked whether photos may reach over the page's edge.
+    mtv::UserPrompts::install(std::make_unique<QuietPrompts>(editShot ? mtv::Answer::Yes : mtv::Answer::No));
 
     if (shot.startsWith(QLatin1String("carbon")))
         WriteIni(data.path(), "[Interface]\r\nVisualStyle=Carbon\r\n");
     else if (shot == QLatin1String("settings-german"))
         WriteIni(data.path(), "[Interface]\r\nLanguage=Deutsch\r\n");
-    else if (shot == QLatin1String("update-failed"))
+    else if (shot == QLatin1String("update-failed") || (editShot && shot.endsWith(QLatin1String("-dark"))))
         WriteIni(data.path(), "[Interface]\r\nVisualStyle=Windows10 Dark\r\n");
 
     // As the program entry does it.
@@ -142,6 +236,40 @@ int main(int argc, char *argv[])
             for (int i = 0; i < back->count(); ++i)
                 if (QFileInfo(back->fileName(i)).fileName() == name)
                     form->layoutController()->ArtworkDblClick(mtv::FromMultiBack, i);
+    }
+    if (editShot) {
+        const QString folder = data.path() + QStringLiteral("/photos");
+        const QStringList photos = MakePhotos(folder, 14);
+        if (!MakeShapeCollage(form, folder, 12))
+            std::exit(1);
+        mtv::ResultEditor *editor = form->collageController()->editor();
+        auto *view = form->saveController()->resultView();
+        if (shot.startsWith(QLatin1String("edit-variants"))) {
+            for (const char *name : {"VariantBtn", "VariantBtn", "VariantBackBtn"}) {
+                if (auto *b = form->findChild<QAbstractButton *>(QString::fromLatin1(name)))
+                    b->click();
+                while (form->collageController()->isBusy())
+                    Wait(100);
+            }
+            Wait(500);
+            editor->select(MiddlePhoto(*editor));
+        } else if (shot.startsWith(QLatin1String("edit-select"))) {
+            editor->select(MiddlePhoto(*editor));
+        } else if (shot.startsWith(QLatin1String("edit-drop"))) {
+            // The last picture of the library, dropped from the strip onto the photo in the middle.
+            const int target = MiddlePhoto(*editor);
+            const QPoint at = view->toView(editor->outline(target).boundingRect().center()).toPoint();
+            QMimeData mime;
+            mime.setUrls({QUrl::fromLocalFile(photos.last())});
+            QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(view->viewport(), &enter);
+            QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(view->viewport(), &drop);
+            if (auto *strip = form->findChild<mtv::ThumbnailList *>(QStringLiteral("EditLibraryStrip")))
+                strip->setSelectedIndex(strip->count() - 1);
+        }
+        view->setFocus();
+        Wait(1500);
     }
     if (shot == QLatin1String("artwork-print")) {
         mtv::LayoutController *layout = form->layoutController();

@@ -589,6 +589,9 @@ void ThumbnailList::startDrag(Qt::DropActions supportedActions)
     auto *mime = new QMimeData;
     mime->setData(QString::fromLatin1(ItemMimeType),
                   QStringLiteral("%1 %2").arg(dragSourceId_).arg(index).toUtf8());
+    // A picture file goes along by name too: views that take files (the result viewer) take it.
+    if (const QString file = fileName(index); !file.isEmpty())
+        mime->setUrls({QUrl::fromLocalFile(file)});
     auto *drag = new QDrag(this);
     drag->setMimeData(mime);
     const QImage image = thumbnail(index);
@@ -601,7 +604,8 @@ void ThumbnailList::startDrag(Qt::DropActions supportedActions)
 
 void ThumbnailList::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (acceptFileDrops_ && event->mimeData()->hasUrls())
+    // An entry dragged out of this list and back is no file to add.
+    if (acceptFileDrops_ && event->mimeData()->hasUrls() && event->source() != this)
         event->acceptProposedAction();
     else
         event->ignore();
@@ -609,7 +613,7 @@ void ThumbnailList::dragEnterEvent(QDragEnterEvent *event)
 
 void ThumbnailList::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (acceptFileDrops_ && event->mimeData()->hasUrls())
+    if (acceptFileDrops_ && event->mimeData()->hasUrls() && event->source() != this)
         event->acceptProposedAction();
     else
         event->ignore();
@@ -617,7 +621,7 @@ void ThumbnailList::dragMoveEvent(QDragMoveEvent *event)
 
 void ThumbnailList::dropEvent(QDropEvent *event)
 {
-    if (!acceptFileDrops_ || !event->mimeData()->hasUrls()) {
+    if (!acceptFileDrops_ || !event->mimeData()->hasUrls() || event->source() == this) {
         event->ignore();
         return;
     }

@@ -112,6 +112,26 @@ QSize ZoomImageView::scaledSize() const
             qMax(1, int(std::lround(size_.height() * scale_)))};
 }
 
+QPoint ZoomImageView::contentOrigin() const
+{
+    const QSize content = scaledSize();
+    const QSize view = viewport()->size();
+    const QPoint scroll = scrollPosition();
+    // A picture smaller than the view sits in its middle; a larger one scrolls.
+    return {content.width() < view.width() ? (view.width() - content.width()) / 2 : -scroll.x(),
+            content.height() < view.height() ? (view.height() - content.height()) / 2 : -scroll.y()};
+}
+
+QPointF ZoomImageView::toPicture(const QPointF &viewPosition) const
+{
+    return (viewPosition - QPointF(contentOrigin())) / scale_;
+}
+
+QPointF ZoomImageView::toView(const QPointF &picturePosition) const
+{
+    return picturePosition * scale_ + QPointF(contentOrigin());
+}
+
 void ZoomImageView::updateScrollBars()
 {
     const QSize content = scaledSize();
@@ -130,11 +150,7 @@ void ZoomImageView::paintEvent(QPaintEvent *)
     if (content.isEmpty())
         return;
     const QSize view = viewport()->size();
-    const QPoint scroll = scrollPosition();
-    // A picture smaller than the view sits in its middle; a larger one scrolls.
-    const QPoint origin(content.width() < view.width() ? (view.width() - content.width()) / 2 : -scroll.x(),
-                        content.height() < view.height() ? (view.height() - content.height()) / 2
-                                                         : -scroll.y());
+    const QPoint origin = contentOrigin();
 
     QPainter p(viewport());
     if (image_.isNull()) {

@@ -40,6 +40,12 @@ public:
     void setScrollPosition(const QPoint &position);
     void scrollBy(const QPoint &delta);
 
+    // Where the picture's top left is drawn in the viewport, and the mapping
+    // between viewport positions and picture pixels at the current zoom.
+    QPoint contentOrigin() const;
+    QPointF toPicture(const QPointF &viewPosition) const;
+    QPointF toView(const QPointF &picturePosition) const;
+
 signals:
     void mousePressed(const QPoint &position, Qt::MouseButton button);
     void mouseMoved(const QPoint &position);
@@ -60,8 +66,8 @@ private:
     void scaleInBackground(const QSize &size);
 
     QImage image_;
-    QImage scaled_; // image_ at the current scale, made when first painted
-    quint64 scaledFor_ = 0;  // changes whenever scaled_ no longer fits the picture and scale
+    QImage scaled_;           // image_ at the current scale, made when first painted
+    quint64 scaledFor_ = 0;   // changes whenever scaled_ no longer fits the picture and scale
     quint64 scaling_ = ~0ULL; // the scaledFor_ a worker is making a copy for
     QSize size_;
     double scale_ = 1.0;

@@ -32,6 +32,16 @@ Q_LOGGING_CATEGORY(lcCollage, "montavigo.collage")
 
 namespace {
 
+// Whether the editor can draw regions of a plan again: a video's frames are
+// taken by the run that draws the whole collage, not by a region's.
+bool Editable(const CollagePlan &plan)
+{
+    for (const PlannedPhoto &p : plan.photos)
+        if (p.file.isEmpty())
+            return false;
+    return true;
+}
+
 // The colour button keeps its colour in this property (the project file reads it too).
 constexpr const char *kSelectedColour = "selectedColour";
 
@@ -104,7 +114,7 @@ TCollageOptions ReadCollageOptions(const QWidget *root)
 
 // Everything one creation works on, shared by the window's thread (which fills
 // it) and the worker (which runs the engine on it).
-struct CollageController::Run {
+struct CollageController::Run : std::enable_shared_from_this<CollageController::Run> {
     CollageType type = CollageType::Shape;
     bool variant = false; // New variant: the variants kept go on
     int replay = -1;      // the variant kept that plan.collage renders again; -1: a new draw
@@ -115,6 +125,7 @@ struct CollageController::Run {
     ShapeCollageInput input;
     ShapeCollagePlan plan;
     ArtworkCollageInput artwork;
+    CollagePlan pinned; // New variant: the plan whose pinned photos the new draw keeps
     std::unique_ptr<LayoutCompositor> layers;
     FilePhotoSource photos;
     VideoFrameGrabber video;
@@ -151,7 +162,17 @@ CollageController::CollageController(QWidget *root, PageState &page, LibraryStat
         connect(forward, &QAbstractButton::clicked, this, &CollageController::ShowNextVariant);
     if (layout_)
         connect(layout_, &LayoutController::imageSizeSet, this, &CollageController::UpdateOutputSize);
+    connect(&editor_, &ResultEditor::planChanged, this, &CollageController::KeepEdits);
     UpdateOutputSize();
+}
+
+void CollageController::KeepEdits()
+{
+    if (!editor_.isActive() || variantIndex_ < 0 || variantIndex_ >= variants_.size())
+        return;
+    Variant &shown = variants_[variantIndex_];
+    shown.plan = editor_.plan();
+    shown.history = editor_.history();
 }
 
 CollageController::~CollageController()
@@ -351,6 +372,10 @@ void CollageController::StartCreation(quint64 seed, bool variant)
         lastSeed_ = seed;
         if (variant)
             LogActivity(iact(185) + QLatin1Char(' ') + QString::number(seed));
+        if (variant && editor_.isActive() &&
+            std::any_of(editor_.plan().photos.cbegin(), editor_.plan().photos.cend(),
+                        [](const PlannedPhoto &p) { return p.pinned; }))
+            run->pinned = editor_.plan();
 
         ConnectControl(*run);
 
@@ -498,11 +523,18 @@ void CollageController::KeepVariant(const Run &run, const CollageResult &result)
 {
     if (result.image.isNull())
         return; // nothing new is shown: the previous collage and its place stay
+    // The editor works on the run's page layers: they draw the regions its edits change.
+    const std::shared_ptr<LayerCompositor> layers(run.shared_from_this(), run.layers.get());
     if (run.replay >= 0) {
         variantIndex_ = run.replay;
         // Files changed since are told once: the plan now describes them as they were drawn.
         if (!result.changedFiles.isEmpty())
             RecordPlanFiles(&variants_[run.replay].plan);
+        const Variant &kept = variants_.at(variantIndex_);
+        if (result.outcome == CollageOutcome::Completed && Editable(kept.plan))
+            editor_.setCollage(kept.plan, layers, result.image, kept.history);
+        else
+            editor_.clear();
         return;
     }
     if (!run.variant || run.type != CollageType::Shape)
@@ -520,11 +552,16 @@ void CollageController::KeepVariant(const Run &run, const CollageResult &result)
             RecordPlanFiles(&plan);
         const QSize cell = run.opened ? QSize(CellWidth, CellHeight)
                                       : QSize(run.plan.placement.cellWidth, run.plan.placement.cellHeight);
-        variants_.append({std::move(plan), run.snapshot, cell});
+        variants_.append({std::move(plan), run.snapshot, cell, PlanHistory()});
         while (variants_.size() > MaxVariants)
             variants_.removeFirst();
     }
     variantIndex_ = whole ? int(variants_.size()) - 1 : int(variants_.size());
+    // Only a kept variant is edited: its plan is the collage shown, pixel for pixel.
+    if (whole && Editable(variants_.last().plan))
+        editor_.setCollage(variants_.last().plan, layers, result.image);
+    else
+        editor_.clear();
 }
 
 namespace {
@@ -608,10 +645,19 @@ void CollageController::StartRun(std::shared_ptr<Run> run)
         CollageResult result;
         QString error;
         try {
-            if (run->replay >= 0 || run->opened)
-                result =
-                    RenderCollagePlan(run->plan.collage, *run->layers, run->photos, run->control, run->video);
-            else if (run->type == CollageType::Shape)
+            if (run->replay >= 0 || run->opened) {
+                // Kept for the editor: its first edits then prepare only the photos they change.
+                result = RenderCollagePlan(run->plan.collage, *run->layers, run->photos, run->control, run->video,
+                                           editor_.preparedPhotos());
+            } else if (run->type == CollageType::Shape && !run->pinned.photos.isEmpty() && !run->video) {
+                // The pinned photos stay as they were; the fresh draw fills in around them.
+                run->plan.collage = PlanCollagePhotos(run->plan, run->input, false);
+                run->plan.collage =
+                    KeepPinnedPhotos(run->pinned, run->plan.collage, PictureSizesFrom(run->photos));
+                result = RenderCollagePlan(run->plan.collage, *run->layers, run->photos, run->control, {},
+                                           editor_.preparedPhotos());
+                result.positions = run->plan.placement.count();
+            } else if (run->type == CollageType::Shape)
                 result = RenderShapeCollage(run->plan, run->input, *run->layers, run->photos, run->control,
                                             run->video);
             else

@@ -27,11 +27,16 @@
 // A saved project keeps the plan of the collage shown (currentPlanText) when it
 // was drawn over the design being saved; opening such a project draws that
 // plan again (ShowProjectPlan) as the first of a new list of variants.
+// The collage shown, when it is a kept variant, is edited through editor():
+// every edit is kept with its variant (the edited plan and its undo history),
+// so Back and Forward bring it back as it was left. New variant keeps the
+// photos pinned in the plan shown and draws the others anew around them.
 
 #include "engine/ArtworkCollage.h"
 #include "engine/CollageOptions.h"
 #include "engine/ShapeCollage.h"
 #include "engine/ShapePlacement.h"
+#include "engine/ui/ResultEditor.h"
 
 #include <QImage>
 #include <QObject>
@@ -102,6 +107,7 @@ public:
     // design) when it was drawn over the layout and options as they are now;
     // empty when there is none or the design has changed since.
     QByteArray currentPlanText(const QString &projectXml) const;
+    ResultEditor *editor() { return &editor_; }
 
 public slots:
     void CreateCollage();
@@ -173,12 +179,16 @@ private:
     QPointer<QAbstractButton> createBtn_;
     // A variant kept: enough to render it again, and nothing drawn.
     struct Variant {
-        CollagePlan plan;
+        CollagePlan plan; // as edited
         LayoutSnapshot snapshot;
         QSize cell;
+        PlanHistory history; // the edits made to it, for undo and redo once it is back
     };
+    // The editor's plan and history go with the variant shown.
+    void KeepEdits();
     QList<Variant> variants_;
     int variantIndex_ = 0;
+    ResultEditor editor_;
     // One creation at a time; destroyed (and so waited for) before the members it uses.
     QThreadPool worker_;
 };

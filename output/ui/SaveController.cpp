@@ -4,8 +4,11 @@
 #include "common/Functions.h"
 #include "common/UserPrompts.h"
 #include "common/ui/BusyCursor.h"
+#include "common/ui/ThumbnailList.h"
 #include "common/ui/ZoomImageView.h"
+#include "engine/ui/ResultEditor.h"
 #include "output/OutputFormats.h"
+#include "output/ui/ResultView.h"
 #include "settings/LanguageIO.h"
 
 #include <QAbstractButton>
@@ -14,8 +17,9 @@
 #include <QBoxLayout>
 #include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -82,7 +86,7 @@ SaveController::SaveController(QWidget *root, const Folders &folders, QObject *p
 
     // The page holds a framed panel named Viewer32; the zoomable view fills it.
     if (auto *frame = root->findChild<QWidget *>(QStringLiteral("Viewer32"))) {
-        viewer_ = new ZoomImageView(frame);
+        viewer_ = new ResultView(frame);
         viewer_->setObjectName(QStringLiteral("Viewer32View"));
         viewer_->setSmooth(true);
         delete frame->layout();
@@ -112,6 +116,93 @@ SaveController::SaveController(QWidget *root, const Folders &folders, QObject *p
 
 SaveController::~SaveController() = default;
 
+ZoomImageView *SaveController::viewer() const
+{
+    return viewer_;
+}
+
+void SaveController::setEditor(ResultEditor *editor)
+{
+    if (editor_)
+        editor_->disconnect(this);
+    editor_ = editor;
+    if (viewer_)
+        viewer_->setEditor(editor);
+    if (!editor_)
+        return;
+    // A region rendered again replaces the picture shown; the view keeps its zoom and place.
+    connect(editor_, &ResultEditor::imageChanged, this, [this](const QImage &image) {
+        if (viewer_ && collageDpi_ > 0)
+            viewer_->setImage(image);
+    });
+    connect(editor_, &ResultEditor::selectionChanged, this, &SaveController::UpdateEditControls);
+    connect(editor_, &ResultEditor::planChanged, this, &SaveController::UpdateEditControls);
+    const auto wire = [this](const char *name, auto slot) {
+        if (auto *b = root_->findChild<QAbstractButton *>(QString::fromLatin1(name)))
+            connect(b, &QAbstractButton::clicked, editor_, slot);
+    };
+    wire("EditUndoBtn", [this] { editor_->undo(); });
+    wire("EditRedoBtn", [this] { editor_->redo(); });
+    wire("EditFrontBtn", [this] { editor_->bringToFront(); });
+    wire("EditBackBtn", [this] { editor_->sendToBack(); });
+    wire("EditRemoveBtn", [this] { editor_->remove(); });
+    wire("EditPinBtn", [this] { editor_->togglePin(); });
+    wire("EditSwapBtn", [this] {
+        if (viewer_) {
+            viewer_->beginSwap();
+            viewer_->setFocus();
+        }
+    });
+    UpdateEditControls();
+}
+
+void SaveController::setLibraryFiles(std::function<QStringList()> files)
+{
+    libraryFiles_ = std::move(files);
+    if (viewer_)
+        viewer_->setLibraryFiles(libraryFiles_);
+    RefreshLibraryStrip();
+}
+
+void SaveController::RefreshLibraryStrip()
+{
+    auto *strip = root_->findChild<ThumbnailList *>(QStringLiteral("EditLibraryStrip"));
+    if (!strip)
+        return;
+    const QStringList files = libraryFiles_ ? libraryFiles_() : QStringList();
+    bool same = strip->count() == files.size();
+    for (int i = 0; same && i < files.size(); ++i)
+        same = strip->fileName(i) == files.at(i);
+    if (same)
+        return;
+    strip->clear();
+    QStringList captions;
+    captions.reserve(files.size());
+    for (const QString &file : files)
+        captions << QFileInfo(file).fileName();
+    strip->appendFiles(files, captions);
+}
+
+void SaveController::UpdateEditControls()
+{
+    const bool active = editor_ && editor_->isActive();
+    const bool selected = active && editor_->selected() >= 0;
+    const auto enable = [this](const char *name, bool on) {
+        if (auto *b = root_->findChild<QAbstractButton *>(QString::fromLatin1(name)))
+            b->setEnabled(on);
+    };
+    enable("EditUndoBtn", active && editor_->canUndo());
+    enable("EditRedoBtn", active && editor_->canRedo());
+    for (const char *name : {"EditFrontBtn", "EditBackBtn", "EditRemoveBtn", "EditPinBtn", "EditSwapBtn"})
+        enable(name, selected);
+    if (auto *pin = root_->findChild<QAbstractButton *>(QStringLiteral("EditPinBtn"))) {
+        const QSignalBlocker block(pin);
+        pin->setChecked(selected && editor_->plan().photos.at(editor_->selected()).pinned);
+    }
+    if (auto *label = root_->findChild<QLabel *>(QStringLiteral("EditStatusLabel")))
+        label->setText(selected ? editor_->selectionText() : QString());
+}
+
 void SaveController::setDialogs(std::unique_ptr<OutputDialogs> dialogs)
 {
     if (dialogs)
@@ -122,6 +213,9 @@ QImage SaveController::resultBitmap() const
 {
     if (!viewer_)
         return {};
+    // An edited collage is written as its plan now stands: the regions still rendering are waited for.
+    if (editor_ && editor_->isActive() && collageDpi_ > 0)
+        return editor_->finishedImage();
     if (!viewer_->image().isNull() || viewer_->contentSize().isEmpty())
         return viewer_->image();
     QImage blank(viewer_->contentSize(), QImage::Format_RGB888);
@@ -133,15 +227,19 @@ void SaveController::SetCollage(const QImage &image)
 {
     collageDpi_ = image.isNull() ? 0 : std::max(1, DpiForDotsPerMeter(image.dotsPerMeterX()));
     emit statusText(QString()); // a line about a saved collage would now speak of another one
+    RefreshLibraryStrip();
     // An opaque collage is shown as it is: a 24-bit copy of a poster would cost another half gigabyte.
     if (viewer_)
-        viewer_->setImage(image.format() == QImage::Format_RGB32 ? image
-                                                                 : image.convertToFormat(QImage::Format_RGB888));
+        viewer_->setImage(
+            image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB888));
 }
 
 void SaveController::ShowLayoutPreview(const QImage &preview)
 {
     collageDpi_ = 0;
+    // The layout preview is no collage: there is nothing in it to edit.
+    if (editor_)
+        editor_->clear();
     if (viewer_)
         viewer_->setImage(preview.convertToFormat(QImage::Format_RGB888));
     FitCollageZoom();
@@ -151,8 +249,8 @@ bool SaveController::eventFilter(QObject *watched, QEvent *event)
 {
     // The Save page may not have been shown yet when the first collage arrives: its fit waits
     // for the viewer's real size.
-    if (watched == viewer_ && fitPending_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show) &&
-        viewer_->isVisible()) {
+    if (watched == viewer_ && fitPending_ &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show) && viewer_->isVisible()) {
         fitPending_ = false;
         FitCollageZoom();
     }
@@ -235,7 +333,8 @@ void SaveController::SaveCollage()
     bool saved = false;
     {
         const BusyCursor busy;
-        saved = SaveCollageImage(resultBitmap(), target.path, target.format, jpegQuality, collageDpi_, &error);
+        saved =
+            SaveCollageImage(resultBitmap(), target.path, target.format, jpegQuality, collageDpi_, &error);
     }
     if (!saved) {
         UserPrompts::instance().warning(error);
@@ -266,8 +365,8 @@ bool SaveController::chooseSaveTarget(SaveTarget *target)
         if (unwritten.isEmpty())
             return true;
         // The name would silently get another type: say so, and let the user pick again on No.
-        const QString question = JoinLines(
-            {iact(193).arg(unwritten), iact(194).arg(QFileInfo(target->path).fileName())});
+        const QString question =
+            JoinLines({iact(193).arg(unwritten), iact(194).arg(QFileInfo(target->path).fileName())});
         if (UserPrompts::instance().question(question) == Answer::Yes)
             return true;
         proposed = chosen;
@@ -317,8 +416,8 @@ void SaveController::PrintCollage()
     for (int y = 0; y < copy.height(); y += BandRows) {
         const int rows = std::min(BandRows, copy.height() - y);
         const QImage band(copy.constScanLine(y), copy.width(), rows, copy.bytesPerLine(), copy.format());
-        painter.drawImage(QRectF(target.left(), target.top() + y * rowHeight, target.width(), rows * rowHeight),
-                          band);
+        painter.drawImage(
+            QRectF(target.left(), target.top() + y * rowHeight, target.width(), rows * rowHeight), band);
     }
     const bool printed = painter.end();
     busy.reset();

@@ -13,6 +13,7 @@
 #include <QPoint>
 #include <QSize>
 
+#include <functional>
 #include <memory>
 
 class QAbstractSlider;
@@ -21,6 +22,8 @@ class QWidget;
 
 namespace mtv {
 
+class ResultEditor;
+class ResultView;
 class ZoomImageView;
 struct SaveTarget;
 struct Folders;
@@ -46,7 +49,13 @@ public:
     SaveController(QWidget *root, const Folders &folders, QObject *parent = nullptr);
     ~SaveController() override;
 
-    ZoomImageView *viewer() const { return viewer_; }
+    ZoomImageView *viewer() const;
+    ResultView *resultView() const { return viewer_; }
+    // The editor of the shape collage shown: the viewer edits through it, the edit buttons
+    // drive it, and saving and printing write its plan's pixels.
+    void setEditor(ResultEditor *editor);
+    // The library's files, for the viewer's Replace entry.
+    void setLibraryFiles(std::function<QStringList()> files);
     // The result bitmap: the collage, the flattened layout, or a blank canvas
     // of the prepared size.
     QImage resultBitmap() const;
@@ -85,6 +94,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // EditLibraryStrip lists the library's files as they are now.
+    void RefreshLibraryStrip();
+    // The edit buttons and EditStatusLabel as the editor's selection and history stand.
+    void UpdateEditControls();
     // The collage's own resolution; false (and the user told) when there is no collage yet.
     bool collageReadyForOutput();
     QString suggestedSaveName() const;
@@ -94,12 +107,14 @@ private:
 
     QWidget *root_;
     const Folders &folders_;
-    ZoomImageView *viewer_ = nullptr;
+    ResultView *viewer_ = nullptr;
+    ResultEditor *editor_ = nullptr;
+    std::function<QStringList()> libraryFiles_;
     QAbstractSlider *zoomBar_ = nullptr;
     std::unique_ptr<OutputDialogs> dialogs_;
-    int collageDpi_ = 0;       // resolution the shown collage was made for; 0: no collage
-    bool fitPending_ = false;  // a fit asked for while the viewer had no size yet
-    QString saveFolder_;       // where the last collage was saved
+    int collageDpi_ = 0;      // resolution the shown collage was made for; 0: no collage
+    bool fitPending_ = false; // a fit asked for while the viewer had no size yet
+    QString saveFolder_;      // where the last collage was saved
     bool mousedragging = false;
     QPoint OldMousePos;
 };

@@ -683,6 +683,100 @@ private slots:
         QVERIFY(!find<QPushButton>(w.get(), "VariantBtn")->isEnabled());
     }
 
+    // An edited variant keeps its edits: after New variant, Back brings it back
+    // as it was left, its pixels drawn from scratch equal to those the edits
+    // drew region by region, and its undo history with it.
+    void editedVariantComesBackWithItsEdits()
+    {
+        auto w = start(true);
+        QVERIFY(w);
+        CollageController *c = w->collageController();
+        SaveController *save = w->saveController();
+        ResultEditor *e = c->editor();
+        find<QPushButton>(w.get(), "CreateBtn")->click();
+        QVERIFY(waitIdle(w.get()));
+        QVERIFY(e->isActive());
+        const QImage made = save->resultBitmap();
+        e->select(0);
+        QVERIFY(e->moveBy(12, 7));
+        QVERIFY(e->rotateBy(10));
+        QVERIFY(find<QPushButton>(w.get(), "EditUndoBtn")->isEnabled());
+        const QImage edited = save->resultBitmap(); // what Save and Print write
+        QVERIFY(edited != made);
+
+        find<QPushButton>(w.get(), "VariantBtn")->click();
+        QVERIFY(waitIdle(w.get()));
+        QVERIFY(save->resultBitmap() != edited);
+        QVERIFY(!e->canUndo());
+        QVERIFY(!find<QPushButton>(w.get(), "EditUndoBtn")->isEnabled());
+
+        find<QPushButton>(w.get(), "VariantBackBtn")->click();
+        QVERIFY(waitIdle(w.get()));
+        QVERIFY(save->resultBitmap() == edited);
+        QVERIFY(e->canUndo());
+        QVERIFY(e->undo() && e->undo());
+        QVERIFY(save->resultBitmap() == made);
+    }
+
+    // New variant draws the photos anew around the pinned ones, which keep their box and picture.
+    void pinnedPhotoSurvivesNewVariant()
+    {
+        auto w = start(true);
+        QVERIFY(w);
+        CollageController *c = w->collageController();
+        ResultEditor *e = c->editor();
+        find<QPushButton>(w.get(), "CreateBtn")->click();
+        QVERIFY(waitIdle(w.get()));
+        const int k = int(e->plan().photos.size()) / 2;
+        e->select(k);
+        find<QPushButton>(w.get(), "EditPinBtn")->click();
+        QVERIFY(find<QPushButton>(w.get(), "EditPinBtn")->isChecked());
+        const PlannedPhoto pinned = e->plan().photos.at(k);
+        QVERIFY(pinned.pinned);
+        const quint64 seed = c->lastSeed();
+
+        find<QPushButton>(w.get(), "VariantBtn")->click();
+        QVERIFY(waitIdle(w.get()));
+        QCOMPARE(c->lastSeed(), seed + 1);
+        const CollagePlan &now = c->variantPlan(c->variantIndex());
+        QList<PlannedPhoto> kept;
+        for (const PlannedPhoto &p : now.photos)
+            if (p.pinned)
+                kept << p;
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept[0].file, pinned.file);
+        QCOMPARE(QRect(kept[0].x, kept[0].y, kept[0].width, kept[0].height),
+                 QRect(pinned.x, pinned.y, pinned.width, pinned.height));
+        QCOMPARE(kept[0].rotation, pinned.rotation);
+        // The editor edits what is shown: the new plan, pinned photo included.
+        QCOMPARE(e->plan().photos.size(), now.photos.size());
+    }
+
+    // An artwork collage has no plan: the editing tools are off and a click selects nothing.
+    void artworkCollageCannotBeEdited()
+    {
+        auto w = start(true);
+        QVERIFY(w);
+        ResultEditor *e = w->collageController()->editor();
+        find<QPushButton>(w.get(), "CreateBtn")->click();
+        QVERIFY(waitIdle(w.get()));
+        QVERIFY(e->isActive());
+        e->select(0);
+        QVERIFY(find<QPushButton>(w.get(), "EditRemoveBtn")->isEnabled());
+
+        find<QRadioButton>(w.get(), "RBMultiple")->click();
+        find<QPushButton>(w.get(), "CreateBtn")->click();
+        QVERIFY(waitIdle(w.get()));
+        QCOMPARE(w->collageController()->lastOutcome(), CollageOutcome::Completed);
+        QVERIFY(!e->isActive());
+        for (const char *name : {"EditUndoBtn", "EditFrontBtn", "EditRemoveBtn", "EditPinBtn", "EditSwapBtn"})
+            QVERIFY2(!find<QPushButton>(w.get(), name)->isEnabled(), name);
+        ZoomImageView *view = w->saveController()->viewer();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->viewport()->rect().center());
+        QCOMPARE(e->selected(), -1);
+        QVERIFY(find<QLabel>(w.get(), "EditStatusLabel")->text().isEmpty());
+    }
+
     // Photos that cannot be read are left out with a line of their own, shown
     // to the user once per library (a new variant logs it again without
     // asking); the creation is not reported as failed.
