@@ -5,6 +5,7 @@
 #include "common/UserPrompts.h"
 #include "engine/CollagePlan.h"
 #include "engine/ui/CollageController.h"
+#include "engine/ui/ResultEditor.h"
 #include "layout/DesignSnapshot.h"
 #include "layout/ui/LayoutController.h"
 #include "layout/ui/ProjectController.h"
@@ -93,6 +94,11 @@ WorkKeeper::WorkKeeper(const Parts &parts, const QString &recoveryRoot, QObject 
         RefreshTitle();
     });
     connect(parts_.collage, &CollageController::collageReady, this, [this] {
+        ++collageRevision_;
+        RefreshTitle();
+    });
+    // An edit of the finished collage is a change of it like a new one.
+    connect(parts_.collage->editor(), &ResultEditor::planChanged, this, [this] {
         ++collageRevision_;
         RefreshTitle();
     });
