@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,10 @@ struct PlannedPhoto {
     int shadeRadius = 0, shadeOffset = 0, shadeIntensity = 100;
     ResampleFilter filter = ResampleFilter::Triangle;
     bool pinned = false; // kept in place, with its picture, when the collage is drawn anew
+    bool favourite = false; // the user's favourite: a layout may give it more room
+    // The part of the picture shown, as fractions of it; the photo then fills its box
+    // exactly. Empty: the whole picture, fitted to the box with its own proportions.
+    QRectF crop;
 };
 
 // The design drawn around the photos, by reference: the saved project (or a
