@@ -12,6 +12,7 @@
 #include "engine/ArtworkCollage.h"
 #include "engine/CollageInput.h"
 #include "engine/CollagePlan.h"
+#include "engine/MosaicCollage.h"
 #include "engine/PhotoSource.h"
 #include "engine/ShapeCollage.h"
 #include "layout/PageState.h"
@@ -54,23 +55,29 @@ struct CreateRequest {
     std::optional<bool> landscape;
     std::optional<BackgroundChoice> background;
     bool artwork = false;
+    bool mosaic = false;               // --kind mosaic
+    std::optional<int> gap, cropLimit; // mosaic: tenths of a percent, percent
 };
 
 struct Options {
-    QCommandLineOption project{"project", "Start from a saved project; the options below replace its values.", "FILE"};
+    QCommandLineOption project{"project", "Start from a saved project; the options below replace its values.",
+                               "FILE"};
     QCommandLineOption library{"library", "Take the photos of a saved library (.lst).", "FILE"};
     QCommandLineOption photos{"photos",
                               "Take the photos of a folder (as Add folder reads it) or picture files; "
                               "may be repeated, and further files may follow the options.",
                               "DIR|FILE"};
-    QCommandLineOption video{"video", "Take the photos of a shape collage from frames of this video.", "FILE"};
-    QCommandLineOption out{"out", "Write the collage here; the extension picks JPEG, PNG, BMP or TIFF.", "FILE"};
+    QCommandLineOption video{"video", "Take the photos of a shape collage from frames of this video.",
+                             "FILE"};
+    QCommandLineOption out{"out", "Write the collage here; the extension picks JPEG, PNG, BMP or TIFF.",
+                           "FILE"};
     QCommandLineOption savePlan{"save-plan",
                                 "Also write the plan of the shape collage (where every photo went) as JSON; "
                                 "'montavigo-cli render' draws it again. With --variants, PLAN-1 ... PLAN-N.",
                                 "PLAN"};
-    QCommandLineOption shape{"shape", "A shape by name (" + QStringLiteral("heart, star, circle, ...") +
-                                          ") or any picture drawn black on white. Default: heart.",
+    QCommandLineOption shape{"shape",
+                             "A shape by name (" + QStringLiteral("heart, star, circle, ...") +
+                                 ") or any picture drawn black on white. Default: heart.",
                              "NAME|FILE"};
     QCommandLineOption paper{"paper", "Paper: " + PaperNames().join(QLatin1Char('|')) + ".", "NAME"};
     QCommandLineOption portrait{"portrait", "Portrait page."};
@@ -78,10 +85,12 @@ struct Options {
     QCommandLineOption background{"background", "Background picture, or a plain colour.", "FILE|#RRGGBB"};
     QCommandLineOption frame{"frame", "Frame around each photo: " + FrameNames().join(QLatin1Char('|')) + ".",
                              "NAME"};
-    QCommandLineOption effect{"effect", "Colour effect: " + EffectNames().join(QLatin1Char('|')) + ".", "NAME"};
+    QCommandLineOption effect{"effect", "Colour effect: " + EffectNames().join(QLatin1Char('|')) + ".",
+                              "NAME"};
     QCommandLineOption shadow{"shadow", "Darkness of the photos' shadow, 0 (none) to 100.", "N"};
     QCommandLineOption artwork{"artwork", "Make the artwork collage of the project (needs --project)."};
-    QCommandLineOption seed{"seed", "Seed of the random placement; the same seed gives the same collage.", "N"};
+    QCommandLineOption seed{"seed", "Seed of the random placement; the same seed gives the same collage.",
+                            "N"};
     QCommandLineOption threads{"threads", "Threads preparing photos (0: one per core).", "N"};
     QCommandLineOption quality{"quality", "Print quality 1..5: 96 dpi times N.", "N"};
     QCommandLineOption jpegQuality{"jpeg-quality", "JPEG quality 0..10 (default 8).", "N"};
@@ -90,6 +99,19 @@ struct Options {
     QCommandLineOption variants{"variants", "Write OUT-1 ... OUT-N with the seeds S, S+1, ...", "N"};
     QCommandLineOption quiet{{"q", "quiet"}, "Print nothing but errors."};
     QCommandLineOption progress{"progress", "Show the progress line even when stderr is no terminal."};
+    QCommandLineOption kind{
+        "kind",
+        "Kind of collage: shape (photos scattered over the shape) or mosaic (every photo "
+        "whole, side by side: on the page, or in the --shape when one is given). Default: shape.",
+        "NAME"};
+    QCommandLineOption gap{"gap",
+                           "Mosaic: space between the photos and around them, 0 to 5 percent of the page's "
+                           "shorter side (default 0.5).",
+                           "PERCENT"};
+    QCommandLineOption cropLimit{"crop-limit",
+                                 "Mosaic: share of a photo's width or height that may be cut off so that the "
+                                 "photos fill the page, 0 to 25 percent (default 10).",
+                                 "PERCENT"};
 };
 
 bool Number(const QString &text, qint64 low, qint64 high, qint64 *value)
@@ -133,6 +155,7 @@ QString ReadRequest(const QCommandLineParser &p, const Options &o, CreateRequest
         {o.amount, 1, 1000000, [r](qint64 n) { r->amount = int(n); }},
         {o.variants, 1, 10000, [r](qint64 n) { r->variants = int(n); }},
         {o.shadow, 0, 100, [r](qint64 n) { r->shadow = int(n); }},
+        {o.cropLimit, 0, 25, [r](qint64 n) { r->cropLimit = int(n); }},
     };
     for (const NumberOption &n : numbers) {
         if (!p.isSet(n.option))
@@ -163,6 +186,26 @@ QString ReadRequest(const QCommandLineParser &p, const Options &o, CreateRequest
         *n.store = i;
     }
 
+    if (p.isSet(o.kind)) {
+        const QString kind = p.value(o.kind);
+        if (kind != QLatin1String("shape") && kind != QLatin1String("mosaic"))
+            return QStringLiteral("no kind named \"%1\"; the kinds are: shape, mosaic").arg(kind);
+        r->mosaic = kind == QLatin1String("mosaic");
+    }
+    if (p.isSet(o.gap)) {
+        bool ok = false;
+        const double percent = p.value(o.gap).toDouble(&ok);
+        if (!ok || !(percent >= 0 && percent <= 5))
+            return QStringLiteral("bad value for --gap: %1 (a number from 0 to 5)").arg(p.value(o.gap));
+        r->gap = Round(percent * 10);
+    }
+    if (!r->mosaic && (p.isSet(o.gap) || p.isSet(o.cropLimit)))
+        return QStringLiteral("--%1 is an option of the mosaic: give --kind mosaic")
+            .arg(p.isSet(o.gap) ? QStringLiteral("gap") : QStringLiteral("crop-limit"));
+    if (r->mosaic && p.isSet(o.artwork))
+        return QStringLiteral("--kind and --artwork cannot be used together");
+    if (r->mosaic && !p.value(o.video).isEmpty())
+        return QStringLiteral("--video makes a shape collage; a mosaic takes picture files");
     if (p.isSet(o.portrait) && p.isSet(o.landscape))
         return QStringLiteral("--portrait and --landscape cannot be used together");
     if (p.isSet(o.portrait) || p.isSet(o.landscape))
@@ -262,6 +305,15 @@ void OverrideOptions(const CreateRequest &r, TCollageOptions &o)
         o.shadeIntensity = *r.shadow;
     if (r.artwork)
         o.type = CollageType::Artwork;
+    if (r.mosaic) {
+        o.type = CollageType::Mosaic;
+        // A mosaic fills the page unless a shape is asked for.
+        o.mosaicShape = !r.shape.isEmpty();
+    }
+    if (r.gap)
+        o.mosaicGap = *r.gap;
+    if (r.cropLimit)
+        o.cropLimit = *r.cropLimit;
     if (r.background) {
         o.noBackground = r.background->colour.isValid();
         if (o.noBackground)
@@ -391,7 +443,8 @@ int RunCreate(const CreateRequest &r)
         !TilesSeamlessly(LoadLayerPicture(r.background->file)))
         page.options.fill = BackgroundFill::Full;
     const bool shapeCollage = page.options.type == CollageType::Shape;
-    if (library.isEmpty() && r.video.isEmpty() && shapeCollage)
+    const bool mosaic = page.options.type == CollageType::Mosaic;
+    if (library.isEmpty() && r.video.isEmpty() && (shapeCollage || mosaic))
         return Fail(iact(12) + QLatin1Char(' ') + iact(13));
     if (!r.video.isEmpty() && !shapeCollage)
         return Fail(QStringLiteral("the project makes an artwork collage, which takes no video frames"));
@@ -441,7 +494,18 @@ int RunCreate(const CreateRequest &r)
         control.onProgress = [&progress](int value, int maximum) { progress.show(value, maximum); };
         control.log = CliLog(progress);
         CollageResult result;
-        if (shapeCollage) {
+        if (mosaic) {
+            const ShapeCollageInput input = MakeShapeCollageInput(page, library, firstSeed + quint64(v - 1));
+            LayoutCompositor layers(page);
+            MosaicCollagePlan plan;
+            result = CreateMosaicCollage(input, layers, photos, control, &plan);
+            if (!r.savePlan.isEmpty() && plan.ok && result.outcome == CollageOutcome::Completed) {
+                plan.collage.design = PlanDesignOf(r, shapeFile, page.options);
+                const QString planPath = VariantPath(r.savePlan, v, r.variants);
+                if (!WriteTextBytes(planPath, WriteCollagePlan(plan.collage), &error))
+                    return Fail(QStringLiteral("the plan %1 cannot be written: %2").arg(planPath, error));
+            }
+        } else if (shapeCollage) {
             const ShapeCollageInput input = MakeShapeCollageInput(page, library, firstSeed + quint64(v - 1));
             LayoutCompositor layers(page);
             VideoFrameGrabber frames;
@@ -494,7 +558,8 @@ int CreateCommand(const QStringList &args)
          {&o.project, &o.library,  &o.photos,    &o.video,      &o.out,     &o.shape,
           &o.paper,   &o.portrait, &o.landscape, &o.background, &o.frame,   &o.effect,
           &o.shadow,  &o.artwork,  &o.seed,      &o.threads,    &o.quality, &o.jpegQuality,
-          &o.amount,  &o.yes,      &o.variants,  &o.savePlan,   &o.quiet,   &o.progress})
+          &o.amount,  &o.yes,      &o.variants,  &o.savePlan,   &o.quiet,   &o.progress,
+          &o.kind,    &o.gap,      &o.cropLimit})
         parser.addOption(*option);
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("More photos, as for --photos."),
                                  QStringLiteral("[FILE...]"));
