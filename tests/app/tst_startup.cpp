@@ -56,7 +56,8 @@ const QStringList kWriteOrder = {
     "CopyAddFolder", "RememberLastFolder", "VisualStyle", "Language", "RandomPlacement", "FollowShape",
     "FillTiles", "FillFull", "FillStretch", "GridSize", "SnapToGrid", "OpenHelp", "Quality", "CropProject",
     "UpdateFXSource", "KeepShow", "VaryHuePerImage", "ResizeFilter", "RimThickness", "ShadeIntensity",
-    "ShadeDepth", "LibThumbSize", "LastPictureFolder"};
+    "ShadeDepth", "LibThumbSize", "MosaicCollage", "MosaicShape", "MosaicGap", "MosaicCropLimit",
+    "LastPictureFolder"};
 
 } // namespace
 
