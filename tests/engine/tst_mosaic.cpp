@@ -501,15 +501,35 @@ private slots:
         QVERIFY(variant.collage.photos.size() >= (inShape ? 10 : 18));
     }
 
-    void aShapeWithNoRoomSaysSo()
+    // What cannot be laid as asked is said in the log: no room at all, or a page that cannot be
+    // filled within the crop limit (its photos then keep an even border).
+    void aMosaicThatFallsShortSaysSo_data()
     {
-        ShapeCollageInput in = Input(10);
-        in.options.mosaicShape = true;
-        in.shapePicture = QImage(); // nothing black: no shape at all
+        QTest::addColumn<bool>("inShape");
+        QTest::addColumn<bool>("laid");
+        QTest::addColumn<int>("line");
+        QTest::newRow("a shape with no black") << true << false << 125;
+        QTest::newRow("one panorama on the page") << false << true << 123;
+    }
+    void aMosaicThatFallsShortSaysSo()
+    {
+        QFETCH(bool, inShape);
+        QFETCH(bool, laid);
+        QFETCH(int, line);
+        ShapeCollageInput in = Input(1);
+        in.options.mosaicShape = inShape;
+        in.shapePicture = QImage();     // nothing black: no shape at all
+        in.libraryFiles = {photos_[3]}; // 200 x 50
         QStringList log;
         const MosaicCollagePlan plan = Plan(in, nullptr, &log);
-        QVERIFY(!plan.ok);
-        QCOMPARE(log, QStringList{iact(125)});
+        QCOMPARE(plan.ok, laid);
+        QCOMPARE(plan.filled, !laid);
+        QCOMPARE(log, QStringList{iact(line)});
+        if (laid) {
+            const PlannedPhoto &p = plan.collage.photos.first();
+            QCOMPARE(p.x, in.collageWidth - p.x - p.width);
+            QVERIFY(std::abs(p.y - (in.collageHeight - p.y - p.height)) <= 1);
+        }
     }
 };
 
