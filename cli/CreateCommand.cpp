@@ -555,11 +555,10 @@ int CreateCommand(const QStringList &args)
     const QCommandLineOption help = parser.addHelpOption();
     const Options o;
     for (const QCommandLineOption *option :
-         {&o.project, &o.library,  &o.photos,    &o.video,      &o.out,     &o.shape,
-          &o.paper,   &o.portrait, &o.landscape, &o.background, &o.frame,   &o.effect,
-          &o.shadow,  &o.artwork,  &o.seed,      &o.threads,    &o.quality, &o.jpegQuality,
-          &o.amount,  &o.yes,      &o.variants,  &o.savePlan,   &o.quiet,   &o.progress,
-          &o.kind,    &o.gap,      &o.cropLimit})
+         {&o.project,  &o.library,   &o.photos,     &o.video,       &o.out,    &o.shape,    &o.paper,
+          &o.portrait, &o.landscape, &o.background, &o.frame,       &o.effect, &o.shadow,   &o.artwork,
+          &o.seed,     &o.threads,   &o.quality,    &o.jpegQuality, &o.amount, &o.yes,      &o.variants,
+          &o.savePlan, &o.quiet,     &o.progress,   &o.kind,        &o.gap,    &o.cropLimit})
         parser.addOption(*option);
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("More photos, as for --photos."),
                                  QStringLiteral("[FILE...]"));

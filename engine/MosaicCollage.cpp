@@ -68,6 +68,8 @@ MosaicCollagePlan PlanMosaicCollage(const ShapeCollageInput &input, PhotoSource 
     for (const int i : order) {
         laid.append(files[i]);
         const QSize size = photos.pictureSize(files[i]);
+        // The crop is centred on the picture; where faces are found, picture.focus is the place to
+        // give them, and the crop then keeps them in view.
         MosaicPicture picture;
         picture.aspect =
             size.isValid() && !size.isEmpty() ? double(size.width()) / size.height() : UnknownAspect;

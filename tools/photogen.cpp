@@ -22,9 +22,9 @@
 #include "common/SystemInfo.h"
 #include "engine/MosaicCollage.h"
 #include "engine/PhotoSource.h"
-#include "output/OutputFormats.h"
 #include "layout/ProjectFile.h"
 #include "layout/PsdFile.h"
+#include "output/OutputFormats.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -273,13 +273,13 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const QString mode = args.isEmpty() ? QString() : args.takeFirst();
-    const int rc = mode == QLatin1String("make")      ? Make(args)
-                   : mode == QLatin1String("floor")   ? Floor(args)
-                   : mode == QLatin1String("project") ? Project(args)
-                   : mode == QLatin1String("save")    ? Save(args)
-                   : mode == QLatin1String("ppm")     ? Ppm(args)
+    const int rc = mode == QLatin1String("make")         ? Make(args)
+                   : mode == QLatin1String("floor")      ? Floor(args)
+                   : mode == QLatin1String("project")    ? Project(args)
+                   : mode == QLatin1String("save")       ? Save(args)
+                   : mode == QLatin1String("ppm")        ? Ppm(args)
                    : mode == QLatin1String("mosaicplan") ? MosaicPlan(args)
-                                                      : 2;
+                                                         : 2;
     if (rc == 2)
         std::fputs("usage: mtv_photogen make OUTDIR COUNT [W H]\n"
                    "       mtv_photogen project BASE shape|artwork [a1|poster] PHOTO...\n"

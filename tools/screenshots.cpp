@@ -346,7 +346,8 @@ void MosaicShots(mtv::TForm1 &form, const QString &out)
         inShape->setChecked(true);
     Wait(300);
     form.grab().save(out + QStringLiteral("/mosaic-layout-choice.png"));
-    for (const auto &[skin, name] : {std::pair{mtv::DefaultSkin, "light"}, std::pair{QStringLiteral("Charcoal Dark Slate"), "dark"}}) {
+    for (const auto &[skin, name] :
+         {std::pair{mtv::DefaultSkin, "light"}, std::pair{QStringLiteral("Charcoal Dark Slate"), "dark"}}) {
         mtv::ActivateSkin(skin);
         form.SelectPage(mtv::TForm1::CollagePage);
         Wait(300);

@@ -633,8 +633,7 @@ DesignState LayoutController::designBeforeOption() const
     if (d.shapeCollage != lastShapeCollage_ || d.mosaic != lastMosaic_) {
         d.shapeCollage = lastShapeCollage_;
         d.mosaic = lastMosaic_;
-    }
-    else if (d.noBackground != lastNoBackground_)
+    } else if (d.noBackground != lastNoBackground_)
         d.noBackground = lastNoBackground_;
     else
         d.backColour = lastBackColour_;

@@ -162,7 +162,8 @@ bool ProjectController::applyOptions(const ProjectDocument &doc, QString *error)
 {
     const QStringList &names = ProjectOptionNames();
     // The options after the document's own list are read only when the whole list was.
-    const int applied = doc.optionsRead < int(names.size()) ? doc.optionsRead : int(std::size(kOptionControls));
+    const int applied =
+        doc.optionsRead < int(names.size()) ? doc.optionsRead : int(std::size(kOptionControls));
     for (int k = 0; k < applied; ++k) {
         const OptionControl &c = kOptionControls[k];
         const int value = std::holds_alternative<int ProjectOptions::*>(c.field)

@@ -752,7 +752,8 @@ private slots:
             << QStringList{"create", "--photos", photos, "--kind", "mosaic", "--gap", "6", "--out", out}
             << "bad value for --gap: 6 (a number from 0 to 5)";
         QTest::newRow("crop limit out of range")
-            << QStringList{"create", "--photos", photos, "--kind", "mosaic", "--crop-limit", "30", "--out", out}
+            << QStringList{"create",       "--photos", photos,  "--kind", "mosaic",
+                           "--crop-limit", "30",       "--out", out}
             << "bad value for --crop-limit";
         QTest::newRow("plan of video frames")
             << QStringList{"create", "--video", video_, "--save-plan", dir_.filePath("p.json"), "--out", out}

@@ -521,7 +521,8 @@ private slots:
             QCOMPARE(a.rotation, 0);
             for (const PlannedPhoto &b : first.photos)
                 if (&a != &b)
-                    QVERIFY(!QRect(a.x, a.y, a.width, a.height).intersects(QRect(b.x, b.y, b.width, b.height)));
+                    QVERIFY(
+                        !QRect(a.x, a.y, a.width, a.height).intersects(QRect(b.x, b.y, b.width, b.height)));
         }
         QCOMPARE(files.size(), kPhotos);
         QVERIFY(logTexts().contains(summary(kPhotos, w->layoutController()->layers().count())));

@@ -94,7 +94,8 @@ private slots:
         o.mosaicShape = true;
         o.mosaicGap = 23;
         o.cropLimit = 4;
-        const QByteArray xml = WriteProjectXmlBytes(QStringLiteral("x"), o, Design(QStringLiteral("/bg.jpg")));
+        const QByteArray xml =
+            WriteProjectXmlBytes(QStringLiteral("x"), o, Design(QStringLiteral("/bg.jpg")));
         ProjectDocument doc;
         QVERIFY(ParseProjectXml(xml, &doc));
         QCOMPARE(doc.options, o);
