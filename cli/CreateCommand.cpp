@@ -60,24 +60,20 @@ struct CreateRequest {
 };
 
 struct Options {
-    QCommandLineOption project{"project", "Start from a saved project; the options below replace its values.",
-                               "FILE"};
+    QCommandLineOption project{"project", "Start from a saved project; the options below replace its values.", "FILE"};
     QCommandLineOption library{"library", "Take the photos of a saved library (.lst).", "FILE"};
     QCommandLineOption photos{"photos",
                               "Take the photos of a folder (as Add folder reads it) or picture files; "
                               "may be repeated, and further files may follow the options.",
                               "DIR|FILE"};
-    QCommandLineOption video{"video", "Take the photos of a shape collage from frames of this video.",
-                             "FILE"};
-    QCommandLineOption out{"out", "Write the collage here; the extension picks JPEG, PNG, BMP or TIFF.",
-                           "FILE"};
+    QCommandLineOption video{"video", "Take the photos of a shape collage from frames of this video.", "FILE"};
+    QCommandLineOption out{"out", "Write the collage here; the extension picks JPEG, PNG, BMP or TIFF.", "FILE"};
     QCommandLineOption savePlan{"save-plan",
                                 "Also write the plan of the shape collage (where every photo went) as JSON; "
                                 "'montavigo-cli render' draws it again. With --variants, PLAN-1 ... PLAN-N.",
                                 "PLAN"};
-    QCommandLineOption shape{"shape",
-                             "A shape by name (" + QStringLiteral("heart, star, circle, ...") +
-                                 ") or any picture drawn black on white. Default: heart.",
+    QCommandLineOption shape{"shape", "A shape by name (" + QStringLiteral("heart, star, circle, ...") +
+                                          ") or any picture drawn black on white. Default: heart.",
                              "NAME|FILE"};
     QCommandLineOption paper{"paper", "Paper: " + PaperNames().join(QLatin1Char('|')) + ".", "NAME"};
     QCommandLineOption portrait{"portrait", "Portrait page."};
@@ -85,12 +81,10 @@ struct Options {
     QCommandLineOption background{"background", "Background picture, or a plain colour.", "FILE|#RRGGBB"};
     QCommandLineOption frame{"frame", "Frame around each photo: " + FrameNames().join(QLatin1Char('|')) + ".",
                              "NAME"};
-    QCommandLineOption effect{"effect", "Colour effect: " + EffectNames().join(QLatin1Char('|')) + ".",
-                              "NAME"};
+    QCommandLineOption effect{"effect", "Colour effect: " + EffectNames().join(QLatin1Char('|')) + ".", "NAME"};
     QCommandLineOption shadow{"shadow", "Darkness of the photos' shadow, 0 (none) to 100.", "N"};
     QCommandLineOption artwork{"artwork", "Make the artwork collage of the project (needs --project)."};
-    QCommandLineOption seed{"seed", "Seed of the random placement; the same seed gives the same collage.",
-                            "N"};
+    QCommandLineOption seed{"seed", "Seed of the random placement; the same seed gives the same collage.", "N"};
     QCommandLineOption threads{"threads", "Threads preparing photos (0: one per core).", "N"};
     QCommandLineOption quality{"quality", "Print quality 1..5: 96 dpi times N.", "N"};
     QCommandLineOption jpegQuality{"jpeg-quality", "JPEG quality 0..10 (default 8).", "N"};
