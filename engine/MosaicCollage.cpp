@@ -39,14 +39,19 @@ MosaicCollagePlan PlanMosaicCollage(const ShapeCollageInput &input, PhotoSource 
     rng.seed(input.seed);
 
     // Pinned photos stay as they were, on a page of the same size.
+    // Favourites of the collage before stay favourites in the new arrangement.
     QList<PlannedPhoto> kept;
-    QSet<QString> keptFiles;
+    QSet<QString> keptFiles, favourites;
     if (previous && previous->width == W && previous->height == H)
         for (const PlannedPhoto &p : previous->photos)
             if (p.pinned) {
                 kept.append(p);
                 keptFiles.insert(p.file);
             }
+    if (previous)
+        for (const PlannedPhoto &p : previous->photos)
+            if (p.favourite)
+                favourites.insert(p.file);
 
     const int L = int(input.libraryFiles.size());
     const QList<int> selection = ShuffleSelection(L, o.randomSelection, rng);
@@ -73,6 +78,7 @@ MosaicCollagePlan PlanMosaicCollage(const ShapeCollageInput &input, PhotoSource 
         MosaicPicture picture;
         picture.aspect =
             size.isValid() && !size.isEmpty() ? double(size.width()) / size.height() : UnknownAspect;
+        picture.favourite = favourites.contains(files[i]);
         request.pictures.append(picture);
     }
     for (const PlannedPhoto &p : kept)
@@ -124,6 +130,7 @@ MosaicCollagePlan PlanMosaicCollage(const ShapeCollageInput &input, PhotoSource 
         if (p.width < 1 || p.height < 1)
             continue;
         p.crop = c.crop == QRectF(0, 0, 1, 1) ? QRectF() : c.crop;
+        p.favourite = request.pictures[c.picture].favourite;
         p.stack = int(out.photos.size());
         p.frameType = t.frameType;
         p.frameWidth = std::min(t.frameWidth, std::min(p.width, p.height) / 4);

@@ -45,15 +45,24 @@ struct RowPlan {
     double badness = std::numeric_limits<double>::infinity();
 };
 
+// A row holding a favourite aims at this much of the even height, so it holds
+// fewer photos and each of them is larger.
+constexpr double FavouriteRow = 2.0;
+
 // The best split of the pictures, in order, into rows laid across width w with
 // the given gap, so that their heights add up to height h. Rows are balanced
-// around an even height by dynamic programming for a few row counts.
-RowPlan PlanRows(double w, double h, double gap, const std::vector<double> &aspects)
+// around an even height (taller for favourites) by dynamic programming for a
+// few row counts.
+RowPlan PlanRows(double w, double h, double gap, const std::vector<double> &aspects,
+                 const std::vector<char> &favourites)
 {
     const int n = int(aspects.size());
     std::vector<double> prefix(n + 1, 0.0);
-    for (int i = 0; i < n; ++i)
+    std::vector<int> favouritesBefore(n + 1, 0);
+    for (int i = 0; i < n; ++i) {
         prefix[i + 1] = prefix[i] + aspects[i];
+        favouritesBefore[i + 1] = favouritesBefore[i] + (favourites[i] != 0);
+    }
     const auto rowHeight = [&](int from, int to) {
         return (w - (to - from - 1) * gap) / (prefix[to] - prefix[from]);
     };
@@ -79,8 +88,12 @@ RowPlan PlanRows(double w, double h, double gap, const std::vector<double> &aspe
                     const double rh = rowHeight(j, i);
                     if (rh <= 0)
                         continue;
-                    const double d = (rh - target) / target;
-                    const double c = before + d * d;
+                    const double aim =
+                        favouritesBefore[i] > favouritesBefore[j] ? target * FavouriteRow : target;
+                    const bool favourite = favouritesBefore[i] > favouritesBefore[j];
+                    const double d = (rh - aim) / aim;
+                    // A favourite's row counts more than the others' evenness.
+                    const double c = before + (favourite ? 4.0 : 1.0) * d * d;
                     if (c < cost[at(i, r)]) {
                         cost[at(i, r)] = c;
                         from[at(i, r)] = j;
@@ -416,14 +429,16 @@ MosaicLayout LayoutPageMosaic(const MosaicRequest &request)
     }
 
     std::vector<double> aspects, turned;
+    std::vector<char> favourites;
     for (const MosaicPicture &p : request.pictures) {
         const double a = p.aspect > 0 ? p.aspect : 1.0;
         aspects.push_back(a);
         turned.push_back(1.0 / a);
+        favourites.push_back(p.favourite);
     }
     const ScaleBounds bounds(request.cropLimit);
-    const RowPlan rows = PlanRows(w, h, gap, aspects);
-    const RowPlan columns = PlanRows(h, w, gap, turned);
+    const RowPlan rows = PlanRows(w, h, gap, aspects, favourites);
+    const RowPlan columns = PlanRows(h, w, gap, turned, favourites);
     MosaicLayout layout;
     QList<QRectF> boxes;
     if (rows.badness <= columns.badness) {

@@ -25,6 +25,7 @@ struct MosaicPicture {
     // What a crop keeps in view, as fractions of the picture: the crop window is
     // centred on it as far as the picture allows (the centre, unless faces say otherwise).
     QPointF focus{0.5, 0.5};
+    bool favourite = false; // given a taller row (more room) on the page
 };
 
 struct MosaicCell {

@@ -503,6 +503,34 @@ private slots:
 
     // What cannot be laid as asked is said in the log: no room at all, or a page that cannot be
     // filled within the crop limit (its photos then keep an even border).
+    // A favourite (marked in the collage before) keeps its mark in the next arrangement and gets a
+    // row of fewer, larger photos: its box is larger than most.
+    void aFavouriteGetsMoreRoom()
+    {
+        ShapeCollageInput in = Input(24);
+        MosaicCollagePlan first = Plan(in);
+        QVERIFY(first.ok);
+        const QString favourite = photos_[2]; // 80 x 80
+        for (PlannedPhoto &p : first.collage.photos)
+            p.favourite = p.file == favourite;
+        for (const quint64 seed : {78u, 79u, 80u}) {
+            ShapeCollageInput next = in;
+            next.seed = seed;
+            const MosaicCollagePlan variant = Plan(next, &first.collage);
+            QList<qint64> areas;
+            qint64 favouriteArea = 0;
+            for (const PlannedPhoto &p : variant.collage.photos) {
+                areas.append(qint64(p.width) * p.height);
+                QCOMPARE(p.favourite, p.file == favourite);
+                if (p.favourite)
+                    favouriteArea = areas.last();
+            }
+            std::sort(areas.begin(), areas.end());
+            QVERIFY2(favouriteArea > areas[areas.size() * 3 / 4],
+                     qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(favouriteArea)));
+        }
+    }
+
     void aMosaicThatFallsShortSaysSo_data()
     {
         QTest::addColumn<bool>("inShape");
