@@ -10,6 +10,7 @@
 #        frames, shadows, the colourise effect
 #   W1v  the same with --variants 5 (variants 2..5 come from the decoded-photo cache)
 #   W3   artwork collage of A3 with 10 turned, framed, shaded photo layers
+#   M1   mosaic of the W1 photos on the W1 page; with it the mosaic's layout of 500 photos alone
 #   ref  Debian's photocollage package laying out and rendering the W1 photos
 #        at its best quality into the same size (skipped when not installed:
 #        apt-get install photocollage)
@@ -80,6 +81,11 @@ create=("$cli" create --library "$work/lib.lst" --quality 3 --seed 1 --yes --thr
 read -r f1 f1m f1c < <(measure "$gen" floor "$work/lib.lst" 320 4762 3368 "$work/floor1.jpg" "$threads")
 read -r w1 w1m w1c < <(measure "${create[@]}" --project "$work/w1.xml" --out "$work/w1.jpg")
 read -r v v_m vc < <(measure "${create[@]}" --project "$work/w1.xml" --out "$work/w1v.jpg" --variants 5)
+# M1: the mosaic of the W1 photos on the W1 page (no faces), and its layout alone for 500 photos
+# (the 100 five times over), both measured against the mosaic's own render.
+read -r m1 m1m m1c < <(measure "${create[@]}" --kind mosaic --paper A3 --out "$work/m1.jpg")
+for _ in 1 2 3 4 5; do cat "$work/lib.lst"; done > "$work/lib500x.lst"
+read -r _ ml _ < <("$gen" mosaicplan "$work/lib500x.lst" 4762 3368)
 read -r f3 f3m f3c < <(measure "$gen" floor "$work/ten.lst" 1400 4762 3368 "$work/floor3.jpg" "$threads")
 read -r w3 w3m w3c < <(measure "${create[@]}" --project "$work/w3.xml" --out "$work/w3.jpg")
 ref=none
@@ -132,6 +138,8 @@ row "W1 --variants 5 (all five)" "$v" "$v_m" "$vc" "$f1" "$f1c"
 awk -v v="$v" -v w="$w1" -v vc="$vc" -v wc="$w1c" 'BEGIN {
   printf "  each of variants 2..5: %.2f s wall (%.2f of W1), %.2f s cpu (%.2f of W1)\n",
          (v - w) / 4, (v - w) / 4 / w, (vc - wc) / 4, (vc - wc) / 4 / wc }'
+row "M1 mosaic, W1 photos and page" "$m1" "$m1m" "$m1c" "$f1" "$f1c"
+awk -v l="$ml" -v m="$m1" 'BEGIN { printf "  mosaic layout of 500 photos: %.3f s (1/%.0f of M1)\n", l, m / l }'
 row "W3 decode floor (10 at 1/2)" "$f3" "$f3m" "$f3c" "$f3" "$f3c"
 row "W3 artwork collage, 10 layers" "$w3" "$w3m" "$w3c" "$f3" "$f3c"
 awk -v w="$w3" -v f="$f3" 'BEGIN { printf "W3 beyond its floor: %.2f s\n", w - f }'
@@ -139,6 +147,8 @@ if [ "$ref" = yes ]; then
   row "ref photocollage, W1 photos" "$r1" "$r1m" "$r1c" "$f1" "$f1c"
   awk -v r="$r1" -v w="$w1" -v rc="$r1c" -v wc="$w1c" \
     'BEGIN { printf "W1 is %.1f x faster than the reference (wall), %.1f x (cpu)\n", r / w, rc / wc }'
+  awk -v r="$r1" -v m="$m1" -v rc="$r1c" -v mc="$m1c" \
+    'BEGIN { printf "M1 is %.1f x faster than the reference (wall), %.1f x (cpu)\n", r / m, rc / mc }'
 fi
 if [ -n "${p1:-}" ]; then
   row "P1 decode floor (200 at 1/4)" "$pf" "$pfm" "$pfc" "$pf" "$pfc"

@@ -160,6 +160,13 @@ TCollageOptions ProjectCollageOptions(const ProjectDocument &doc, const TCollage
         else if (name == QLatin1String("contrast"))
             o.contrast = p.contrast;
     }
+    if (doc.optionsRead == int(names.size())) {
+        if (p.mosaic)
+            o.type = CollageType::Mosaic;
+        o.mosaicShape = p.mosaicShape;
+        o.mosaicGap = std::clamp(p.mosaicGap, 0, 50);
+        o.cropLimit = std::clamp(p.cropLimit, 0, 25);
+    }
     return o;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/ArtworkCollage.h"
 #include "engine/CollageInput.h"
 #include "engine/CollagePlan.h"
+#include "engine/MosaicCollage.h"
 #include "engine/PhotoSource.h"
 #include "engine/ShapeCollage.h"
 #include "layout/PageState.h"
@@ -63,6 +64,8 @@ struct CreateRequest {
     std::optional<BackgroundFill> fill;
     std::optional<BackgroundChoice> background;
     bool artwork = false;
+    bool mosaic = false;               // --kind mosaic
+    std::optional<int> gap, cropLimit; // mosaic: tenths of a percent, percent
 };
 
 const QStringList &FillNames()
@@ -185,6 +188,19 @@ struct Options {
     QCommandLineOption variants{"variants", "Write OUT-1 ... OUT-N with the seeds S, S+1, ...", "N"};
     QCommandLineOption quiet{{"q", "quiet"}, "Print nothing but errors."};
     QCommandLineOption progress{"progress", "Show the progress line even when stderr is no terminal."};
+    QCommandLineOption kind{
+        "kind",
+        "Kind of collage: shape (photos scattered over the shape) or mosaic (every photo "
+        "whole, side by side: on the page, or in the --shape when one is given). Default: shape.",
+        "NAME"};
+    QCommandLineOption gap{"gap",
+                           "Mosaic: space between the photos and around them, 0 to 5 percent of the page's "
+                           "shorter side (default 0.5).",
+                           "PERCENT"};
+    QCommandLineOption cropLimit{"crop-limit",
+                                 "Mosaic: share of a photo's width or height that may be cut off so that the "
+                                 "photos fill the page, 0 to 25 percent (default 10).",
+                                 "PERCENT"};
 };
 
 bool Number(const QString &text, qint64 low, qint64 high, qint64 *value)
@@ -237,6 +253,7 @@ QString ReadRequest(const QCommandLineParser &p, const Options &o, CreateRequest
         {o.shadowDepth, 0, 10, [r](qint64 n) { r->shadowDepth = int(n); }},
         {o.rimThickness, 1, 10, [r](qint64 n) { r->rimThickness = int(n); }},
         {o.resizeFilter, 0, 7, [r](qint64 n) { r->resizeFilter = int(n); }},
+        {o.cropLimit, 0, 25, [r](qint64 n) { r->cropLimit = int(n); }},
     };
     for (const NumberOption &n : numbers) {
         if (!p.isSet(n.option))
@@ -284,6 +301,26 @@ QString ReadRequest(const QCommandLineParser &p, const Options &o, CreateRequest
         *store = value == QLatin1String("on");
     }
 
+    if (p.isSet(o.kind)) {
+        const QString kind = p.value(o.kind);
+        if (kind != QLatin1String("shape") && kind != QLatin1String("mosaic"))
+            return QStringLiteral("no kind named \"%1\"; the kinds are: shape, mosaic").arg(kind);
+        r->mosaic = kind == QLatin1String("mosaic");
+    }
+    if (p.isSet(o.gap)) {
+        bool ok = false;
+        const double percent = p.value(o.gap).toDouble(&ok);
+        if (!ok || !(percent >= 0 && percent <= 5))
+            return QStringLiteral("bad value for --gap: %1 (a number from 0 to 5)").arg(p.value(o.gap));
+        r->gap = Round(percent * 10);
+    }
+    if (!r->mosaic && (p.isSet(o.gap) || p.isSet(o.cropLimit)))
+        return QStringLiteral("--%1 is an option of the mosaic: give --kind mosaic")
+            .arg(p.isSet(o.gap) ? QStringLiteral("gap") : QStringLiteral("crop-limit"));
+    if (r->mosaic && p.isSet(o.artwork))
+        return QStringLiteral("--kind and --artwork cannot be used together");
+    if (r->mosaic && !p.value(o.video).isEmpty())
+        return QStringLiteral("--video makes a shape collage; a mosaic takes picture files");
     if (p.isSet(o.portrait) && p.isSet(o.landscape))
         return QStringLiteral("--portrait and --landscape cannot be used together");
     if (p.isSet(o.portrait) || p.isSet(o.landscape))
@@ -409,6 +446,15 @@ void OverrideOptions(const CreateRequest &r, TCollageOptions &o)
         o.fill = *r.fill;
     if (r.artwork)
         o.type = CollageType::Artwork;
+    if (r.mosaic) {
+        o.type = CollageType::Mosaic;
+        // A mosaic fills the page unless a shape is asked for.
+        o.mosaicShape = !r.shape.isEmpty();
+    }
+    if (r.gap)
+        o.mosaicGap = *r.gap;
+    if (r.cropLimit)
+        o.cropLimit = *r.cropLimit;
     if (r.background) {
         o.noBackground = r.background->colour.isValid();
         if (o.noBackground)
@@ -659,7 +705,8 @@ int RunCreate(const CreateRequest &r)
         page.options.fill == BackgroundFill::Tiles && !TilesSeamlessly(LoadLayerPicture(r.background->file)))
         page.options.fill = BackgroundFill::Full;
     const bool shapeCollage = page.options.type == CollageType::Shape;
-    if (library.isEmpty() && r.video.isEmpty() && shapeCollage)
+    const bool mosaic = page.options.type == CollageType::Mosaic;
+    if (library.isEmpty() && r.video.isEmpty() && (shapeCollage || mosaic))
         return Fail(QStringLiteral("no photos: the library %1 is empty").arg(r.library));
     if (!r.video.isEmpty() && !shapeCollage)
         return Fail(QStringLiteral("the project makes an artwork collage, which takes no video frames"));
@@ -713,7 +760,15 @@ int RunCreate(const CreateRequest &r)
         control.log = lines.log();
         CollageResult result;
         std::optional<ShapeCollagePlan> plan;
-        if (shapeCollage) {
+        std::optional<CollagePlan> mosaicPlan;
+        if (mosaic) {
+            const ShapeCollageInput input = MakeShapeCollageInput(page, library, firstSeed + quint64(v - 1));
+            LayoutCompositor layers(page);
+            MosaicCollagePlan made;
+            result = CreateMosaicCollage(input, layers, photos, control, &made);
+            if (made.ok)
+                mosaicPlan = std::move(made.collage);
+        } else if (shapeCollage) {
             const ShapeCollageInput input = MakeShapeCollageInput(page, library, firstSeed + quint64(v - 1));
             LayoutCompositor layers(page);
             VideoFrameGrabber frames;
@@ -737,10 +792,11 @@ int RunCreate(const CreateRequest &r)
         progress.end();
         if (const int code = Outcome(result, lines, page.stack.count()); code != ExitOk)
             return code;
-        if (!plans.empty() && plan && plan->ok) {
-            plan->collage.design = PlanDesignOf(r, shapeFile, page.options);
+        if (!plans.empty() && ((plan && plan->ok) || mosaicPlan)) {
+            CollagePlan &made = mosaicPlan ? *mosaicPlan : plan->collage;
+            made.design = PlanDesignOf(r, shapeFile, page.options);
             OutputPath &planPath = *plans[size_t(v - 1)];
-            if (!WriteTextBytes(planPath.writePath(), WriteCollagePlan(plan->collage), &error) ||
+            if (!WriteTextBytes(planPath.writePath(), WriteCollagePlan(made), &error) ||
                 !planPath.finish(&error))
                 return Fail(QStringLiteral("the plan %1 cannot be written: %2").arg(planPath.shown(), error));
         }
@@ -781,7 +837,8 @@ int CreateCommand(const QStringList &args)
           &o.rimThickness,    &o.effect,      &o.varyHue,        &o.shadow,  &o.shadowDepth,
           &o.randomSelection, &o.followShape, &o.resizeFilter,   &o.artwork, &o.seed,
           &o.threads,         &o.quality,     &o.jpegQuality,    &o.amount,  &o.yes,
-          &o.strict,          &o.variants,    &o.savePlan,       &o.quiet,   &o.progress})
+          &o.strict,          &o.variants,    &o.savePlan,       &o.quiet,   &o.progress,
+          &o.kind,            &o.gap,         &o.cropLimit})
         parser.addOption(*option);
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("More photos, as for --photos."),
                                  QStringLiteral("[FILE...]"));

@@ -5,7 +5,7 @@
 
 namespace mtv {
 
-enum class CollageType { Shape, Artwork };
+enum class CollageType { Shape, Artwork, Mosaic };
 enum class BackgroundFill { Tiles, Full, Stretch };
 
 struct TCollageOptions {
@@ -30,6 +30,10 @@ struct TCollageOptions {
     bool varyHue = false;
     bool useVideo = false;
     int defaultZoom = 0;    // 0..10, 0: Fit
+    // The mosaic: photos side by side, on the page or inside the shape.
+    bool mosaicShape = false; // inside the shape layer's shape instead of the whole page
+    int mosaicGap = 5;  // between photos and as margin: tenths of a percent of the page's shorter side, 0..50
+    int cropLimit = 10; // percent of a photo's width or height a mosaic may crop, 0..25
 };
 
 // Creation state, owned by the main window.

@@ -57,6 +57,14 @@ QJsonObject PhotoJson(const PlannedPhoto &p)
         o.insert("source", QJsonObject{{"bytes", double(p.fileBytes)},
                                        {"modified", QDateTime::fromMSecsSinceEpoch(p.fileModified, Qt::UTC)
                                                         .toString(Qt::ISODateWithMs)}});
+    // Written only when set, so plans of the other kinds read as before.
+    if (p.favourite)
+        o.insert("favourite", true);
+    if (!p.crop.isEmpty())
+        o.insert("crop", QJsonObject{{"x", p.crop.x()},
+                                     {"y", p.crop.y()},
+                                     {"width", p.crop.width()},
+                                     {"height", p.crop.height()}});
     return o;
 }
 
@@ -366,6 +374,30 @@ void ReadPhoto(const QJsonValue &value, int index, int bound, PlannedPhoto *p, F
     p->pinned = r.boolean(QStringLiteral("pinned"), false);
     if (r.has(QStringLiteral("source")))
         ReadSource(r, p, notes);
+    p->favourite = r.boolean(QStringLiteral("favourite"), false);
+
+    if (r.has(QStringLiteral("crop"))) {
+        FieldReader crop(r.object(QStringLiteral("crop"), false), r.name(QStringLiteral("crop")), notes);
+        const double cx = crop.number(QStringLiteral("x"));
+        const double cy = crop.number(QStringLiteral("y"));
+        const double cw = crop.number(QStringLiteral("width"));
+        const double ch = crop.number(QStringLiteral("height"));
+        if (crop.ok()) {
+            const double slack = 1e-9;
+            if (cx < 0 || cx >= 1)
+                crop.fail(QStringLiteral("x"), QStringLiteral("%1 is outside 0..1").arg(cx));
+            else if (cy < 0 || cy >= 1)
+                crop.fail(QStringLiteral("y"), QStringLiteral("%1 is outside 0..1").arg(cy));
+            else if (cw <= 0 || cx + cw > 1 + slack)
+                crop.fail(QStringLiteral("width"), QStringLiteral("%1 does not fit in the picture").arg(cw));
+            else if (ch <= 0 || cy + ch > 1 + slack)
+                crop.fail(QStringLiteral("height"), QStringLiteral("%1 does not fit in the picture").arg(ch));
+        }
+        if (crop.ok())
+            p->crop = QRectF(cx, cy, std::min(cw, 1 - cx), std::min(ch, 1 - cy));
+        crop.noteUnknown();
+        r.take(crop);
+    }
     if (r.ok())
         r.noteUnknown();
     top.take(r);

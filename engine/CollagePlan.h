@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +39,10 @@ struct PlannedPhoto {
     // plan file) notices a picture changed since: a different size or time. -1: not known.
     qint64 fileBytes = -1;
     qint64 fileModified = -1; // ms since the epoch, UTC (meaningful when fileBytes is known)
+    bool favourite = false; // the user's favourite: a layout may give it more room
+    // The part of the picture shown, as fractions of it; the photo then fills its box
+    // exactly. Empty: the whole picture, fitted to the box with its own proportions.
+    QRectF crop;
 };
 
 // The design drawn around the photos, by reference: the saved project (or a

@@ -20,6 +20,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <cstring>
 
+#include <cmath>
 #include <deque>
 #include <exception>
 #include <map>
@@ -202,6 +203,7 @@ struct PhotoJob {
     QString path; // library picture (empty in video mode)
     QImage frame; // video frame (video mode)
     QRect box;    // the photo's box on the canvas
+    QRectF crop;  // the part of the picture that fills the box; empty: the whole picture, fitted
     int rotation = 0;
     PhotoTreatment treatment;
 };
@@ -227,6 +229,34 @@ PreparedPhoto Prepare(const PhotoJob &job, PhotoSource &photos, const std::atomi
         int sourceWidth = 0;
         if (job.path.isEmpty()) {
             photo = job.frame;
+        } else if (!job.crop.isEmpty()) {
+            // The crop is stretched to the box: decode enough pixels that the part shown fills it.
+            const QRectF crop = job.crop;
+            const QSize box = job.box.size();
+            const LoadedPhoto loaded = photos.load(job.path, [crop, box](QSize full) {
+                const QSize s(int(std::ceil(box.width() / crop.width())),
+                              int(std::ceil(box.height() / crop.height())));
+                return s.boundedTo(full);
+            });
+            if (loaded.image.isNull()) {
+                out.unreadable = true;
+                out.readError = loaded.error;
+                return out;
+            }
+            const QSizeF got = loaded.image.size();
+            const QRect part = QRectF(crop.x() * got.width(), crop.y() * got.height(),
+                                      crop.width() * got.width(), crop.height() * got.height())
+                                   .toAlignedRect()
+                                   .intersected(loaded.image.rect());
+            photo = loaded.image.copy(part);
+            if (photo.size() != box) {
+                QImage scaled =
+                    Resample(photo, std::max(1, box.width()), std::max(1, box.height()), t.filter);
+                if (scaled.isNull())
+                    throw std::runtime_error("out of memory");
+                photo = std::move(scaled);
+            }
+            sourceWidth = Round(loaded.fullSize.width() * crop.width());
         } else {
             const LoadedPhoto loaded = photos.load(job.path, [&t](QSize full) {
                 const QSize s = ShapePhotoSize(full, t);
@@ -241,7 +271,7 @@ PreparedPhoto Prepare(const PhotoJob &job, PhotoSource &photos, const std::atomi
             sourceWidth = loaded.fullSize.width();
         }
         const LogFn collect = [&out](const QString &line) { out.warnings.append(line); };
-        PreparePhoto(photo, t, true, collect);
+        PreparePhoto(photo, t, job.crop.isEmpty(), collect);
         out.lowDpi = PrintsBelowLimit(sourceWidth, photo.width(), dpi);
         if (t.frameType != 0)
             DrawPhotoFrame(photo, t.frameType, t.frameWidth, collect);
@@ -462,6 +492,8 @@ CollageResult RenderPlanned(const CollagePlan &plan, LayerCompositor &layers, Ph
         job.box = QRect(planned.x, planned.y, planned.width, planned.height);
         job.rotation = planned.rotation;
         job.treatment = TreatmentOf(planned);
+        if (!planned.file.isEmpty())
+            job.crop = planned.crop;
         if (planned.file.isEmpty()) {
             QImage frame = videoMode ? video(planned.videoPosition) : QImage();
             // Drawing a part skips photos whose frame the loop would otherwise have kept.

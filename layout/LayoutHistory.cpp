@@ -53,7 +53,7 @@ bool SameDesign(const DesignState &a, const DesignState &b)
     if (a.layers.count() != b.layers.count() || a.page != b.page || a.paperSize != b.paperSize ||
         a.portrait != b.portrait || a.backgroundMode != b.backgroundMode ||
         a.backgroundSource.cacheKey() != b.backgroundSource.cacheKey() || a.shapeCollage != b.shapeCollage ||
-        a.noBackground != b.noBackground || a.backColour != b.backColour ||
+        a.mosaic != b.mosaic || a.noBackground != b.noBackground || a.backColour != b.backColour ||
         (a.options && b.options && !(*a.options == *b.options)))
         return false;
     const LayerRecords &ra = a.layers.records, &rb = b.layers.records;

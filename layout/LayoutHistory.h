@@ -40,6 +40,7 @@ struct DesignState {
     // The options the page shows: shape or artwork collage (the shape layer
     // shown or hidden) and "No background" with its colour.
     bool shapeCollage = true;      // RBFollow checked
+    bool mosaic = false;           // RBMosaic checked
     bool noBackground = false;     // BackBox checked
     QColor backColour = Qt::white; // BackColShape's colour
     // Every option a project stores, kept for the steps that open a project

@@ -77,6 +77,10 @@ QByteArray WriteProjectXmlBytes(const QString &name, const ProjectOptions &o, co
     const QStringList &names = ProjectOptionNames();
     for (qsizetype i = 0; i < names.size(); ++i)
         w.writeTextElement(names[i], values[i]);
+    w.writeTextElement(QStringLiteral("mosaic"), Bool(o.mosaic));
+    w.writeTextElement(QStringLiteral("mosaicshape"), Bool(o.mosaicShape));
+    w.writeTextElement(QStringLiteral("mosaicgap"), QString::number(o.mosaicGap));
+    w.writeTextElement(QStringLiteral("croplimit"), QString::number(o.cropLimit));
     w.writeStartElement(QStringLiteral("layers"));
     for (int i = 0; i < stack.count(); ++i) {
         const Layer &l = stack.layer(i);
@@ -259,6 +263,14 @@ void ReadOptions(const Node *root, ProjectDocument *doc)
         doc->optionsRead = int(i) + 1;
     }
     o.colour = colour;
+    // Optional: older projects have no mosaic; a value that cannot be read keeps the default.
+    QString ignored;
+    if (doc->optionsRead == int(names.size())) {
+        ReadBool(root, QStringLiteral("mosaic"), &o.mosaic, &ignored);
+        ReadBool(root, QStringLiteral("mosaicshape"), &o.mosaicShape, &ignored);
+        ReadInt(root, QStringLiteral("mosaicgap"), &o.mosaicGap, &ignored);
+        ReadInt(root, QStringLiteral("croplimit"), &o.cropLimit, &ignored);
+    }
 }
 
 bool ReadLayer(const Node *n, ProjectLayer *layer, QString *why)

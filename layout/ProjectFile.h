@@ -32,6 +32,11 @@ struct ProjectOptions {
     bool stretch = false;   // RBStretch
     int effect = 0;         // ColorBox item
     int hue = 0, saturation = 0, blur = 0, sharpness = 0, contrast = 0;
+    // The mosaic, after the options above: a project without them reads as no mosaic.
+    bool mosaic = false;      // RBMosaic
+    bool mosaicShape = false; // CBMosaicShape
+    int mosaicGap = 5;        // GapBar
+    int cropLimit = 10;       // CropBar
 
     bool operator==(const ProjectOptions &) const = default;
 };

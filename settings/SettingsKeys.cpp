@@ -27,6 +27,10 @@ const std::vector<SettingKey> &SettingKeys()
         {"Settings", "ShadeIntensity", SettingKey::Integer, 100, "", "ShadeColorBar"},
         {"Settings", "ShadeDepth", SettingKey::Integer, 4, "", "ShadeDepthBar"},
         {"Settings", "LibThumbSize", SettingKey::Integer, 135, "", "LibThumbSize"},
+        {"Settings", "MosaicCollage", SettingKey::Boolean, 0, "", "RBMosaic"},
+        {"Settings", "MosaicShape", SettingKey::Boolean, 0, "", "CBMosaicShape"},
+        {"Settings", "MosaicGap", SettingKey::Integer, 5, "", "GapBar"},
+        {"Settings", "MosaicCropLimit", SettingKey::Integer, 10, "", "CropBar"},
         {"Folders", "LastPictureFolder", SettingKey::String, 0, "", ""},
     };
     return keys;
@@ -37,7 +41,7 @@ QStringList SettingsReadOrder()
     return QStringLiteral("RememberLastFolder CopyAddFolder FollowShape RandomPlacement FillTiles FillFull "
                           "FillStretch GridSize SnapToGrid OpenHelp Quality CropProject UpdateFXSource "
                           "VaryHuePerImage KeepShow ResizeFilter RimThickness ShadeIntensity ShadeDepth "
-                          "LibThumbSize")
+                          "LibThumbSize MosaicCollage MosaicShape MosaicGap MosaicCropLimit")
         .split(QLatin1Char(' '));
 }
 

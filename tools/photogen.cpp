@@ -20,10 +20,11 @@
 //       memory (MB) beyond the canvas already held.
 
 #include "common/SystemInfo.h"
+#include "engine/MosaicCollage.h"
 #include "engine/PhotoSource.h"
-#include "output/OutputFormats.h"
 #include "layout/ProjectFile.h"
 #include "layout/PsdFile.h"
+#include "output/OutputFormats.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -232,23 +233,60 @@ int Project(const QStringList &a)
 
 } // namespace
 
+// The mosaic's planning of the photos of LIST on a W x H page: the whole plan
+// (headers read) and the layout alone, in seconds.
+int MosaicPlan(const QStringList &a)
+{
+    if (a.size() < 3)
+        return 2;
+    QFile list(a[0]);
+    if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 1;
+    mtv::ShapeCollageInput input;
+    input.libraryFiles = QString::fromUtf8(list.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    input.options.type = mtv::CollageType::Mosaic;
+    input.options.amount = int(input.libraryFiles.size());
+    input.collageWidth = a[1].toInt();
+    input.collageHeight = a[2].toInt();
+    input.seed = 1;
+    mtv::FilePhotoSource photos;
+    QElapsedTimer clock;
+    clock.start();
+    const mtv::MosaicCollagePlan plan = mtv::PlanMosaicCollage(input, photos);
+    const double planned = clock.nsecsElapsed() / 1e9;
+    mtv::MosaicRequest request;
+    request.page = QSizeF(input.collageWidth, input.collageHeight);
+    request.gap = mtv::MosaicGap(input.options, input.collageWidth, input.collageHeight);
+    for (const mtv::PlannedPhoto &p : plan.collage.photos) {
+        mtv::MosaicPicture picture;
+        picture.aspect = double(p.width) / p.height;
+        request.pictures.append(picture);
+    }
+    clock.restart();
+    const mtv::MosaicLayout layout = mtv::LayoutPageMosaic(request);
+    std::printf("%.4f %.4f %d\n", planned, clock.nsecsElapsed() / 1e9, int(layout.cells.size()));
+    return plan.ok ? 0 : 1;
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const QString mode = args.isEmpty() ? QString() : args.takeFirst();
-    const int rc = mode == QLatin1String("make")      ? Make(args)
-                   : mode == QLatin1String("floor")   ? Floor(args)
-                   : mode == QLatin1String("project") ? Project(args)
-                   : mode == QLatin1String("save")    ? Save(args)
-                   : mode == QLatin1String("ppm")     ? Ppm(args)
-                                                      : 2;
+    const int rc = mode == QLatin1String("make")         ? Make(args)
+                   : mode == QLatin1String("floor")      ? Floor(args)
+                   : mode == QLatin1String("project")    ? Project(args)
+                   : mode == QLatin1String("save")       ? Save(args)
+                   : mode == QLatin1String("ppm")        ? Ppm(args)
+                   : mode == QLatin1String("mosaicplan") ? MosaicPlan(args)
+                                                         : 2;
     if (rc == 2)
         std::fputs("usage: mtv_photogen make OUTDIR COUNT [W H]\n"
                    "       mtv_photogen project BASE shape|artwork [a1|poster] PHOTO...\n"
                    "       mtv_photogen floor LIST NEEDED OUTW OUTH OUT.jpg [THREADS]\n"
                    "       mtv_photogen save IN OUT [JPEG-QUALITY]\n"
-                   "       mtv_photogen ppm IN OUT.ppm\n",
+                   "       mtv_photogen ppm IN OUT.ppm\n"
+                   "       mtv_photogen mosaicplan LIST W H\n",
                    stderr);
     return rc;
 }

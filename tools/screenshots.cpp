@@ -331,6 +331,30 @@ void PrintCheckShot(mtv::TForm1 &form, const QString &out, const QString &scratc
     form.grab().save(out + QStringLiteral("/page-collage-print-check.png"));
 }
 
+// The mosaic's choice on the lay-out page, and its options on the Collage
+// page in a light and a dark skin.
+void MosaicShots(mtv::TForm1 &form, const QString &out)
+{
+    QElapsedTimer ready;
+    ready.start();
+    while (!form.startupDone() && ready.elapsed() < 30000)
+        Wait(100);
+    form.SelectPage(mtv::TForm1::LayoutPage);
+    if (auto *mosaic = form.findChild<QAbstractButton *>(QStringLiteral("RBMosaic")))
+        mosaic->click();
+    if (auto *inShape = form.findChild<QAbstractButton *>(QStringLiteral("CBMosaicShape")))
+        inShape->setChecked(true);
+    Wait(300);
+    form.grab().save(out + QStringLiteral("/mosaic-layout-choice.png"));
+    for (const auto &[skin, name] :
+         {std::pair{mtv::DefaultSkin, "light"}, std::pair{QStringLiteral("Charcoal Dark Slate"), "dark"}}) {
+        mtv::ActivateSkin(skin);
+        form.SelectPage(mtv::TForm1::CollagePage);
+        Wait(300);
+        form.grab().save(out + QStringLiteral("/mosaic-collage-page-%1.png").arg(QLatin1String(name)));
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -346,6 +370,13 @@ int main(int argc, char *argv[])
     mtv::ActivateSkin(mtv::DefaultSkin);
     mtv::TForm1 form;
     form.show();
+    if (args.contains(QStringLiteral("--mosaic"))) {
+        QTimer::singleShot(500, [&] {
+            MosaicShots(form, out);
+            QCoreApplication::exit(0);
+        });
+        std::exit(app.exec());
+    }
     if (args.contains(QStringLiteral("--print-check"))) {
         QTimer::singleShot(500, [&] {
             PrintCheckShot(form, out, data.path());

@@ -6,6 +6,7 @@
 #include "engine/ArtworkCollage.h"
 #include "engine/CollageInput.h"
 #include "engine/CollageTexts.h"
+#include "engine/MosaicCollage.h"
 #include "engine/PhotoSource.h"
 #include "layout/PageState.h"
 #include "layout/ui/LayerCanvas.h"
@@ -74,8 +75,13 @@ TCollageOptions ReadCollageOptions(const QWidget *root)
 {
     TCollageOptions o;
     o.type = Checked(root, "RBMultiple", false) ? CollageType::Artwork : CollageType::Shape;
+    if (Checked(root, "RBMosaic", false))
+        o.type = CollageType::Mosaic;
     if (Checked(root, "RBFollow", false))
         o.type = CollageType::Shape;
+    o.mosaicShape = Checked(root, "CBMosaicShape", o.mosaicShape);
+    o.mosaicGap = SliderValue(root, "GapBar", o.mosaicGap);
+    o.cropLimit = SliderValue(root, "CropBar", o.cropLimit);
     o.landscape = !Checked(root, "RBPort", false);
     if (Checked(root, "RBLand", false))
         o.landscape = true;
@@ -144,7 +150,8 @@ CollageController::CollageController(QWidget *root, PageState &page, LibraryStat
     createBtn_ = find<QAbstractButton>("CreateBtn");
     if (createBtn_)
         connect(createBtn_, &QAbstractButton::clicked, this, &CollageController::CreateCollage);
-    for (const char *name : {"NumberBar", "SizeBar", "RotBar", "ShadeDepthBar", "RimThickSlider"})
+    for (const char *name :
+         {"NumberBar", "SizeBar", "RotBar", "ShadeDepthBar", "RimThickSlider", "GapBar", "CropBar"})
         if (auto *s = find<QAbstractSlider>(name))
             connect(s, &QAbstractSlider::valueChanged, this, &CollageController::SettingsChange);
     if (auto *shade = find<QAbstractSlider>("ShadeColorBar"))
@@ -196,6 +203,8 @@ void CollageController::SettingsChange()
     set("Label15", QStringLiteral("%1%").arg(SliderValue(root_, "SizeBar", 0)));
     set("Label37", QString::number(SliderValue(root_, "ShadeDepthBar", 0)));
     set("Label35", QString::number(SliderValue(root_, "RimThickSlider", 0)));
+    set("GapValueLbl", DecimalText(SliderValue(root_, "GapBar", 0) / 10.0, 1) + QStringLiteral(" %"));
+    set("CropValueLbl", QStringLiteral("%1 %").arg(SliderValue(root_, "CropBar", 0)));
 }
 
 void CollageController::SetShadeColor()
@@ -379,7 +388,27 @@ void CollageController::StartCreation(quint64 seed, bool variant)
 
         ConnectControl(*run);
 
-        if (run->type == CollageType::Shape) {
+        if (run->type == CollageType::Mosaic) {
+            run->input = MakeShapeCollageInput(snapshot, library_.LibraryFileList, lastSeed_);
+            // New variant keeps the pinned photos of the collage shown.
+            const CollagePlan *shown =
+                variant && variantIndex_ < variants_.size() ? &variants_.at(variantIndex_).plan : nullptr;
+            MosaicCollagePlan mosaic = PlanMosaicCollage(run->input, run->photos, run->control.log, shown);
+            if (!mosaic.shape.mask.isNull())
+                shapeMask_ = mosaic.shape;
+            if (!mosaic.ok) {
+                CollageResult none;
+                none.outcome = CollageOutcome::NoPlacement;
+                FinishCreation(none, QString());
+                return;
+            }
+            CellWidth = mosaic.cell.width();
+            CellHeight = mosaic.cell.height();
+            run->plan.ok = true;
+            run->plan.collage = std::move(mosaic.collage);
+            run->layers = std::make_unique<LayoutCompositor>(snapshot);
+            run->snapshot = std::move(snapshot);
+        } else if (run->type == CollageType::Shape) {
             run->input = MakeShapeCollageInput(snapshot, library_.LibraryFileList, lastSeed_);
             run->plan = PlanShapeCollage(run->input, run->photos);
             shapeMask_ = run->plan.shape;
@@ -537,11 +566,11 @@ void CollageController::KeepVariant(const Run &run, const CollageResult &result)
             editor_.clear();
         return;
     }
-    if (!run.variant || run.type != CollageType::Shape)
+    const bool planned = run.type == CollageType::Shape || run.type == CollageType::Mosaic;
+    if (!run.variant || !planned)
         variants_.clear();
     // Only a whole collage can be brought back as it was (a video frame's hue is in the plan too).
-    const bool whole = result.outcome == CollageOutcome::Completed && run.type == CollageType::Shape &&
-                       !run.plan.collage.photos.isEmpty();
+    const bool whole = result.outcome == CollageOutcome::Completed && planned && !run.plan.collage.photos.isEmpty();
     if (whole) {
         CollagePlan plan = run.plan.collage;
         if (run.video && !run.opened) {
@@ -550,7 +579,8 @@ void CollageController::KeepVariant(const Run &run, const CollageResult &result)
         }
         if (run.opened && !result.changedFiles.isEmpty())
             RecordPlanFiles(&plan);
-        const QSize cell = run.opened ? QSize(CellWidth, CellHeight)
+        const QSize cell = run.opened || run.type == CollageType::Mosaic
+                               ? QSize(CellWidth, CellHeight)
                                       : QSize(run.plan.placement.cellWidth, run.plan.placement.cellHeight);
         variants_.append({std::move(plan), run.snapshot, cell, PlanHistory()});
         while (variants_.size() > MaxVariants)
@@ -645,7 +675,7 @@ void CollageController::StartRun(std::shared_ptr<Run> run)
         CollageResult result;
         QString error;
         try {
-            if (run->replay >= 0 || run->opened) {
+            if (run->replay >= 0 || run->opened || run->type == CollageType::Mosaic) {
                 // Kept for the editor: its first edits then prepare only the photos they change.
                 result = RenderCollagePlan(run->plan.collage, *run->layers, run->photos, run->control, run->video,
                                            editor_.preparedPhotos());
@@ -698,7 +728,7 @@ void CollageController::FinishCreation(const CollageResult &result, const QStrin
 {
     lastOutcome_ = result.outcome;
     lastPhotos_ = result.photos;
-    const int photosWanted = runType_ == CollageType::Shape ? result.positions : runPhotosWanted_;
+    const int photosWanted = runType_ != CollageType::Artwork ? result.positions : runPhotosWanted_;
     if (!result.image.isNull()) {
         // The collage carries the resolution it was made for: saving and printing use it, whatever
         // the print quality shows later.
@@ -714,7 +744,7 @@ void CollageController::FinishCreation(const CollageResult &result, const QStrin
                            : QString());
     }
     if (auto *variantBtn = find<QAbstractButton>("VariantBtn"))
-        variantBtn->setEnabled(lastDpi_ > 0 && runType_ == CollageType::Shape);
+        variantBtn->setEnabled(lastDpi_ > 0 && runType_ != CollageType::Artwork);
     if (layout_ && layout_->collageView())
         layout_->collageView()->update();
 

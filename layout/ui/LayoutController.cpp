@@ -111,13 +111,19 @@ LayoutController::LayoutController(QWidget *root, PageState &page, LayoutState &
                 SetImageSize();
         });
 
-    for (const char *name : {"RBFollow", "RBMultiple"})
+    for (const char *name : {"RBFollow", "RBMultiple", "RBMosaic"})
         if (auto *b = root->findChild<QAbstractButton *>(QString::fromLatin1(name)))
             connect(b, &QAbstractButton::clicked, this, [this] {
                 const DesignState before = designBeforeOption();
                 SetCollageType();
                 commitChange(before);
             });
+    // The mosaic shows the shape only when it fills it.
+    if (auto *b = root->findChild<QAbstractButton *>(QStringLiteral("CBMosaicShape")))
+        connect(b, &QAbstractButton::toggled, this, [this] {
+            if (checked("RBMosaic"))
+                SetCollageType();
+        });
     for (const char *name : {"RBTiles", "RBFull", "RBStretch"})
         if (auto *b = root->findChild<QAbstractButton *>(QString::fromLatin1(name)))
             connect(b, &QAbstractButton::clicked, this, &LayoutController::ApplyTileStyle);
@@ -537,7 +543,8 @@ void LayoutController::SetCollageType()
         return;
     LayerStack &s = state_.Layers;
     const int i = ShapeLayerIndex();
-    const bool follow = checked("RBFollow");
+    // A mosaic in the shape shows the shape it fills; on the page it needs none.
+    const bool follow = checked("RBFollow") || (checked("RBMosaic") && checked("CBMosaicShape"));
     if (s.isValid(i))
         s.layer(i).Visible = follow;
     if (follow && state_.DragSource < FromMultiProj && s.isValid(i)) {
@@ -610,6 +617,7 @@ DesignState LayoutController::designState() const
     d.backgroundSource = backgroundSource_;
     d.backgroundCopy = state_.BackgroundCopy;
     d.shapeCollage = checked("RBFollow");
+    d.mosaic = checked("RBMosaic");
     d.noBackground = checked("BackBox");
     const QWidget *colour = root_->findChild<QWidget *>(QStringLiteral("BackColShape"));
     const QVariant chosen = colour ? colour->property("selectedColour") : QVariant();
@@ -622,9 +630,10 @@ DesignState LayoutController::designBeforeOption() const
     // One option changes at a time; the colour counts only when nothing else
     // changed (a colour picked while "No background" was off is no step).
     DesignState d = designState();
-    if (d.shapeCollage != lastShapeCollage_)
+    if (d.shapeCollage != lastShapeCollage_ || d.mosaic != lastMosaic_) {
         d.shapeCollage = lastShapeCollage_;
-    else if (d.noBackground != lastNoBackground_)
+        d.mosaic = lastMosaic_;
+    } else if (d.noBackground != lastNoBackground_)
         d.noBackground = lastNoBackground_;
     else
         d.backColour = lastBackColour_;
@@ -635,6 +644,7 @@ void LayoutController::settleOptions()
 {
     const DesignState now = designState();
     lastShapeCollage_ = now.shapeCollage;
+    lastMosaic_ = now.mosaic;
     lastNoBackground_ = now.noBackground;
     lastBackColour_ = now.backColour;
 }
@@ -675,7 +685,7 @@ void LayoutController::showOptions(const DesignState &d)
         if (auto *b = root_->findChild<QAbstractButton *>(QString::fromLatin1(modes[d.backgroundMode])))
             b->setChecked(true);
     if (auto *b = root_->findChild<QAbstractButton *>(
-            QString::fromLatin1(d.shapeCollage ? "RBFollow" : "RBMultiple")))
+            QString::fromLatin1(d.shapeCollage ? "RBFollow" : d.mosaic ? "RBMosaic" : "RBMultiple")))
         b->setChecked(true);
     if (auto *colour = root_->findChild<QWidget *>(QStringLiteral("BackColShape"))) {
         colour->setProperty("selectedColour", d.backColour);

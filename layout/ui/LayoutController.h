@@ -203,6 +203,7 @@ private:
     bool lastPortrait_ = false;
     int lastBackgroundMode_ = 0;
     bool lastShapeCollage_ = true; // page options as the last step left them
+    bool lastMosaic_ = false;
     bool lastNoBackground_ = false;
     QColor lastBackColour_ = Qt::white;
     bool dropping_ = false; // a drop is one step, whatever option it changes on the way

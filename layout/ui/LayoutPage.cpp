@@ -95,8 +95,9 @@ LayoutPage::LayoutPage(QWidget *parent) : QWidget(parent)
 
     QRadioButton *follow = MakeRadio(QStringLiteral("RBFollow"), QStringLiteral("Shape collage"), this);
     QRadioButton *multiple = MakeRadio(QStringLiteral("RBMultiple"), QStringLiteral("Artwork collage"), this);
+    QRadioButton *mosaic = MakeRadio(QStringLiteral("RBMosaic"), QStringLiteral("Mosaic collage"), this);
     follow->setChecked(true);
-    MakeButtonGroup(this, {follow, multiple});
+    MakeButtonGroup(this, {follow, multiple, mosaic});
 
     // Rows that wrap instead of widening the page (small screens, long captions).
     auto *options = new FlowRow(18);
@@ -213,6 +214,7 @@ LayoutPage::LayoutPage(QWidget *parent) : QWidget(parent)
     top->addStretch(1);
     top->addWidget(follow, 0, Qt::AlignBottom);
     top->addWidget(multiple, 0, Qt::AlignBottom);
+    top->addWidget(mosaic, 0, Qt::AlignBottom);
 
     QVBoxLayout *layout = MakePageLayout(this);
     layout->addLayout(top);

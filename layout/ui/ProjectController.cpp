@@ -66,6 +66,11 @@ const OptionControl kOptionControls[] = {
     {"BlurBar", Control::Slider, &ProjectOptions::blur},
     {"SharpBar", Control::Slider, &ProjectOptions::sharpness},
     {"ContrastBar", Control::Slider, &ProjectOptions::contrast},
+    // Beyond the options every project has: applied after them (RBMosaic overrides the type).
+    {"RBMosaic", Control::Radio, &ProjectOptions::mosaic},
+    {"CBMosaicShape", Control::Check, &ProjectOptions::mosaicShape},
+    {"GapBar", Control::Slider, &ProjectOptions::mosaicGap},
+    {"CropBar", Control::Slider, &ProjectOptions::cropLimit},
 };
 
 // The colour button keeps its colour in this property; the swatch shows it.
@@ -156,7 +161,10 @@ ProjectOptions ProjectController::currentOptions() const
 bool ProjectController::applyOptions(const ProjectDocument &doc, QString *error)
 {
     const QStringList &names = ProjectOptionNames();
-    for (int k = 0; k < doc.optionsRead && k < int(std::size(kOptionControls)); ++k) {
+    // The options after the document's own list are read only when the whole list was.
+    const int applied =
+        doc.optionsRead < int(names.size()) ? doc.optionsRead : int(std::size(kOptionControls));
+    for (int k = 0; k < applied; ++k) {
         const OptionControl &c = kOptionControls[k];
         const int value = std::holds_alternative<int ProjectOptions::*>(c.field)
                               ? doc.options.*std::get<int ProjectOptions::*>(c.field)

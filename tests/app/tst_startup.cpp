@@ -53,10 +53,12 @@ QStringList KeysInFile(const QString &path)
 }
 
 const QStringList kWriteOrder = {
-    "CopyAddFolder", "RememberLastFolder", "VisualStyle", "Language", "RandomPlacement", "FollowShape",
-    "FillTiles", "FillFull", "FillStretch", "GridSize", "SnapToGrid", "OpenHelp", "Quality", "CropProject",
-    "UpdateFXSource", "KeepShow", "VaryHuePerImage", "ResizeFilter", "RimThickness", "ShadeIntensity",
-    "ShadeDepth", "LibThumbSize", "LastPictureFolder"};
+    "CopyAddFolder",   "RememberLastFolder", "VisualStyle",   "Language",     "RandomPlacement",
+    "FollowShape",     "FillTiles",          "FillFull",      "FillStretch",  "GridSize",
+    "SnapToGrid",      "OpenHelp",           "Quality",       "CropProject",  "UpdateFXSource",
+    "KeepShow",        "VaryHuePerImage",    "ResizeFilter",  "RimThickness", "ShadeIntensity",
+    "ShadeDepth",      "LibThumbSize",       "MosaicCollage", "MosaicShape",  "MosaicGap",
+    "MosaicCropLimit", "LastPictureFolder"};
 
 } // namespace
 

@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -683,6 +684,56 @@ private slots:
         QCOMPARE(QImage(again).convertToFormat(QImage::Format_RGB32), a);
     }
 
+    // A mosaic of the six photos, on the page and in a shape: each photo once, boxes apart by the
+    // gap, cropped within the limit; the plan renders back to the same picture.
+    void createsMosaic_data()
+    {
+        QTest::addColumn<QStringList>("more");
+        QTest::newRow("on the page") << QStringList{"--gap", "1", "--crop-limit", "15"};
+        QTest::newRow("in a heart") << QStringList{"--shape", "heart", "--gap", "0.5"};
+    }
+    void createsMosaic()
+    {
+        QFETCH(QStringList, more);
+        const QString tag = QString::number(QTest::currentDataTag()[0]);
+        const QString out = Path("mosaic-" + tag + ".png"), plan = Path("mosaic-" + tag + ".json"),
+                      again = Path("mosaic-again-" + tag + ".png");
+        Run r = Cli(QStringList{"create", "--photos", Path(QStringLiteral("photos")), "--kind", "mosaic",
+                                "--out", out, "--save-plan", plan, "--quality", "1", "--seed", "4"} +
+                    more);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QFile f(plan);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QJsonObject top = QJsonDocument::fromJson(f.readAll()).object();
+        const QJsonObject page = top.value("page").toObject();
+        const QRect pageRect(0, 0, page.value("width").toInt(), page.value("height").toInt());
+        const QJsonArray photos = top.value("photos").toArray();
+        QCOMPARE(photos.size(), 6);
+        const auto box = [](const QJsonValue &v) {
+            const QJsonObject o = v.toObject();
+            return QRect(o.value("x").toInt(), o.value("y").toInt(), o.value("width").toInt(),
+                         o.value("height").toInt());
+        };
+        QSet<QString> files;
+        for (int i = 0; i < photos.size(); ++i) {
+            const QJsonObject o = photos[i].toObject();
+            files.insert(o.value("file").toString());
+            QCOMPARE(o.value("rotation").toInt(), 0);
+            QVERIFY(pageRect.contains(box(o)));
+            const QJsonObject crop = o.value("crop").toObject();
+            if (!crop.isEmpty())
+                QVERIFY(crop.value("width").toDouble() * crop.value("height").toDouble() >= 0.85 - 1e-6);
+            for (int j = 0; j < photos.size(); ++j)
+                if (i != j)
+                    QVERIFY(!box(o).adjusted(-1, -1, 1, 1).intersects(box(photos[j])));
+        }
+        QCOMPARE(files.size(), 6);
+        r = Cli({"render", plan, "--out", again});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(QImage(again).convertToFormat(QImage::Format_RGB32),
+                 QImage(out).convertToFormat(QImage::Format_RGB32));
+    }
+
     // A plan edited by hand: a photo that has gone is named and the rest drawn; a wrong number is
     // refused with the field and the photo.
     void renderOfEditedPlan()
@@ -769,6 +820,18 @@ private slots:
                                                                    "--save-plan", dir_.filePath("p.json"),
                                                                    "--out",       out}
                                                     << "--save-plan saves the plan of a shape collage";
+        QTest::newRow("kind that does not exist")
+            << QStringList{"create", "--photos", photos, "--kind", "grid", "--out", out}
+            << "no kind named \"grid\"; the kinds are: shape, mosaic";
+        QTest::newRow("gap of a shape collage")
+            << QStringList{"create", "--photos", photos, "--gap", "1", "--out", out} << "give --kind mosaic";
+        QTest::newRow("gap too wide")
+            << QStringList{"create", "--photos", photos, "--kind", "mosaic", "--gap", "6", "--out", out}
+            << "bad value for --gap: 6 (a number from 0 to 5)";
+        QTest::newRow("crop limit out of range")
+            << QStringList{"create",       "--photos", photos,  "--kind", "mosaic",
+                           "--crop-limit", "30",       "--out", out}
+            << "bad value for --crop-limit";
         QTest::newRow("plan of video frames")
             << QStringList{"create", "--video", video_, "--save-plan", dir_.filePath("p.json"), "--out", out}
             << "--save-plan cannot keep video frames";

@@ -35,6 +35,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -497,6 +498,42 @@ private slots:
         QCOMPARE(ready.size(), 1);
         QVERIFY(logTexts().contains(iact(185) + QLatin1Char(' ') + QString::number(seed + 1)));
         QVERIFY(DecodedPhotoCache::shared().hits() > hits);
+    }
+
+    // The mosaic, chosen beside the other two kinds: every library photo once, side by side, and
+    // New variant lays them out again as another kept variant.
+    void mosaicFromTheWindowIsKeptAsAVariant()
+    {
+        auto w = start(true);
+        QVERIFY(w);
+        CollageController *c = w->collageController();
+        find<QRadioButton>(w.get(), "RBMosaic")->click();
+        find<QSlider>(w.get(), "GapBar")->setValue(20);
+        QCOMPARE(find<QLabel>(w.get(), "GapValueLbl")->text(), DecimalText(2.0, 1) + QStringLiteral(" %"));
+        QCOMPARE(ReadCollageOptions(w.get()).type, CollageType::Mosaic);
+        find<QPushButton>(w.get(), "CreateBtn")->click();
+        QVERIFY(waitIdle(w.get()));
+        QCOMPARE(c->lastOutcome(), CollageOutcome::Completed);
+        QCOMPARE(c->variantCount(), 1);
+        const CollagePlan first = c->variantPlan(0);
+        QSet<QString> files;
+        for (const PlannedPhoto &a : first.photos) {
+            files.insert(a.file);
+            QCOMPARE(a.rotation, 0);
+            for (const PlannedPhoto &b : first.photos)
+                if (&a != &b)
+                    QVERIFY(
+                        !QRect(a.x, a.y, a.width, a.height).intersects(QRect(b.x, b.y, b.width, b.height)));
+        }
+        QCOMPARE(files.size(), kPhotos);
+        QVERIFY(logTexts().contains(summary(kPhotos, w->layoutController()->layers().count())));
+
+        auto *variant = find<QPushButton>(w.get(), "VariantBtn");
+        QVERIFY(variant->isEnabled());
+        variant->click();
+        QVERIFY(waitIdle(w.get()));
+        QCOMPARE(c->variantCount(), 2);
+        QVERIFY(WriteCollagePlan(c->variantPlan(1)) != WriteCollagePlan(first));
     }
 
     // Back and Forward render a kept variant again from its plan: the same

@@ -131,6 +131,42 @@ private slots:
         QCOMPARE(with.planError.isEmpty(), kept);
     }
 
+    // The mosaic's options follow the others; a project written before them reads as no mosaic,
+    // without complaint.
+    void mosaicOptionsAreKeptAndOptional()
+    {
+        ProjectOptions o;
+        o.type = false;
+        o.mosaic = true;
+        o.mosaicShape = true;
+        o.mosaicGap = 23;
+        o.cropLimit = 4;
+        const QByteArray xml =
+            WriteProjectXmlBytes(QStringLiteral("x"), o, Design(QStringLiteral("/bg.jpg")));
+        ProjectDocument doc;
+        QVERIFY(ParseProjectXml(xml, &doc));
+        QCOMPARE(doc.options, o);
+        QVERIFY(xml.indexOf("<croplimit>4") > xml.indexOf("<contrast>"));
+
+        QByteArray older = xml;
+        for (const char *element : {"mosaic", "mosaicshape", "mosaicgap", "croplimit"}) {
+            const QByteArray open = QByteArray("<") + element + ">";
+            const qsizetype from = older.indexOf(open);
+            const qsizetype to = older.indexOf(QByteArray("</") + element + ">", from);
+            older.remove(from, to - from + open.size() + 1);
+        }
+        QVERIFY(!older.contains("mosaic"));
+        QVERIFY(ParseProjectXml(older, &doc));
+        QCOMPARE(doc.optionsRead, 22);
+        QVERIFY(doc.optionError.isEmpty());
+        ProjectOptions expected = o;
+        expected.mosaic = false;
+        expected.mosaicShape = false;
+        expected.mosaicGap = 5;
+        expected.cropLimit = 10;
+        QCOMPARE(doc.options, expected);
+    }
+
     void colours_data()
     {
         QTest::addColumn<qint32>("stored");

@@ -395,12 +395,14 @@ void TestIniFile::settingKeysWriteOrderAndDefaults()
         }
     }
     QCOMPARE(ini.toText(),
-             QStringLiteral("[Interface]\r\nCopyAddFolder=0\r\nRememberLastFolder=0\r\nVisualStyle=Sky\r\n"
-                            "Language=English\r\n\r\n[Settings]\r\nRandomPlacement=1\r\nFollowShape=1\r\n"
-                            "FillTiles=1\r\nFillFull=0\r\nFillStretch=0\r\nGridSize=10\r\nSnapToGrid=0\r\n"
-                            "OpenHelp=0\r\nQuality=3\r\nCropProject=1\r\nUpdateFXSource=1\r\nKeepShow=0\r\n"
-                            "VaryHuePerImage=0\r\nResizeFilter=4\r\nRimThickness=3\r\nShadeIntensity=100\r\n"
-                            "ShadeDepth=4\r\nLibThumbSize=135\r\n\r\n[Folders]\r\nLastPictureFolder=\r\n"));
+             QStringLiteral(
+                 "[Interface]\r\nCopyAddFolder=0\r\nRememberLastFolder=0\r\nVisualStyle=Sky\r\n"
+                 "Language=English\r\n\r\n[Settings]\r\nRandomPlacement=1\r\nFollowShape=1\r\n"
+                 "FillTiles=1\r\nFillFull=0\r\nFillStretch=0\r\nGridSize=10\r\nSnapToGrid=0\r\n"
+                 "OpenHelp=0\r\nQuality=3\r\nCropProject=1\r\nUpdateFXSource=1\r\nKeepShow=0\r\n"
+                 "VaryHuePerImage=0\r\nResizeFilter=4\r\nRimThickness=3\r\nShadeIntensity=100\r\n"
+                 "ShadeDepth=4\r\nLibThumbSize=135\r\nMosaicCollage=0\r\nMosaicShape=0\r\nMosaicGap=5\r\n"
+                 "MosaicCropLimit=10\r\n\r\n[Folders]\r\nLastPictureFolder=\r\n"));
 
     for (const QString &name : SettingsReadOrder()) {
         const SettingKey *k = FindSettingKey(name.toLower());
