@@ -222,12 +222,12 @@ double Area(const QPolygonF &polygon)
 
 } // namespace
 
-PictureSizeFn PictureSizesFrom(PhotoSource &source)
+PictureSizeFn PictureSizesFrom(PhotoSource &source, QSize videoFrameSize)
 {
     auto known = std::make_shared<QHash<QString, QSize>>();
-    return [&source, known](const PlannedPhoto &p) -> QSize {
+    return [&source, known, videoFrameSize](const PlannedPhoto &p) -> QSize {
         if (p.file.isEmpty())
-            return {};
+            return videoFrameSize;
         auto it = known->constFind(p.file);
         if (it == known->constEnd())
             it = known->insert(p.file, source.pictureSize(p.file));

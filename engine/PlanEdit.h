@@ -29,10 +29,11 @@ class PhotoSource;
 // invalid size when it is not known.
 using PictureSizeFn = std::function<QSize(const PlannedPhoto &)>;
 
-// Sizes read from the pictures' headers through source, each file asked once
-// (a video frame is not known). The function keeps a reference to source and
-// is meant for one thread at a time.
-PictureSizeFn PictureSizesFrom(PhotoSource &source);
+// Sizes read from the pictures' headers through source, each file asked once;
+// a video frame has videoFrameSize (the video's picture size, when known).
+// The function keeps a reference to source and is meant for one thread at a
+// time.
+PictureSizeFn PictureSizesFrom(PhotoSource &source, QSize videoFrameSize = {});
 
 // Index of the topmost photo whose turned box (frame included) holds the
 // point, in collage pixels; -1 for none.
