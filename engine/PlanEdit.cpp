@@ -259,6 +259,21 @@ QRect PhotoExtent(const CollagePlan &plan, int index, const PictureSizeFn &sizes
     return grown.intersected(QRect(0, 0, plan.width, plan.height));
 }
 
+int EffectiveDpi(const CollagePlan &plan, int index, const PictureSizeFn &sizes)
+{
+    if (!InRange(plan, index) || plan.dpi <= 0 || !sizes)
+        return 0;
+    const PlannedPhoto &p = plan.photos[index];
+    const QSize picture = sizes(p);
+    if (!picture.isValid() || picture.isEmpty())
+        return 0;
+    // The picture is resampled to this width, the frame's inner band included.
+    const QSize drawn = IsExtremeAspect(picture) ? picture : ShapePhotoSize(picture, TreatmentOf(p));
+    if (drawn.width() <= 0)
+        return 0;
+    return int(std::lround(double(picture.width()) * plan.dpi / drawn.width()));
+}
+
 int PhotoAt(const CollagePlan &plan, QPointF point, const PictureSizeFn &sizes)
 {
     if (!PageRect(plan).contains(point))

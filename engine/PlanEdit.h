@@ -50,6 +50,11 @@ QPolygonF PhotoOutline(const CollagePlan &plan, int index, const PictureSizeFn &
 // Empty for an index out of range.
 QRect PhotoExtent(const CollagePlan &plan, int index, const PictureSizeFn &sizes = {});
 
+// The pixels per inch the photo's picture has on paper at the plan's dpi
+// (its own width over the width it is drawn at); 0 when the plan has no dpi
+// or the picture's size is not known.
+int EffectiveDpi(const CollagePlan &plan, int index, const PictureSizeFn &sizes);
+
 // One edit of one photo (two for Swap). Indices are into plan.photos.
 struct PlanEdit {
     enum Kind {

@@ -207,6 +207,20 @@ private slots:
         QCOMPARE(PhotoAt(Plan(), point, PictureSizesFrom(source)), photo);
     }
 
+    void effectiveDpi()
+    {
+        DecodedPhotoCache none(0);
+        FilePhotoSource source(&none);
+        const PictureSizeFn sizes = PictureSizesFrom(source);
+        CollagePlan plan = Plan();
+        // 64 pixels drawn 102 wide (a 60-pixel-high box, the frame's inner band) at 150 dpi.
+        QCOMPARE(EffectiveDpi(plan, 0, sizes), 94);
+        QCOMPARE(EffectiveDpi(plan, 5, sizes), 0); // the file has gone
+        QCOMPARE(EffectiveDpi(plan, 0, {}), 0);
+        plan.dpi = 0;
+        QCOMPARE(EffectiveDpi(plan, 0, sizes), 0);
+    }
+
     // The outline is where the photo is drawn: the pixels inside it belong to the photo, and the
     // extent holds every pixel it changed.
     void outlineAndExtentFitTheDrawing()
