@@ -222,12 +222,12 @@ double Area(const QPolygonF &polygon)
 
 } // namespace
 
-PictureSizeFn PictureSizesFrom(PhotoSource &source)
+PictureSizeFn PictureSizesFrom(PhotoSource &source, QSize videoFrameSize)
 {
     auto known = std::make_shared<QHash<QString, QSize>>();
-    return [&source, known](const PlannedPhoto &p) -> QSize {
+    return [&source, known, videoFrameSize](const PlannedPhoto &p) -> QSize {
         if (p.file.isEmpty())
-            return {};
+            return videoFrameSize;
         auto it = known->constFind(p.file);
         if (it == known->constEnd())
             it = known->insert(p.file, source.pictureSize(p.file));
@@ -257,6 +257,21 @@ QRect PhotoExtent(const CollagePlan &plan, int index, const PictureSizeFn &sizes
     const DrawnPhoto d = Drawn(plan.photos[index], sizes);
     const QRect grown = d.shaded.adjusted(-d.margin, -d.margin, d.margin, d.margin);
     return grown.intersected(QRect(0, 0, plan.width, plan.height));
+}
+
+int EffectiveDpi(const CollagePlan &plan, int index, const PictureSizeFn &sizes)
+{
+    if (!InRange(plan, index) || plan.dpi <= 0 || !sizes)
+        return 0;
+    const PlannedPhoto &p = plan.photos[index];
+    const QSize picture = sizes(p);
+    if (!picture.isValid() || picture.isEmpty())
+        return 0;
+    // The picture is resampled to this width, the frame's inner band included.
+    const QSize drawn = IsExtremeAspect(picture) ? picture : ShapePhotoSize(picture, TreatmentOf(p));
+    if (drawn.width() <= 0)
+        return 0;
+    return int(std::lround(double(picture.width()) * plan.dpi / drawn.width()));
 }
 
 int PhotoAt(const CollagePlan &plan, QPointF point, const PictureSizeFn &sizes)

@@ -29,10 +29,11 @@ class PhotoSource;
 // invalid size when it is not known.
 using PictureSizeFn = std::function<QSize(const PlannedPhoto &)>;
 
-// Sizes read from the pictures' headers through source, each file asked once
-// (a video frame is not known). The function keeps a reference to source and
-// is meant for one thread at a time.
-PictureSizeFn PictureSizesFrom(PhotoSource &source);
+// Sizes read from the pictures' headers through source, each file asked once;
+// a video frame has videoFrameSize (the video's picture size, when known).
+// The function keeps a reference to source and is meant for one thread at a
+// time.
+PictureSizeFn PictureSizesFrom(PhotoSource &source, QSize videoFrameSize = {});
 
 // Index of the topmost photo whose turned box (frame included) holds the
 // point, in collage pixels; -1 for none.
@@ -48,6 +49,11 @@ QPolygonF PhotoOutline(const CollagePlan &plan, int index, const PictureSizeFn &
 // picture decoded at a reduced scale may differ by; clipped to the page.
 // Empty for an index out of range.
 QRect PhotoExtent(const CollagePlan &plan, int index, const PictureSizeFn &sizes = {});
+
+// The pixels per inch the photo's picture has on paper at the plan's dpi
+// (its own width over the width it is drawn at); 0 when the plan has no dpi
+// or the picture's size is not known.
+int EffectiveDpi(const CollagePlan &plan, int index, const PictureSizeFn &sizes);
 
 // One edit of one photo (two for Swap). Indices are into plan.photos.
 struct PlanEdit {

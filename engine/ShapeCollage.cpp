@@ -439,7 +439,8 @@ struct RegionTarget {
 // hue is drawn from it as the frame is taken and written into hues (the plan
 // itself), so the plan draws the same frames again without drawing. With part,
 // only the photos whose extent meets its region are drawn, onto a canvas of
-// the region alone, which then replaces that region of its target.
+// the region alone, which then replaces that region of its target (the
+// progress then counts those photos and the layers).
 CollageResult RenderPlanned(const CollagePlan &plan, LayerCompositor &layers, PhotoSource &photos,
                             CollageControl &control, const VideoFrameGrabber &video, int progressMaximum,
                             RandomSource *frameHues = nullptr, CollagePlan *hues = nullptr,
@@ -453,7 +454,7 @@ CollageResult RenderPlanned(const CollagePlan &plan, LayerCompositor &layers, Ph
     const int N = int(order.size());
     result.positions = N;
     const bool videoMode = bool(video);
-    control.setMaximum(progressMaximum);
+    control.setMaximum(part ? layers.layerCount() - 1 + N : progressMaximum);
     const QPoint origin = part ? part->region.topLeft() : QPoint(0, 0);
     const QSize pageSize(plan.width, plan.height);
 

@@ -203,6 +203,10 @@ int main(int argc, char **argv)
     timed("  undo by region", undo);
     timed("remove by region", edit(PlanEdit::removed(chosen)));
     timed("  undo by region", undo);
+    // The same move with no photo kept prepared (a collage reopened from its project).
+    prepared.clear();
+    timed("move, nothing prepared yet", edit(PlanEdit::moved(chosen, QPoint(180, 120))));
+    timed("  undo by region", undo);
     const bool same = image == full.image;
     std::printf("after the edits and undos the image is %s the full render\n",
                 same ? "identical to" : "NOT identical to");

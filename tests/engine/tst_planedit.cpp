@@ -207,6 +207,20 @@ private slots:
         QCOMPARE(PhotoAt(Plan(), point, PictureSizesFrom(source)), photo);
     }
 
+    void effectiveDpi()
+    {
+        DecodedPhotoCache none(0);
+        FilePhotoSource source(&none);
+        const PictureSizeFn sizes = PictureSizesFrom(source);
+        CollagePlan plan = Plan();
+        // 64 pixels drawn 102 wide (a 60-pixel-high box, the frame's inner band) at 150 dpi.
+        QCOMPARE(EffectiveDpi(plan, 0, sizes), 94);
+        QCOMPARE(EffectiveDpi(plan, 5, sizes), 0); // the file has gone
+        QCOMPARE(EffectiveDpi(plan, 0, {}), 0);
+        plan.dpi = 0;
+        QCOMPARE(EffectiveDpi(plan, 0, sizes), 0);
+    }
+
     // The outline is where the photo is drawn: the pixels inside it belong to the photo, and the
     // extent holds every pixel it changed.
     void outlineAndExtentFitTheDrawing()
@@ -331,6 +345,37 @@ private slots:
             QVERIFY(prepared.hits() > 0);
             QVERIFY(cache.hits() > 0);
         }
+    }
+
+    // Video frames: a photo whose frame cannot be taken shows the frame of the video photo below
+    // it, also when only its part of the page is drawn again.
+    void videoFramesByRegion()
+    {
+        CollagePlan plan = Plan();
+        plan.photos = {
+            Photo(QString(), QRect(10, 10, 40, 40), 0, 0),    // its frame is taken
+            Photo(wide_, QRect(100, 60, 60, 60), 10, 1),      // a picture between
+            Photo(QString(), QRect(200, 120, 40, 40), -8, 2), // its frame cannot be taken
+        };
+        plan.photos[0].videoPosition = 0.2;
+        plan.photos[2].videoPosition = 0.4;
+        const VideoFrameGrabber video = [](double at) {
+            return qFuzzyCompare(at, 0.4) ? QImage() : Picture(64, 36, int(at * 300));
+        };
+        DecodedPhotoCache cache;
+        FilePhotoSource source(&cache);
+        const PictureSizeFn sizes = PictureSizesFrom(source, QSize(64, 36));
+        PlainBackground page(QColor(240, 235, 220));
+        CollageControl control = Control(2);
+        QImage image = RenderCollagePlan(plan, page, source, control, video).image;
+        PlanHistory history(plan);
+        history.setPictureSizes(sizes);
+        for (const PlanEdit &edit : {PlanEdit::moved(2, QPoint(20, 10)), PlanEdit::scaled(2, 1.5)}) {
+            QRect region;
+            QVERIFY(history.apply(edit, &region));
+            RenderCollagePlanRegion(history.current(), region, image, page, source, control, video, sizes);
+        }
+        COMPARE_PIXELS(image, RenderCollagePlan(history.current(), page, source, control, video).image);
     }
 
     void editedPlan()
