@@ -359,8 +359,8 @@ void PreparedPhotoCache::insert(const QString &key, std::shared_ptr<const Entry>
 
 namespace {
 
-// What a prepared photo depends on besides its place: the picture as it is on disk, the box's
-// size, the turn, the treatment and the print check's dpi.
+// What a prepared photo depends on besides its place: the picture as it is on disk, the part of
+// it shown, the box's size, the turn, the treatment and the print check's dpi.
 QString PreparedKey(const PhotoJob &job, int dpi)
 {
     const QFileInfo info(job.path);
@@ -392,6 +392,10 @@ QString PreparedKey(const PhotoJob &job, int dpi)
                            qint64(t.filter),
                            qint64(dpi)})
         key += QLatin1Char('|') + QString::number(v);
+    // The part of the picture shown (a mosaic's crop), exactly.
+    if (!job.crop.isEmpty())
+        for (const double v : {job.crop.x(), job.crop.y(), job.crop.width(), job.crop.height()})
+            key += QLatin1Char('|') + QString::number(v, 'g', 17);
     return key;
 }
 
