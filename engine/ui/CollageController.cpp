@@ -544,7 +544,7 @@ void CollageController::ShowPlan(const CollagePlan &plan, QSize cell)
     snapshot.layoutWidth = page_.LayoutWidth;
     snapshot.layoutHeight = page_.LayoutHeight;
     snapshot.dpi = plan.dpi;
-    variants_ = {Variant{plan, snapshot, cell}};
+    variants_ = {Variant{plan, snapshot, cell, PlanHistory()}};
     ShowVariant(0);
 }
 
