@@ -12,6 +12,9 @@
 #include <QByteArray>
 #include <QColor>
 #include <QList>
+#include <QMap>
+#include <QRectF>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -46,12 +49,23 @@ struct PlanDesign {
     bool landscape = true;
 };
 
+// The faces found in one picture: boxes as fractions (0..1) of the picture as
+// shown (EXIF orientation applied), and the size the picture has then.
+struct PictureFaces {
+    QSize picture;
+    QList<QRectF> boxes;
+    bool operator==(const PictureFaces &) const = default;
+};
+
 struct CollagePlan {
     int width = 0, height = 0; // the page, collage pixels
     int dpi = 0;               // print resolution; 0: no print check
     quint64 seed = 0;          // the seed the plan was drawn with (a record; rendering draws nothing)
     PlanDesign design;
     QList<PlannedPhoto> photos;
+    // Faces of the plan's pictures, by file, when the collage kept faces visible; empty otherwise
+    // (the plan file then has no "faces" field).
+    QMap<QString, PictureFaces> faces;
 };
 
 // The treatment PreparePhoto and the frame, turn and shadow give one planned photo.
