@@ -26,9 +26,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${MTV_WEB_ADDRESS}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so dpkg-shlibdeps cannot see them: the platform plugins
 # (offscreen for montavigo-cli), the TIFF and WebP readers, the symbol fonts
-# the system shapes are drawn from.
+# the system shapes are drawn from, the face search's cascades.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, qt6-image-formats-plugins, fonts-symbola, fonts-noto-core, fonts-dejavu-core")
+    "qt6-qpa-plugins, qt6-image-formats-plugins, fonts-symbola, fonts-noto-core, fonts-dejavu-core, opencv-data")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

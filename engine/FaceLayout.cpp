@@ -19,6 +19,7 @@ constexpr int kSamples = 6;
 // Trades of place tried per collage at most, so a crowd of faces cannot make the adjustment slow.
 constexpr int kMaxTrades = 150;
 constexpr int kTradeCandidates = 10;
+constexpr int kMaxRaises = 40;
 
 // Where a planned photo lies on the page: its centre, half sides and turn.
 struct Footprint {
@@ -312,15 +313,50 @@ std::vector<int> FaceOrder(const CollagePlan &plan, const Arrangement &a, const 
     return rank;
 }
 
-// Places, orders and measures the plan as it now stands; returns its hidden faces.
+// Places, orders and measures the plan as it now stands; returns its hidden faces. The order is
+// the one that hides fewer of the planned order and the face order, then improved by raising a
+// photo whose faces are still hidden to the top wherever that hides fewer in all.
 int Arrange(CollagePlan &plan, const std::vector<Slot> &places, Arrangement &a,
             std::vector<std::vector<double>> *visibility = nullptr)
 {
     PlaceFaces(plan, places);
     Measure(plan, a);
-    a.rank = FaceOrder(plan, a, places);
+    const int n = int(plan.photos.size());
+    std::vector<int> planned(n);
+    for (int i = 0; i < n; ++i)
+        planned[i] = places[i].baseStack;
+    a.rank = planned;
     std::vector<std::vector<double>> v = Visibility(plan, a);
-    const int hidden = HiddenCount(v);
+    int hidden = HiddenCount(v);
+    if (hidden > 0) {
+        a.rank = FaceOrder(plan, a, places);
+        std::vector<std::vector<double>> ordered = Visibility(plan, a);
+        const int orderedHidden = HiddenCount(ordered);
+        if (orderedHidden < hidden) {
+            hidden = orderedHidden;
+            v = std::move(ordered);
+        } else {
+            a.rank = planned;
+        }
+    }
+    for (int i = 0, tries = 0; i < n && hidden > 0 && tries < kMaxRaises; ++i) {
+        if (std::none_of(v[i].begin(), v[i].end(), [](double s) { return s < FaceVisibleShare; }))
+            continue;
+        ++tries;
+        const std::vector<int> kept = a.rank;
+        for (int j = 0; j < n; ++j)
+            if (a.rank[j] > kept[i])
+                --a.rank[j];
+        a.rank[i] = n - 1;
+        std::vector<std::vector<double>> raised = Visibility(plan, a);
+        const int raisedHidden = HiddenCount(raised);
+        if (raisedHidden < hidden) {
+            hidden = raisedHidden;
+            v = std::move(raised);
+        } else {
+            a.rank = kept;
+        }
+    }
     if (visibility)
         *visibility = std::move(v);
     return hidden;

@@ -445,6 +445,21 @@ CollageResult RenderCollagePlan(const CollagePlan &plan, LayerCompositor &layers
     return RenderPlanned(plan, layers, photos, control, video, maximum);
 }
 
+FaceCheck KeepPlannedFacesVisible(CollagePlan &collage, const ShapeCollageInput &input)
+{
+    if (!input.options.keepFaces || !input.faceFinder || !input.faceFinder->available())
+        return {};
+    QStringList files;
+    for (const PlannedPhoto &p : collage.photos)
+        if (!p.file.isEmpty())
+            files.append(p.file);
+    const QHash<QString, PictureFaces> found = input.faceFinder->facesOf(files);
+    for (auto it = found.constBegin(); it != found.constEnd(); ++it)
+        if (it.value().picture.isValid())
+            collage.faces.insert(it.key(), it.value());
+    return KeepFacesVisible(collage);
+}
+
 CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput &input,
                                  LayerCompositor &layers, PhotoSource &photos, CollageControl &control,
                                  const VideoFrameGrabber &video)
@@ -456,9 +471,13 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
     }
     const int N = plan.placement.count();
     plan.collage = PlanCollagePhotos(plan, input, bool(video));
+    if (!video)
+        plan.faceCheck = KeepPlannedFacesVisible(plan.collage, input);
     CollageResult result = RenderPlanned(plan.collage, layers, photos, control, video,
                                          video ? N : layers.layerCount() + plan.used - 1, &plan.rng);
     result.positions = N;
+    result.hiddenFaces = plan.faceCheck.hidden;
+    result.hiddenFaceFiles = plan.faceCheck.hiddenFiles;
     return result;
 }
 

@@ -14,6 +14,8 @@
 #include "engine/CollageOptions.h"
 #include "engine/CollagePlan.h"
 #include "engine/CollageTexts.h"
+#include "engine/FaceFinder.h"
+#include "engine/FaceLayout.h"
 #include "engine/LayerCompositor.h"
 #include "engine/PhotoSource.h"
 #include "engine/PhotoTreatment.h"
@@ -24,6 +26,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace mtv {
 
@@ -38,6 +41,8 @@ struct ShapeCollageInput {
     QStringList libraryFiles;                // LibraryFileList, in library order
     quint64 seed = 0;                        // all random choices of the collage follow from it
     int dpi = 0;                             // print resolution of the collage; 0: no print check
+    // Where faces are looked up when options.keepFaces is on; null: no faces are looked for.
+    std::shared_ptr<FaceFinder> faceFinder;
 };
 
 // Photos printed with fewer of their own pixels per inch than this look soft.
@@ -76,6 +81,7 @@ struct ShapeCollagePlan {
     bool fits = true;    // CheckPlacementFits
     RandomSource rng;    // the random sequence continues into the photos' plan
     CollagePlan collage; // the plan RenderShapeCollage drew: the collage as data
+    FaceCheck faceCheck; // the faces of that plan, after KeepFacesVisible
 };
 
 // Mask, placement, selection, treatment and the cropping check. Reads only the
@@ -106,6 +112,10 @@ struct CollageResult {
     // Photos drawn whose own pixels were enlarged below LowDpiLimit at the collage's dpi
     // (file names, each once, in drawing order). Filled when the input gives the dpi.
     QStringList lowDpiFiles;
+    // Faces hidden under later photos or cut by the page edge although the collage kept faces
+    // visible, and their pictures (each once).
+    int hiddenFaces = 0;
+    QStringList hiddenFaceFiles;
 };
 
 // A frame of the selected video at relativePosition (0..1) of its length;
@@ -126,7 +136,11 @@ CollagePlan PlanCollagePhotos(ShapeCollagePlan &plan, const ShapeCollageInput &i
 CollageResult RenderCollagePlan(const CollagePlan &plan, LayerCompositor &layers, PhotoSource &photos,
                                 CollageControl &control, const VideoFrameGrabber &video = {});
 
-// PlanCollagePhotos into plan.collage, then RenderCollagePlan. With a video
+// With input.options.keepFaces and a face finder: the faces of the plan's pictures into
+// collage.faces and the plan adjusted by KeepFacesVisible (photos of a video are left as they are).
+FaceCheck KeepPlannedFacesVisible(CollagePlan &collage, const ShapeCollageInput &input);
+
+// PlanCollagePhotos into plan.collage, then KeepPlannedFacesVisible and RenderCollagePlan. With a video
 // grabber every position takes a frame of the video instead of a library picture.
 CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput &input, LayerCompositor &layers,
                                  PhotoSource &photos, CollageControl &control,
