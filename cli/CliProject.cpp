@@ -23,6 +23,7 @@ CliSettings ReadCliSettings(const QString &settingsFile)
     TCollageOptions &o = s.options;
     o.randomSelection = ini.readBool(sec, QStringLiteral("RandomPlacement"), true);
     o.followShape = ini.readBool(sec, QStringLiteral("FollowShape"), true);
+    o.keepFaces = ini.readBool(sec, QStringLiteral("KeepFaces"), true);
     if (ini.readBool(sec, QStringLiteral("FillStretch"), false))
         o.fill = BackgroundFill::Stretch;
     if (ini.readBool(sec, QStringLiteral("FillFull"), false))
@@ -91,6 +92,7 @@ TCollageOptions ProjectCollageOptions(const ProjectDocument &doc, const TCollage
         else if (name == QLatin1String("contrast"))
             o.contrast = p.contrast;
     }
+    o.keepFaces = p.faces;
     return o;
 }
 

@@ -52,6 +52,7 @@ struct CreateRequest {
     // Page options that replace the project's (or the blank design's) values.
     std::optional<int> paper, frame, effect, shadow;
     std::optional<bool> landscape;
+    std::optional<bool> faces; // --faces on|off
     std::optional<BackgroundChoice> background;
     bool artwork = false;
 };
@@ -90,6 +91,7 @@ struct Options {
     QCommandLineOption variants{"variants", "Write OUT-1 ... OUT-N with the seeds S, S+1, ...", "N"};
     QCommandLineOption quiet{{"q", "quiet"}, "Print nothing but errors."};
     QCommandLineOption progress{"progress", "Show the progress line even when stderr is no terminal."};
+    QCommandLineOption faces{"faces", "Keep faces visible: on (the default) or off.", "on|off"};
 };
 
 bool Number(const QString &text, qint64 low, qint64 high, qint64 *value)
@@ -153,6 +155,12 @@ QString ReadRequest(const QCommandLineParser &p, const Options &o, CreateRequest
     const NameOption named[] = {{o.paper, PaperNames(), &r->paper, "paper"},
                                 {o.frame, FrameNames(), &r->frame, "frame"},
                                 {o.effect, EffectNames(), &r->effect, "effect"}};
+    if (p.isSet(o.faces)) {
+        const QString v = p.value(o.faces);
+        if (v != QLatin1String("on") && v != QLatin1String("off"))
+            return QStringLiteral("--faces takes on or off, not \"%1\"").arg(v);
+        r->faces = v == QLatin1String("on");
+    }
     for (const NameOption &n : named) {
         if (!p.isSet(n.option))
             continue;
@@ -258,6 +266,8 @@ void OverrideOptions(const CreateRequest &r, TCollageOptions &o)
         o.frame = *r.frame;
     if (r.effect)
         o.effect = *r.effect;
+    if (r.faces)
+        o.keepFaces = *r.faces;
     if (r.shadow)
         o.shadeIntensity = *r.shadow;
     if (r.artwork)
@@ -315,6 +325,8 @@ int ReportResult(const CollageResult &result, int layers)
 {
     if (ShowsProgress() && !result.lowDpiFiles.isEmpty())
         Warn(LowDpiLine(result.lowDpiFiles));
+    if (ShowsProgress() && result.hiddenFaces > 0)
+        Warn(HiddenFacesLine(result.hiddenFaces, result.hiddenFaceFiles));
     if (ShowsProgress())
         Warn(QStringLiteral("%1 %2 %3 %4 %5")
                  .arg(iact(16))
@@ -433,6 +445,7 @@ int RunCreate(const CreateRequest &r)
 
     const quint64 firstSeed = r.seed.value_or(QRandomGenerator::global()->bounded(1u << 30));
     FilePhotoSource photos;
+    std::shared_ptr<FaceFinder> faces; // made on first use, shared by the variants
     for (int v = 1; v <= r.variants; ++v) {
         const QString out = VariantPath(r.out, v, r.variants);
         ProgressLine progress(QFileInfo(out).fileName());
@@ -442,7 +455,16 @@ int RunCreate(const CreateRequest &r)
         control.log = CliLog(progress);
         CollageResult result;
         if (shapeCollage) {
-            const ShapeCollageInput input = MakeShapeCollageInput(page, library, firstSeed + quint64(v - 1));
+            ShapeCollageInput input = MakeShapeCollageInput(page, library, firstSeed + quint64(v - 1));
+            if (input.options.keepFaces && !video.usable) {
+                if (!faces) {
+                    faces = std::make_shared<FaceFinder>();
+                    if (!faces->available())
+                        control.write(iact(127) + QLatin1Char(' ') + faces->unavailableReason());
+                }
+                if (faces->available())
+                    input.faceFinder = faces;
+            }
             LayoutCompositor layers(page);
             VideoFrameGrabber frames;
             if (video.usable)
@@ -494,7 +516,7 @@ int CreateCommand(const QStringList &args)
          {&o.project, &o.library,  &o.photos,    &o.video,      &o.out,     &o.shape,
           &o.paper,   &o.portrait, &o.landscape, &o.background, &o.frame,   &o.effect,
           &o.shadow,  &o.artwork,  &o.seed,      &o.threads,    &o.quality, &o.jpegQuality,
-          &o.amount,  &o.yes,      &o.variants,  &o.savePlan,   &o.quiet,   &o.progress})
+          &o.amount,  &o.yes,      &o.variants,  &o.savePlan,   &o.quiet,   &o.progress, &o.faces})
         parser.addOption(*option);
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("More photos, as for --photos."),
                                  QStringLiteral("[FILE...]"));

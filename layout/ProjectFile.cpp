@@ -76,6 +76,7 @@ QByteArray WriteProjectXmlBytes(const QString &name, const ProjectOptions &o, co
     const QStringList &names = ProjectOptionNames();
     for (qsizetype i = 0; i < names.size(); ++i)
         w.writeTextElement(names[i], values[i]);
+    w.writeTextElement(QStringLiteral("faces"), Bool(o.faces));
     w.writeStartElement(QStringLiteral("layers"));
     for (int i = 0; i < stack.count(); ++i) {
         const Layer &l = stack.layer(i);
@@ -246,6 +247,11 @@ void ReadOptions(const Node *root, ProjectDocument *doc)
         doc->optionsRead = int(i) + 1;
     }
     o.colour = colour;
+    // Projects saved before faces were kept visible have no such element; a value that is not a
+    // boolean leaves the default.
+    QString ignored;
+    if (root->child(QStringLiteral("faces")) && !ReadBool(root, QStringLiteral("faces"), &o.faces, &ignored))
+        o.faces = true;
 }
 
 bool ReadLayer(const Node *n, ProjectLayer *layer, QString *why)

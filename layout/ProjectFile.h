@@ -32,6 +32,9 @@ struct ProjectOptions {
     bool stretch = false;   // RBStretch
     int effect = 0;         // ColorBox item
     int hue = 0, saturation = 0, blur = 0, sharpness = 0, contrast = 0;
+    // CBKeepFaces: after the positional options, as element "faces"; a project without it keeps
+    // faces visible.
+    bool faces = true;
 
     bool operator==(const ProjectOptions &) const = default;
 };

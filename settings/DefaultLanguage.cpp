@@ -264,6 +264,8 @@ const SlotText kInteractionTexts[] = {
     {112, "Please make sure all artwork is available before loading this project."},
     {113, "Internal error: XML document could not be read"},
     {114, "Internal error: XML document could not be processed"},
+    {126, "Keep faces visible"},
+    {127, "Faces cannot be found, so collages are made without keeping them visible:"},
     {128, "Warning: the images may be cropped at the edges of the background."},
     {129, "Do you wish to continue?"},
     {130, "Warning: collage creation failed"},
@@ -318,7 +320,9 @@ const SlotText kInteractionTexts[] = {
     {184, "New variant"},
     {185, "Collage variant with seed"},
     {186, "Output size"},
+    {187, "face is hidden:"},
     {188, "Warning: the activity log could not be saved"},
+    {189, "faces are hidden:"},
     {190, "already exists. Do you want to replace it?"},
     {191, "The project cannot be opened: its page size is not usable."},
     {192, "The project cannot be opened: its layered image (.psd) does not match the project."},
@@ -534,6 +538,7 @@ const SlotControls kInterfaceCaptions[] = {
 // interaction texts.
 const SlotControls kInteractionCaptions[] = {
     {184, "VariantBtn"},
+    {126, "CBKeepFaces"},
 };
 
 // Tool tips of our own controls, from the interaction texts.

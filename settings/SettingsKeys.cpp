@@ -27,6 +27,7 @@ const std::vector<SettingKey> &SettingKeys()
         {"Settings", "ShadeIntensity", SettingKey::Integer, 100, "", "ShadeColorBar"},
         {"Settings", "ShadeDepth", SettingKey::Integer, 4, "", "ShadeDepthBar"},
         {"Settings", "LibThumbSize", SettingKey::Integer, 135, "", "LibThumbSize"},
+        {"Settings", "KeepFaces", SettingKey::Boolean, 1, "", "CBKeepFaces"},
         {"Folders", "LastPictureFolder", SettingKey::String, 0, "", ""},
     };
     return keys;
@@ -37,7 +38,7 @@ QStringList SettingsReadOrder()
     return QStringLiteral("RememberLastFolder CopyAddFolder FollowShape RandomPlacement FillTiles FillFull "
                           "FillStretch GridSize SnapToGrid OpenHelp Quality CropProject UpdateFXSource "
                           "VaryHuePerImage KeepShow ResizeFilter RimThickness ShadeIntensity ShadeDepth "
-                          "LibThumbSize")
+                          "LibThumbSize KeepFaces")
         .split(QLatin1Char(' '));
 }
 

@@ -105,8 +105,13 @@ CollagePage::CollagePage(QWidget *parent) : QWidget(parent)
     backRow->addStretch(1);
     backRow->addWidget(MakeLabel(QStringLiteral("Label8"), QStringLiteral("Back color"), numberBox));
     backRow->addWidget(backColour);
-    numbers->addLayout(backRow, 4, 0, 1, 3);
-    SpreadRows(numbers, {0, 1, 2, 3, 4});
+    numbers->addLayout(backRow, 5, 0, 1, 3);
+
+    QCheckBox *keepFaces =
+        MakeCheckBox(QStringLiteral("CBKeepFaces"), QStringLiteral("Keep faces visible"), numberBox);
+    keepFaces->setChecked(true);
+    numbers->addWidget(keepFaces, 4, 0, 1, 3);
+    SpreadRows(numbers, {0, 1, 2, 3, 4, 5});
 
     auto *frameBox = new QGroupBox(QStringLiteral("Frame and shade"), this);
     frameBox->setObjectName(QStringLiteral("FrameBox"));

@@ -400,7 +400,7 @@ void TestIniFile::settingKeysWriteOrderAndDefaults()
                             "FillTiles=1\r\nFillFull=0\r\nFillStretch=0\r\nGridSize=10\r\nSnapToGrid=0\r\n"
                             "OpenHelp=0\r\nQuality=3\r\nCropProject=1\r\nUpdateFXSource=1\r\nKeepShow=0\r\n"
                             "VaryHuePerImage=0\r\nResizeFilter=4\r\nRimThickness=3\r\nShadeIntensity=100\r\n"
-                            "ShadeDepth=4\r\nLibThumbSize=135\r\n\r\n[Folders]\r\nLastPictureFolder=\r\n"));
+                            "ShadeDepth=4\r\nLibThumbSize=135\r\nKeepFaces=1\r\n\r\n[Folders]\r\nLastPictureFolder=\r\n"));
 
     for (const QString &name : SettingsReadOrder()) {
         const SettingKey *k = FindSettingKey(name.toLower());
