@@ -104,36 +104,49 @@ bool ReadFaceCacheEntry(const QByteArray &text, const QString &key, PictureFaces
 }
 
 struct FaceFinder::Detector {
-    QMutex lock; // one cascade, used by one search at a time
+    mutable QMutex lock; // one cascade, used by one search at a time
+    QString file;
+    bool loaded = false;
     cv::CascadeClassifier cascade;
     QString error;
+
+    // Reading the cascade takes longer than a search: it is read for the first search only, so
+    // photos answered from the cache never pay for it. Call with lock held.
+    bool load()
+    {
+        if (loaded || !error.isEmpty())
+            return loaded;
+        try {
+            if (!cascade.load(file.toStdString()) || cascade.empty())
+                error = QStringLiteral("the detector's data file %1 cannot be read").arg(file);
+        } catch (const std::exception &e) {
+            error = QStringLiteral("the detector's data file %1 cannot be read (%2)")
+                        .arg(file, QString::fromLocal8Bit(e.what()));
+        }
+        loaded = error.isEmpty();
+        return loaded;
+    }
 };
 
 FaceFinder::FaceFinder(const QString &cascadeFile, const QString &cacheFolder_)
     : d(std::make_unique<Detector>()), cacheFolder(cacheFolder_)
 {
-    if (!QFileInfo(cascadeFile).isFile()) {
+    d->file = cascadeFile;
+    if (!QFileInfo(cascadeFile).isFile())
         d->error = QStringLiteral("the detector's data file %1 is missing").arg(cascadeFile);
-        return;
-    }
-    try {
-        if (!d->cascade.load(cascadeFile.toStdString()) || d->cascade.empty())
-            d->error = QStringLiteral("the detector's data file %1 cannot be read").arg(cascadeFile);
-    } catch (const std::exception &e) {
-        d->error = QStringLiteral("the detector's data file %1 cannot be read (%2)")
-                       .arg(cascadeFile, QString::fromLocal8Bit(e.what()));
-    }
 }
 
 FaceFinder::~FaceFinder() = default;
 
 bool FaceFinder::available() const
 {
+    QMutexLocker locker(&d->lock);
     return d->error.isEmpty();
 }
 
 QString FaceFinder::unavailableReason() const
 {
+    QMutexLocker locker(&d->lock);
     return d->error;
 }
 
@@ -160,6 +173,8 @@ QList<QRectF> FaceFinder::detect(const QImage &image)
         // Faces smaller than 20 pixels at the search size are too small to matter on a collage.
         const int smallest = std::max(12, std::min(20, std::min(grey.width(), grey.height()) / 4));
         QMutexLocker locker(&d->lock);
+        if (!d->load())
+            return boxes;
         d->cascade.detectMultiScale(equalised, found, 1.1, 5, 0, cv::Size(smallest, smallest));
     } catch (const std::exception &) {
         return boxes;
@@ -205,6 +220,9 @@ PictureFaces FaceFinder::faces(const QString &path)
             return {};
         result.picture = picture.fullSize.isValid() ? picture.fullSize : picture.image.size();
         result.boxes = detect(picture.image);
+        // A cascade that could not be read found nothing: that is no answer to keep.
+        if (!available())
+            return {};
         {
             QMutexLocker locker(&memoryLock);
             ++searchCount;

@@ -36,7 +36,8 @@ public:
     FaceFinder(const FaceFinder &) = delete;
     FaceFinder &operator=(const FaceFinder &) = delete;
 
-    // False when the detector's data could not be loaded; unavailableReason() says why.
+    // False when the detector's data file is missing, or could not be read at the first search;
+    // unavailableReason() says why.
     bool available() const;
     QString unavailableReason() const;
 

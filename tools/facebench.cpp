@@ -48,8 +48,9 @@ QMap<QString, PictureFaces> MarkedFaces()
                 out[current].picture = QSize(m.captured(2).toInt(), m.captured(3).toInt());
             } else if (const auto b = box.match(line); b.hasMatch() && !current.isEmpty()) {
                 const QSize s = out[current].picture;
-                out[current].boxes.append(QRectF(b.captured(2).toDouble() / s.width(), b.captured(1).toDouble() / s.height(),
-                                                 b.captured(3).toDouble() / s.width(), b.captured(4).toDouble() / s.height()));
+                out[current].boxes.append(
+                    QRectF(b.captured(2).toDouble() / s.width(), b.captured(1).toDouble() / s.height(),
+                           b.captured(3).toDouble() / s.width(), b.captured(4).toDouble() / s.height()));
             }
         }
     }
@@ -61,7 +62,8 @@ double Iou(const QRectF &a, const QRectF &b)
     const QRectF i = a & b;
     if (i.isEmpty())
         return 0;
-    return i.width() * i.height() / (a.width() * a.height() + b.width() * b.height() - i.width() * i.height());
+    return i.width() * i.height() /
+           (a.width() * a.height() + b.width() * b.height() - i.width() * i.height());
 }
 
 QImage Shape(bool heart)
@@ -114,7 +116,8 @@ double OnShape(const CollagePlan &plan, const QImage &mask)
     for (const PlannedPhoto &p : plan.photos)
         for (int j = 0; j < 5; ++j)
             for (int i = 0; i < 5; ++i) {
-                const int x = int((p.x + p.width * (i + 0.5) / 5) * gx), y = int((p.y + p.height * (j + 0.5) / 5) * gy);
+                const int x = int((p.x + p.width * (i + 0.5) / 5) * gx),
+                          y = int((p.y + p.height * (j + 0.5) / 5) * gy);
                 ++all;
                 on += mask.valid(x, y) && qBlue(mask.pixel(x, y)) == 0;
             }
@@ -140,7 +143,8 @@ void Circle(QImage &image, const CollagePlan &plan, const QMap<QString, PictureF
             const double a = ph.rotation * M_PI / 180.0, cs = std::cos(a), sn = std::sin(a);
             const double lx = -s.width() / 2.0 + s.width() * (b.center().x()),
                          ly = -s.height() / 2.0 + s.height() * (b.center().y());
-            const QPointF c(ph.x + ph.width / 2.0 + lx * cs + ly * sn, ph.y + ph.height / 2.0 - lx * sn + ly * cs);
+            const QPointF c(ph.x + ph.width / 2.0 + lx * cs + ly * sn,
+                            ph.y + ph.height / 2.0 - lx * sn + ly * cs);
             const double r = 0.75 * std::max(b.width() * s.width(), b.height() * s.height());
             p.setPen(QPen(visible[k] >= FaceVisibleShare ? QColor(0, 200, 0) : QColor(230, 0, 0), 4));
             p.setBrush(Qt::NoBrush);
@@ -158,7 +162,8 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const QMap<QString, PictureFaces> marked = MarkedFaces();
     if (marked.isEmpty()) {
-        std::fprintf(stderr, "the marked photos of libdlib19.1 are not installed (%s)\n", qPrintable(kFolder));
+        std::fprintf(stderr, "the marked photos of libdlib19.1 are not installed (%s)\n",
+                     qPrintable(kFolder));
         return 1;
     }
     QTemporaryDir cache;
@@ -183,13 +188,15 @@ int main(int argc, char **argv)
         }
         falseFaces += int(std::count(used.begin(), used.end(), false));
     }
-    std::printf("detector: %d photos, %d marked faces: found %d, missed %d, false %d\n", int(marked.size()), faces,
-                found, missed, falseFaces);
+    std::printf("detector: %d photos, %d marked faces: found %d, missed %d, false %d\n", int(marked.size()),
+                faces, found, missed, falseFaces);
 
     // Cost on a 12-megapixel photo (a marked photo enlarged to 4000 x 3000), beside its 1/8 decode.
     {
         const QString big = cache.filePath(QStringLiteral("big.jpg"));
-        QImage(marked.firstKey()).scaled(4000, 3000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(big, "JPEG", 92);
+        QImage(marked.firstKey())
+            .scaled(4000, 3000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .save(big, "JPEG", 92);
         const int rounds = 5;
         QElapsedTimer t;
         t.start();
@@ -249,7 +256,8 @@ int main(int argc, char **argv)
             std::printf("%-6s %3d photos: faces fully visible off %.1f %%, on %.1f %% (worst seed %d %%); "
                         "area on the shape off %.1f %%, on %.1f %%; adjustment %.1f ms a collage\n",
                         heart ? "heart" : "circle", amount, 100.0 * shownOff / std::max(1, all),
-                        100.0 * shownOn / std::max(1, all), worstSeedOn, shapeOff * 10, shapeOn * 10, adjustMs / 10);
+                        100.0 * shownOn / std::max(1, all), worstSeedOn, shapeOff * 10, shapeOn * 10,
+                        adjustMs / 10);
         }
     }
 
@@ -290,7 +298,8 @@ int main(int argc, char **argv)
             control.log = [](const QString &) {};
             CollageResult r = RenderShapeCollage(planned, in, white, source, control);
             Circle(r.image, planned.collage, marked);
-            r.image.save(folder + (keep ? QStringLiteral("/faces-on.png") : QStringLiteral("/faces-off.png")));
+            r.image.save(folder +
+                         (keep ? QStringLiteral("/faces-on.png") : QStringLiteral("/faces-off.png")));
         }
     }
     return 0;

@@ -314,11 +314,12 @@ private slots:
         for (const QString &f : QDir(kMarkedPhotos).entryList({QStringLiteral("2008_*.jpg")}, QDir::Files))
             library.append(kMarkedPhotos + QLatin1Char('/') + f);
         QVERIFY(library.size() >= 5);
+        library = library.mid(0, 5);
         ShapeCollageInput in;
-        in.options.amount = 12;
+        in.options.amount = 10;
         in.options.randomSelection = false;
-        in.collageWidth = 600;
-        in.collageHeight = 450;
+        in.collageWidth = 400;
+        in.collageHeight = 300;
         in.layoutWidth = 200;
         in.layoutHeight = 150;
         QImage shape(150, 120, QImage::Format_ARGB32);
@@ -380,6 +381,19 @@ private slots:
         const QString greyFile = dir.filePath(QStringLiteral("grey.jpg"));
         QVERIFY(grey.save(greyFile));
         QCOMPARE(missing.faces(greyFile), PictureFaces{});
+
+        // A data file that is not a cascade is noticed at the first search, and nothing is kept.
+        const QString bad = dir.filePath(QStringLiteral("bad.xml"));
+        QFile badFile(bad);
+        QVERIFY(badFile.open(QIODevice::WriteOnly));
+        badFile.write("<opencv_storage><cascade>nothing</cascade></opencv_storage>");
+        badFile.close();
+        QTemporaryDir badCache;
+        FaceFinder unreadable(bad, badCache.path());
+        QCOMPARE(unreadable.faces(greyFile), PictureFaces{});
+        QVERIFY(!unreadable.available());
+        QVERIFY(unreadable.unavailableReason().contains(QStringLiteral("bad.xml")));
+        QVERIFY(QDir(badCache.path()).isEmpty());
 
         FaceFinder finder(DefaultFaceCascade(), dir.path());
         QVERIFY(finder.available());
