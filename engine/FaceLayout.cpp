@@ -317,7 +317,7 @@ std::vector<int> FaceOrder(const CollagePlan &plan, const Arrangement &a, const 
 // the one that hides fewer of the planned order and the face order, then improved by raising a
 // photo whose faces are still hidden to the top wherever that hides fewer in all.
 int Arrange(CollagePlan &plan, const std::vector<Slot> &places, Arrangement &a,
-            std::vector<std::vector<double>> *visibility = nullptr)
+            std::vector<std::vector<double>> *visibility, int raises)
 {
     PlaceFaces(plan, places);
     Measure(plan, a);
@@ -339,7 +339,7 @@ int Arrange(CollagePlan &plan, const std::vector<Slot> &places, Arrangement &a,
             a.rank = planned;
         }
     }
-    for (int i = 0, tries = 0; i < n && hidden > 0 && tries < kMaxRaises; ++i) {
+    for (int i = 0, tries = 0; i < n && hidden > 0 && tries < raises; ++i) {
         if (std::none_of(v[i].begin(), v[i].end(), [](double s) { return s < FaceVisibleShare; }))
             continue;
         ++tries;
@@ -399,9 +399,12 @@ FaceCheck KeepFacesVisible(CollagePlan &plan)
     if (!anyFaces)
         return {};
 
+    // Every trial measures all pairs of photos: the number of trials shrinks with their square, so
+    // a poster of 500 photos is adjusted in a small part of its render time.
+    const int budget = std::clamp(int(3'000'000 / std::max<qint64>(1, qint64(n) * n)), 2, kMaxTrades);
     Arrangement a;
     std::vector<std::vector<double>> visibility;
-    int hidden = Arrange(plan, places, a, &visibility);
+    int hidden = Arrange(plan, places, a, &visibility, 0);
 
     // Trades: a photo whose faces are still hidden swaps pictures with a faceless photo that
     // little else overlaps, as long as that hides fewer faces in all.
@@ -414,7 +417,7 @@ FaceCheck KeepFacesVisible(CollagePlan &plan)
         for (int j = 0; j < n; ++j)
             overlaps[i] += j != i && a.footprint[i].bounds.intersects(a.footprint[j].bounds);
     int trades = 0;
-    for (int i = 0; i < n && hidden > 0 && trades < kMaxTrades; ++i) {
+    for (int i = 0; i < n && hidden > 0 && trades < budget; ++i) {
         if (places[i].pinned || visibility[i].empty() ||
             std::none_of(visibility[i].begin(), visibility[i].end(),
                          [](double v) { return v < FaceVisibleShare; }))
@@ -428,12 +431,12 @@ FaceCheck KeepFacesVisible(CollagePlan &plan)
         if (int(candidates.size()) > kTradeCandidates)
             candidates.resize(kTradeCandidates);
         for (int k : candidates) {
-            if (trades++ >= kMaxTrades)
+            if (trades++ >= budget)
                 break;
             std::swap(plan.photos[i].file, plan.photos[k].file);
             Arrangement trial;
             std::vector<std::vector<double>> trialVisibility;
-            const int trialHidden = Arrange(plan, places, trial, &trialVisibility);
+            const int trialHidden = Arrange(plan, places, trial, &trialVisibility, 0);
             if (trialHidden < hidden) {
                 hidden = trialHidden;
                 a = std::move(trial);
@@ -443,8 +446,9 @@ FaceCheck KeepFacesVisible(CollagePlan &plan)
             std::swap(plan.photos[i].file, plan.photos[k].file);
         }
     }
-    // Back to the best arrangement found (a refused trade left the trial's moves behind).
-    Arrange(plan, places, a, &visibility);
+    // Back to the best arrangement found (a refused trade left the trial's moves behind), with the
+    // raises that improve its order.
+    Arrange(plan, places, a, &visibility, std::min(budget, kMaxRaises));
     for (int i = 0; i < n; ++i)
         plan.photos[i].stack = a.rank[i];
     return CheckOf(plan, visibility);
