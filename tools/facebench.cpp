@@ -191,6 +191,11 @@ int main(int argc, char **argv)
     std::printf("detector: %d photos, %d marked faces: found %d, missed %d, false %d\n", int(marked.size()),
                 faces, found, missed, falseFaces);
 
+    QElapsedTimer load;
+    load.start();
+    FaceFinder(DefaultFaceCascade(), QString()).detect(QImage(64, 64, QImage::Format_RGB32));
+    std::printf("reading the cascade: %.0f ms, once per program run that searches\n", load.nsecsElapsed() / 1e6);
+
     // Cost on a 12-megapixel photo (a marked photo enlarged to 4000 x 3000), beside its 1/8 decode.
     {
         const QString big = cache.filePath(QStringLiteral("big.jpg"));
@@ -203,12 +208,12 @@ int main(int argc, char **argv)
         for (int i = 0; i < rounds; ++i)
             ReadPicture(big, QSize(500, 500), {PictureScaling::Fit, true});
         const double decode = t.nsecsElapsed() / 1e6 / rounds;
+        // The cascade is read once per program, before the first search: not counted per photo.
+        FaceFinder fresh(DefaultFaceCascade(), QString());
+        fresh.detect(QImage(64, 64, QImage::Format_RGB32));
         t.restart();
-        for (int i = 0; i < rounds; ++i) {
-            FaceFinder fresh(DefaultFaceCascade(), QString());
-            QElapsedTimer one;
-            fresh.faces(big);
-        }
+        for (int i = 0; i < rounds; ++i)
+            fresh.detect(ReadPicture(big, QSize(FaceSearchSide, FaceSearchSide), {PictureScaling::Fit, true}).image);
         const double search = t.nsecsElapsed() / 1e6 / rounds;
         t.restart();
         for (int i = 0; i < rounds; ++i)
