@@ -61,6 +61,7 @@ bool ReadCliSettings(const QString &settingsFile, const CliSettings &base, CliSe
     TCollageOptions &o = s.options;
     o.randomSelection = ini.readBool(sec, QStringLiteral("RandomPlacement"), o.randomSelection);
     o.followShape = ini.readBool(sec, QStringLiteral("FollowShape"), o.followShape);
+    o.keepFaces = ini.readBool(sec, QStringLiteral("KeepFaces"), o.keepFaces);
     if (ini.readBool(sec, QStringLiteral("FillStretch"), o.fill == BackgroundFill::Stretch))
         o.fill = BackgroundFill::Stretch;
     if (ini.readBool(sec, QStringLiteral("FillFull"), o.fill == BackgroundFill::Full))
@@ -167,6 +168,7 @@ TCollageOptions ProjectCollageOptions(const ProjectDocument &doc, const TCollage
         o.mosaicGap = std::clamp(p.mosaicGap, 0, 50);
         o.cropLimit = std::clamp(p.cropLimit, 0, 25);
     }
+    o.keepFaces = p.faces;
     return o;
 }
 

@@ -60,7 +60,7 @@ struct CreateRequest {
     int variants = 1;
     // Values that replace the project's (or the defaults').
     std::optional<int> paper, frame, effect, shadow, shadowDepth, rimThickness, resizeFilter;
-    std::optional<bool> landscape, randomSelection, followShape, varyHue;
+    std::optional<bool> landscape, randomSelection, followShape, varyHue, faces;
     std::optional<BackgroundFill> fill;
     std::optional<BackgroundChoice> background;
     bool artwork = false;
@@ -201,6 +201,12 @@ struct Options {
                                  "Mosaic: share of a photo's width or height that may be cut off so that the "
                                  "photos fill the page, 0 to 25 percent (default 10).",
                                  "PERCENT"};
+    QCommandLineOption faces{
+        "faces",
+        QStringLiteral("Keep faces visible: no face under a later photo or cut by the page's edge, people "
+                       "upright: on|off (default: %1).")
+            .arg(OnOff(d.keepFaces)),
+        "on|off"};
 };
 
 bool Number(const QString &text, qint64 low, qint64 high, qint64 *value)
@@ -290,7 +296,10 @@ QString ReadRequest(const QCommandLineParser &p, const Options &o, CreateRequest
     }
 
     const std::pair<const QCommandLineOption &, std::optional<bool> *> switches[] = {
-        {o.varyHue, &r->varyHue}, {o.randomSelection, &r->randomSelection}, {o.followShape, &r->followShape}};
+        {o.varyHue, &r->varyHue},
+        {o.randomSelection, &r->randomSelection},
+        {o.followShape, &r->followShape},
+        {o.faces, &r->faces}};
     for (const auto &[option, store] : switches) {
         if (!p.isSet(option))
             continue;
@@ -428,6 +437,8 @@ void OverrideOptions(const CreateRequest &r, TCollageOptions &o)
         o.frame = *r.frame;
     if (r.effect)
         o.effect = *r.effect;
+    if (r.faces)
+        o.keepFaces = *r.faces;
     if (r.shadow)
         o.shadeIntensity = *r.shadow;
     if (r.shadowDepth)
@@ -595,6 +606,8 @@ int Outcome(const CollageResult &result, const EngineLines &lines, int layers)
     }
     if (ShowsProgress() && !result.lowDpiFiles.isEmpty())
         Note(LowDpiLine(result.lowDpiFiles));
+    if (ShowsProgress() && result.hiddenFaces > 0)
+        Note(HiddenFacesLine(result.hiddenFaces, result.hiddenFaceFiles));
     if (ShowsProgress())
         Note(QStringLiteral("%1 %2 %3 %4 %5")
                  .arg(iact(16))
@@ -750,6 +763,7 @@ int RunCreate(const CreateRequest &r)
     const quint64 firstSeed = r.seed.value_or(QRandomGenerator::global()->bounded(1u << 30));
     FilePhotoSource photos;
     bool edgeTold = false;
+    std::shared_ptr<FaceFinder> faces; // made on first use, shared by the variants
     for (int v = 1; v <= r.variants; ++v) {
         OutputPath *out = outs.empty() ? nullptr : outs[size_t(v - 1)].get();
         ProgressLine progress(out ? QFileInfo(out->shown()).fileName() : QStringLiteral("collage"));
@@ -769,7 +783,16 @@ int RunCreate(const CreateRequest &r)
             if (made.ok)
                 mosaicPlan = std::move(made.collage);
         } else if (shapeCollage) {
-            const ShapeCollageInput input = MakeShapeCollageInput(page, library, firstSeed + quint64(v - 1));
+            ShapeCollageInput input = MakeShapeCollageInput(page, library, firstSeed + quint64(v - 1));
+            if (input.options.keepFaces && !video.usable) {
+                if (!faces) {
+                    faces = std::make_shared<FaceFinder>();
+                    if (!faces->available())
+                        control.write(iact(127) + QLatin1Char(' ') + faces->unavailableReason());
+                }
+                if (faces->available())
+                    input.faceFinder = faces;
+            }
             LayoutCompositor layers(page);
             VideoFrameGrabber frames;
             if (video.usable)
@@ -838,7 +861,7 @@ int CreateCommand(const QStringList &args)
           &o.randomSelection, &o.followShape, &o.resizeFilter,   &o.artwork, &o.seed,
           &o.threads,         &o.quality,     &o.jpegQuality,    &o.amount,  &o.yes,
           &o.strict,          &o.variants,    &o.savePlan,       &o.quiet,   &o.progress,
-          &o.kind,            &o.gap,         &o.cropLimit})
+          &o.kind,            &o.gap,         &o.cropLimit,      &o.faces})
         parser.addOption(*option);
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("More photos, as for --photos."),
                                  QStringLiteral("[FILE...]"));

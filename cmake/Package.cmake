@@ -36,9 +36,10 @@ set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CP
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so dpkg-shlibdeps cannot see them: the platform plugins
 # (offscreen for montavigo-cli), the TIFF and WebP readers, the symbol font the
-# system shapes are drawn from (it has every glyph they use).
+# system shapes are drawn from (it has every glyph they use), the face search's
+# cascades.
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS
-    "montavigo-data (= ${PROJECT_VERSION}), qt6-qpa-plugins, qt6-image-formats-plugins, fonts-symbola, fonts-dejavu-core")
+    "montavigo-data (= ${PROJECT_VERSION}), qt6-qpa-plugins, qt6-image-formats-plugins, fonts-symbola, fonts-dejavu-core, opencv-data")
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "montavigo-video (= ${PROJECT_VERSION})")
 
 set(CPACK_DEBIAN_DATA_PACKAGE_NAME montavigo-data)

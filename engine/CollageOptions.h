@@ -16,6 +16,7 @@ struct TCollageOptions {
     int enlargement = 100;  // SizeBar, percent 10..200
     int maxRotation = 15;   // RotBar, degrees 0..45
     bool followShape = true;
+    bool keepFaces = true;  // CBKeepFaces: the shape collage and crops keep faces visible
     bool noBackground = false;
     QColor backColour = Qt::white;
     int frame = 0;          // FrameComboBox 0..3

@@ -456,6 +456,64 @@ QList<int> DrawingOrder(const CollagePlan &plan)
     return order;
 }
 
+namespace {
+
+// "faces": one entry per picture, its shown size and its boxes as [x, y, width, height]
+// fractions of it.
+QJsonArray FacesJson(const QMap<QString, PictureFaces> &faces)
+{
+    QJsonArray out;
+    for (auto it = faces.constBegin(); it != faces.constEnd(); ++it) {
+        QJsonArray boxes;
+        for (const QRectF &b : it.value().boxes)
+            boxes.append(QJsonArray{b.x(), b.y(), b.width(), b.height()});
+        out.append(QJsonObject{{"file", it.key()},
+                               {"width", it.value().picture.width()},
+                               {"height", it.value().picture.height()},
+                               {"boxes", boxes}});
+    }
+    return out;
+}
+
+void ReadFaces(FieldReader &top, QMap<QString, PictureFaces> *faces, QStringList *notes)
+{
+    const QJsonArray list = top.array(QStringLiteral("faces"));
+    for (int i = 0; i < int(list.size()) && top.ok(); ++i) {
+        const QString where = top.name(QStringLiteral("faces")) + QStringLiteral("[%1]").arg(i);
+        if (!list[i].isObject()) {
+            top.fail(QStringLiteral("faces"), QStringLiteral("entry %1: an object was expected").arg(i));
+            return;
+        }
+        FieldReader r(list[i].toObject(), where, notes);
+        PictureFaces entry;
+        const QString file = r.string(QStringLiteral("file"), true);
+        const int w = r.integer(QStringLiteral("width"), 1, 1000000);
+        const int h = r.integer(QStringLiteral("height"), 1, 1000000);
+        entry.picture = QSize(w, h);
+        const QJsonArray boxes = r.ok() ? r.array(QStringLiteral("boxes")) : QJsonArray();
+        for (int b = 0; b < int(boxes.size()) && r.ok(); ++b) {
+            const QJsonArray v = boxes[b].toArray();
+            bool good = boxes[b].isArray() && v.size() == 4;
+            double n[4] = {};
+            for (int k = 0; good && k < 4; ++k) {
+                n[k] = v[k].toDouble(-1);
+                good = v[k].isDouble() && std::isfinite(n[k]) && n[k] >= 0 && n[k] <= 1;
+            }
+            if (!good || n[2] <= 0 || n[3] <= 0 || n[0] + n[2] > 1.0001 || n[1] + n[3] > 1.0001)
+                r.fail(QStringLiteral("boxes"),
+                       QStringLiteral("box %1: four fractions 0..1 of the picture were expected").arg(b));
+            else
+                entry.boxes.append(QRectF(n[0], n[1], n[2], n[3]));
+        }
+        r.noteUnknown();
+        top.take(r);
+        if (top.ok())
+            faces->insert(file, entry);
+    }
+}
+
+} // namespace
+
 QByteArray WriteCollagePlan(const CollagePlan &plan, bool compact)
 {
     QJsonObject top;
@@ -480,6 +538,8 @@ QByteArray WriteCollagePlan(const CollagePlan &plan, bool compact)
     top.insert("photos", photos);
     if (!plan.video.isEmpty())
         top.insert("video", QJsonObject{{"file", plan.video}, {"duration", double(plan.videoDurationUs)}});
+    if (!plan.faces.isEmpty())
+        top.insert("faces", FacesJson(plan.faces));
     return QJsonDocument(top).toJson(compact ? QJsonDocument::Compact : QJsonDocument::Indented);
 }
 
@@ -557,6 +617,8 @@ bool ReadCollagePlan(const QByteArray &text, CollagePlan *plan, QString *error, 
         ReadPhoto(photos[i], i, bound, &plan->photos[i], top, notes);
     if (top.ok())
         CheckStacking(plan, top, notes);
+    if (top.ok() && top.has(QStringLiteral("faces")))
+        ReadFaces(top, &plan->faces, notes);
     if (top.ok())
         top.noteUnknown();
     if (!top.ok()) {
@@ -596,6 +658,13 @@ bool ReadCollagePlanFile(const QString &path, CollagePlan *plan, QString *error,
     resolve(plan->design.shape);
     resolve(plan->design.background);
     resolve(plan->video);
+    QMap<QString, PictureFaces> faces;
+    for (auto it = plan->faces.constBegin(); it != plan->faces.constEnd(); ++it) {
+        QString name = it.key();
+        resolve(name);
+        faces.insert(name, it.value());
+    }
+    plan->faces = std::move(faces);
     return true;
 }
 

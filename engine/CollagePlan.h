@@ -12,7 +12,9 @@
 #include <QByteArray>
 #include <QColor>
 #include <QList>
+#include <QMap>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -56,6 +58,14 @@ struct PlanDesign {
     bool landscape = true;
 };
 
+// The faces found in one picture: boxes as fractions (0..1) of the picture as
+// shown (EXIF orientation applied), and the size the picture has then.
+struct PictureFaces {
+    QSize picture;
+    QList<QRectF> boxes;
+    bool operator==(const PictureFaces &) const = default;
+};
+
 struct CollagePlan {
     int width = 0, height = 0; // the page, collage pixels
     int dpi = 0;               // print resolution; 0: no print check
@@ -67,6 +77,9 @@ struct CollagePlan {
     // video collage can be drawn again; empty: none known (the caller supplies the frames).
     QString video;
     qint64 videoDurationUs = 0;
+    // Faces of the plan's pictures, by file, when the collage kept faces visible; empty otherwise
+    // (the plan file then has no "faces" field).
+    QMap<QString, PictureFaces> faces;
 };
 
 // Records the size and time of every photo file of plan that exists now.

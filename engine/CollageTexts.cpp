@@ -33,6 +33,11 @@ QString LowDpiLine(const QStringList &files)
     return Counted(files.size(), 163, 183, NameList(files, 20));
 }
 
+QString HiddenFacesLine(int faces, const QStringList &files)
+{
+    return Counted(faces, 187, 189, NameList(files, 20));
+}
+
 QString LeftOutLine(int unreadable, int gone, const QStringList &files, const QString &first)
 {
     QStringList why;

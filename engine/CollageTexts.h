@@ -10,6 +10,8 @@ namespace mtv {
 // "N photos print below 150 dpi: a.jpg, b.jpg" for a creation's lowDpiFiles (the
 // first 20 named); "1 photo prints ..." for one.
 QString LowDpiLine(const QStringList &files);
+// "2 faces are hidden: a.jpg, b.jpg" (iact 187 / 189): faces a collage could not keep visible.
+QString HiddenFacesLine(int faces, const QStringList &files);
 
 // "N photos were left out: a.jpg, b.jpg (could not be read: 1, not found: 1; a.jpg: why)",
 // naming the first 50 files; first is the first file's name and reason.

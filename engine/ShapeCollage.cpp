@@ -720,6 +720,21 @@ CollageResult RenderCollagePlanRegion(const CollagePlan &plan, QRect region, QIm
     return RenderPlanned(plan, layers, photos, control, video, 0, nullptr, nullptr, &part, prepared);
 }
 
+FaceCheck KeepPlannedFacesVisible(CollagePlan &collage, const ShapeCollageInput &input)
+{
+    if (!input.options.keepFaces || !input.faceFinder || !input.faceFinder->available())
+        return {};
+    QStringList files;
+    for (const PlannedPhoto &p : collage.photos)
+        if (!p.file.isEmpty())
+            files.append(p.file);
+    const QHash<QString, PictureFaces> found = input.faceFinder->facesOf(files);
+    for (auto it = found.constBegin(); it != found.constEnd(); ++it)
+        if (it.value().picture.isValid())
+            collage.faces.insert(it.key(), it.value());
+    return KeepFacesVisible(collage);
+}
+
 CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput &input,
                                  LayerCompositor &layers, PhotoSource &photos, CollageControl &control,
                                  const VideoFrameGrabber &video)
@@ -731,10 +746,14 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
     }
     const int N = plan.placement.count();
     plan.collage = PlanCollagePhotos(plan, input, bool(video));
+    if (!video)
+        plan.faceCheck = KeepPlannedFacesVisible(plan.collage, input);
     CollageResult result =
         RenderPlanned(plan.collage, layers, photos, control, video,
                       video ? N : layers.layerCount() + plan.used - 1, &plan.rng, &plan.collage);
     result.positions = N;
+    result.hiddenFaces = plan.faceCheck.hidden;
+    result.hiddenFaceFiles = plan.faceCheck.hiddenFiles;
     return result;
 }
 

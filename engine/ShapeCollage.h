@@ -14,6 +14,8 @@
 #include "engine/CollageOptions.h"
 #include "engine/CollagePlan.h"
 #include "engine/CollageTexts.h"
+#include "engine/FaceFinder.h"
+#include "engine/FaceLayout.h"
 #include "engine/LayerCompositor.h"
 #include "engine/PhotoSource.h"
 #include "engine/PhotoTreatment.h"
@@ -42,6 +44,8 @@ struct ShapeCollageInput {
     QStringList libraryFiles;                // LibraryFileList, in library order
     quint64 seed = 0;                        // all random choices of the collage follow from it
     int dpi = 0;                             // print resolution of the collage; 0: no print check
+    // Where faces are looked up when options.keepFaces is on; null: no faces are looked for.
+    std::shared_ptr<FaceFinder> faceFinder;
 };
 
 // Photos printed with fewer of their own pixels per inch than this look soft.
@@ -80,6 +84,7 @@ struct ShapeCollagePlan {
     bool fits = true;    // CheckPlacementFits
     RandomSource rng;    // the random sequence continues into the photos' plan
     CollagePlan collage; // the plan RenderShapeCollage drew: the collage as data
+    FaceCheck faceCheck; // the faces of that plan, after KeepFacesVisible
 };
 
 // Mask, placement, selection, treatment and the cropping check. Reads only the
@@ -114,6 +119,10 @@ struct CollageResult {
     // are now, each once): one log line names them, changedLine.
     QStringList changedFiles;
     QString changedLine;
+    // Faces hidden under later photos or cut by the page edge although the collage kept faces
+    // visible, and their pictures (each once).
+    int hiddenFaces = 0;
+    QStringList hiddenFaceFiles;
 };
 
 // A frame of the selected video at relativePosition (0..1) of its length;
@@ -189,7 +198,11 @@ CollageResult RenderCollagePlanRegion(const CollagePlan &plan, QRect region, QIm
                                       const VideoFrameGrabber &video = {}, const PictureSizeFn &sizes = {},
                                       PreparedPhotoCache *prepared = nullptr);
 
-// PlanCollagePhotos into plan.collage, then RenderCollagePlan. With a video
+// With input.options.keepFaces and a face finder: the faces of the plan's pictures into
+// collage.faces and the plan adjusted by KeepFacesVisible (photos of a video are left as they are).
+FaceCheck KeepPlannedFacesVisible(CollagePlan &collage, const ShapeCollageInput &input);
+
+// PlanCollagePhotos into plan.collage, then KeepPlannedFacesVisible and RenderCollagePlan. With a video
 // grabber every position takes a frame of the video instead of a library picture.
 CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput &input,
                                  LayerCompositor &layers, PhotoSource &photos, CollageControl &control,

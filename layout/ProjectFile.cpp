@@ -81,6 +81,7 @@ QByteArray WriteProjectXmlBytes(const QString &name, const ProjectOptions &o, co
     w.writeTextElement(QStringLiteral("mosaicshape"), Bool(o.mosaicShape));
     w.writeTextElement(QStringLiteral("mosaicgap"), QString::number(o.mosaicGap));
     w.writeTextElement(QStringLiteral("croplimit"), QString::number(o.cropLimit));
+    w.writeTextElement(QStringLiteral("faces"), Bool(o.faces));
     w.writeStartElement(QStringLiteral("layers"));
     for (int i = 0; i < stack.count(); ++i) {
         const Layer &l = stack.layer(i);
@@ -271,6 +272,10 @@ void ReadOptions(const Node *root, ProjectDocument *doc)
         ReadInt(root, QStringLiteral("mosaicgap"), &o.mosaicGap, &ignored);
         ReadInt(root, QStringLiteral("croplimit"), &o.cropLimit, &ignored);
     }
+    // Projects saved before faces were kept visible have no such element; a value that is not a
+    // boolean leaves the default.
+    if (root->child(QStringLiteral("faces")) && !ReadBool(root, QStringLiteral("faces"), &o.faces, &ignored))
+        o.faces = true;
 }
 
 bool ReadLayer(const Node *n, ProjectLayer *layer, QString *why)

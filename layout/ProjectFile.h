@@ -37,6 +37,9 @@ struct ProjectOptions {
     bool mosaicShape = false; // CBMosaicShape
     int mosaicGap = 5;        // GapBar
     int cropLimit = 10;       // CropBar
+    // CBKeepFaces: after the positional options, as element "faces"; a project without it keeps
+    // faces visible.
+    bool faces = true;
 
     bool operator==(const ProjectOptions &) const = default;
 };

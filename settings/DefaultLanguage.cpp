@@ -284,6 +284,8 @@ const SlotText kInteractionTexts[] = {
     {123, "Warning: the photos cannot fill the page within the crop limit; an even border is left around them."},
     {124, "Warning: the shape holds %1 of the %2 photos of the mosaic."},
     {125, "Warning: no photo fits into the mosaic (the shape has no room for a whole photo)."},
+    {126, "Keep faces visible"},
+    {127, "Faces cannot be found, so collages are made without keeping them visible:"},
     {128, "Warning: the images may be cropped at the edges of the background."},
     {129, "Do you wish to continue?"},
     {130, "Warning: collage creation failed"},
@@ -342,7 +344,9 @@ const SlotText kInteractionTexts[] = {
     {184, "New variant"},
     {185, "Collage variant with seed"},
     {186, "Output size"},
+    {187, "face is hidden:"},
     {188, "Warning: the activity log could not be saved"},
+    {189, "faces are hidden:"},
     {190, "already exists. Do you want to replace it?"},
     {191, "The project cannot be opened: its page size is not usable."},
     {192, "The project cannot be opened: its layered image (.psd) does not match the project."},
@@ -572,6 +576,7 @@ const SlotControls kInteractionCaptions[] = {
     {119, "EditUndoBtn"},
     {120, "EditRedoBtn"},
     {122, "EditSwapBtn"},
+    {126, "CBKeepFaces"},
 };
 
 // Tool tips of our own controls, from the interaction texts.

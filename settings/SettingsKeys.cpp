@@ -31,6 +31,7 @@ const std::vector<SettingKey> &SettingKeys()
         {"Settings", "MosaicShape", SettingKey::Boolean, 0, "", "CBMosaicShape"},
         {"Settings", "MosaicGap", SettingKey::Integer, 5, "", "GapBar"},
         {"Settings", "MosaicCropLimit", SettingKey::Integer, 10, "", "CropBar"},
+        {"Settings", "KeepFaces", SettingKey::Boolean, 1, "", "CBKeepFaces"},
         {"Folders", "LastPictureFolder", SettingKey::String, 0, "", ""},
     };
     return keys;
@@ -41,7 +42,7 @@ QStringList SettingsReadOrder()
     return QStringLiteral("RememberLastFolder CopyAddFolder FollowShape RandomPlacement FillTiles FillFull "
                           "FillStretch GridSize SnapToGrid OpenHelp Quality CropProject UpdateFXSource "
                           "VaryHuePerImage KeepShow ResizeFilter RimThickness ShadeIntensity ShadeDepth "
-                          "LibThumbSize MosaicCollage MosaicShape MosaicGap MosaicCropLimit")
+                          "LibThumbSize MosaicCollage MosaicShape MosaicGap MosaicCropLimit KeepFaces")
         .split(QLatin1Char(' '));
 }
 

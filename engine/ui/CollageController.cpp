@@ -90,6 +90,7 @@ TCollageOptions ReadCollageOptions(const QWidget *root)
     o.enlargement = SliderValue(root, "SizeBar", o.enlargement);
     o.maxRotation = SliderValue(root, "RotBar", o.maxRotation);
     o.followShape = Checked(root, "CBFollowShape", o.followShape);
+    o.keepFaces = Checked(root, "CBKeepFaces", o.keepFaces);
     o.noBackground = Checked(root, "BackBox", o.noBackground);
     if (const auto *colour = Find<QWidget>(root, "BackColShape"))
         if (const QVariant v = colour->property(kSelectedColour); v.isValid())
@@ -410,6 +411,7 @@ void CollageController::StartCreation(quint64 seed, bool variant)
             run->snapshot = std::move(snapshot);
         } else if (run->type == CollageType::Shape) {
             run->input = MakeShapeCollageInput(snapshot, library_.LibraryFileList, lastSeed_);
+            AttachFaceFinder(run->input);
             run->plan = PlanShapeCollage(run->input, run->photos);
             shapeMask_ = run->plan.shape;
             // A creation that draws nothing leaves the previous collage in the viewer and for Save.
@@ -817,16 +819,35 @@ void CollageController::ShowResultNote(const QString &note)
 void CollageController::ShowPrintCheck(const CollageResult &result)
 {
     auto *label = find<QLabel>("PrintCheckLbl");
-    if (result.lowDpiFiles.isEmpty()) {
+    QStringList lines;
+    if (!result.lowDpiFiles.isEmpty())
+        lines.append(LowDpiLine(result.lowDpiFiles));
+    if (result.hiddenFaces > 0)
+        lines.append(HiddenFacesLine(result.hiddenFaces, result.hiddenFaceFiles));
+    if (lines.isEmpty()) {
         if (label)
             label->hide();
         return;
     }
-    const QString line = LowDpiLine(result.lowDpiFiles);
-    LogActivity(line);
+    for (const QString &line : lines)
+        LogActivity(line);
     if (label) {
-        label->setText(line);
+        label->setText(lines.join(QLatin1Char('\n')));
         label->show();
+    }
+}
+
+void CollageController::AttachFaceFinder(ShapeCollageInput &input)
+{
+    if (!input.options.keepFaces)
+        return;
+    if (!faceFinder_)
+        faceFinder_ = std::make_shared<FaceFinder>();
+    if (faceFinder_->available()) {
+        input.faceFinder = faceFinder_;
+    } else if (!toldNoFaces_) {
+        toldNoFaces_ = true;
+        LogActivity(iact(127) + QLatin1Char(' ') + faceFinder_->unavailableReason());
     }
 }
 

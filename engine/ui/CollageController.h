@@ -152,6 +152,9 @@ private:
     void KeepVariant(const Run &run, const CollageResult &result);
     void UpdateVariantButtons();
     void ShowPrintCheck(const CollageResult &result);
+    // Gives a shape collage that keeps faces visible the window's face finder (made on first
+    // use); says once when the finder's data is missing.
+    void AttachFaceFinder(ShapeCollageInput &input);
     // The Save page's line under the collage: why it is not the whole collage (empty: it is).
     void ShowResultNote(const QString &note);
     void FinishCreation(const CollageResult &result, const QString &error);
@@ -173,6 +176,9 @@ private:
     // The library the left-out photos were last told for, and the files told.
     QStringList toldLibrary_;
     QSet<QString> toldLeftOut_;
+    // One face finder for the window: its memory of the photos searched lasts between collages.
+    std::shared_ptr<FaceFinder> faceFinder_;
+    bool toldNoFaces_ = false;
     // Sizes before the creation, and as the creation set them (portrait exchanges them).
     QSize savedSize_, runSize_;
     std::atomic<bool> cancel_{false};

@@ -155,6 +155,8 @@ ProjectOptions ProjectController::currentOptions() const
         else
             o.*std::get<bool ProjectOptions::*>(c.field) = value != 0;
     }
+    if (auto *faces = root_->findChild<QAbstractButton *>(QStringLiteral("CBKeepFaces")))
+        o.faces = faces->isChecked();
     return o;
 }
 
@@ -202,6 +204,8 @@ bool ProjectController::applyOptions(const ProjectDocument &doc, QString *error)
             break;
         }
     }
+    if (auto *faces = root_->findChild<QAbstractButton *>(QStringLiteral("CBKeepFaces")))
+        SetChecked(faces, doc.options.faces);
     if (doc.optionsRead < int(names.size())) {
         *error = doc.optionError;
         return false;

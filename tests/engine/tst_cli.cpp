@@ -734,6 +734,32 @@ private slots:
                  QImage(out).convertToFormat(QImage::Format_RGB32));
     }
 
+    // --faces: off leaves the plan as it always was; on (the default) records the faces found in
+    // the photos, here a group photo with three faces.
+    void facesOnAndOff()
+    {
+        const QString photo = QStringLiteral("/usr/share/doc/libdlib19.1/examples/faces/2008_002506.jpg");
+        QVERIFY2(QFile::exists(photo), "libdlib19.1's example photos are needed (scripts/setup.sh)");
+        QByteArray plans[2];
+        for (int on = 0; on < 2; ++on) {
+            const QString plan = Path(QStringLiteral("faces-%1.json").arg(on));
+            QStringList args{"create", "--photos", photo, "--out", Path(QStringLiteral("faces-%1.png").arg(on)),
+                             "--save-plan", plan, "--seed", "5", "--yes", "--quality", "1", "--amount", "4"};
+            if (on == 0)
+                args << "--faces" << "off";
+            const Run r = Cli(args);
+            QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+            QFile f(plan);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            plans[on] = f.readAll();
+        }
+        QVERIFY(!plans[0].contains("\"faces\""));
+        const QJsonArray faces = QJsonDocument::fromJson(plans[1]).object().value("faces").toArray();
+        QCOMPARE(faces.size(), 1);
+        QCOMPARE(faces[0].toObject().value("file").toString(), photo);
+        QCOMPARE(faces[0].toObject().value("boxes").toArray().size(), 3);
+    }
+
     // A plan edited by hand: a photo that has gone is named and the rest drawn; a wrong number is
     // refused with the field and the photo.
     void renderOfEditedPlan()
@@ -799,6 +825,9 @@ private slots:
             << QStringList{"create", "--photos", photos, "--paper", "letter", "--out", out}
             << "no paper named \"letter\"; the paper names are: 10x15, 13x18, 20x25, 30x40, 50x70, A4, A3, "
                "A2, A1";
+        QTest::newRow("faces neither on nor off")
+            << QStringList{"create", "--photos", photos, "--faces", "maybe", "--out", out}
+            << "bad value for --faces: maybe (on or off)";
         QTest::newRow("effect name that does not exist")
             << QStringList{"create", "--photos", photos, "--effect", "glow", "--out", out}
             << "no effect named";

@@ -134,6 +134,11 @@ private slots:
             QCOMPARE(r.outcome, CollageOutcome::Completed);
             QCOMPARE(Digest(r.image), digest);
         }
+        // With faces kept visible switched off, a face finder at hand changes nothing.
+        ShapeCollageInput off = Input(seed);
+        off.options.keepFaces = false;
+        off.faceFinder = std::make_shared<FaceFinder>(DefaultFaceCascade(), QString());
+        QCOMPARE(Digest(Create(off, 2).image), digest);
         // The plan alone renders the same pixels, for any thread count.
         DecodedPhotoCache none(0);
         FilePhotoSource source(&none);

@@ -402,7 +402,7 @@ void TestIniFile::settingKeysWriteOrderAndDefaults()
                  "OpenHelp=0\r\nQuality=3\r\nCropProject=1\r\nUpdateFXSource=1\r\nKeepShow=0\r\n"
                  "VaryHuePerImage=0\r\nResizeFilter=4\r\nRimThickness=3\r\nShadeIntensity=100\r\n"
                  "ShadeDepth=4\r\nLibThumbSize=135\r\nMosaicCollage=0\r\nMosaicShape=0\r\nMosaicGap=5\r\n"
-                 "MosaicCropLimit=10\r\n\r\n[Folders]\r\nLastPictureFolder=\r\n"));
+                 "MosaicCropLimit=10\r\nKeepFaces=1\r\n\r\n[Folders]\r\nLastPictureFolder=\r\n"));
 
     for (const QString &name : SettingsReadOrder()) {
         const SettingKey *k = FindSettingKey(name.toLower());
