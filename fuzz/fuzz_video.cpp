@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -19,18 +20,22 @@ using namespace mtv;
 namespace {
 
 // The plugin opens files by name: each input is written to one file per process.
+// A plain buffer, not a QString: the exit handler that removes the file runs
+// after static objects are gone.
+char g_path[256];
+
 QString InputPath()
 {
-    static const QString path =
-        QDir::temp().filePath(QStringLiteral("mtv_fuzz_video_%1.mp4").arg(::getpid()));
-    return path;
+    return QString::fromLocal8Bit(g_path);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    std::atexit([] { QFile::remove(InputPath()); });
+    std::snprintf(g_path, sizeof g_path, "%s/mtv_fuzz_video_%d.mp4", qPrintable(QDir::tempPath()),
+                  int(::getpid()));
+    std::atexit([] { ::unlink(g_path); });
     UseVideoPluginFile(QStringLiteral(MTV_VIDEO_PLUGIN));
     QString why;
     if (!VideoPluginAvailable(&why)) {
