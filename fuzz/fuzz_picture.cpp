@@ -74,9 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (fitted.damaged && fitted.error.isEmpty())
         std::abort();
-    // Cover, the collage engine's way, reads the whole picture.
+    // Cover, the collage engine's way, reads the whole picture: never larger than the gate judged
+    // it (a damaged GIF whose picture lies off its screen decodes smaller).
     const LoadedPicture whole = ReadPictureData(bytes, QSize(), {PictureScaling::Cover, false});
-    if (!whole.image.isNull() && whole.image.size() != check.size)
+    if (!whole.image.isNull() &&
+        (whole.image.width() > check.size.width() || whole.image.height() > check.size.height()))
         std::abort();
     return 0;
 }

@@ -57,12 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     VideoDecoder decoder;
     const VideoInfo info = ReadVideoInfo(decoder, InputPath(), quiet);
     if (info.usable && decoder.isOpen()) {
-        const int first = decoder.firstVideoStream();
-        if (first >= 0) {
-            const VideoStreamInfo s = decoder.stream(first);
-            if (qint64(s.width) * s.height > VideoDecoder::MaxFramePixels)
-                std::abort();
-        }
+        // A stream may claim any frame size; the decoder refuses to decode frames past its limit.
         QImage frame;
         for (const float p : {0.5f, 1.0f}) {
             if (GrabVideoFrame(decoder, p, info.durationUs, &frame, quiet) &&
