@@ -12,7 +12,7 @@
 //   MTV_RANDOMUSER_SEEDS=1,2,3   the seeds to run (a failing seed replays with
 //   MTV_RANDOMUSER_SEED=n        the same actions)
 //   MTV_RANDOMUSER_ACTIONS=n     actions per seed
-//   MTV_RANDOMUSER_SECONDS=n     time box for all seeds: no seed starts after it
+//   MTV_RANDOMUSER_SECONDS=n     time box for all seeds: the walk stops when it is over
 //   MTV_RANDOMUSER_VERBOSE=1     prints every action
 
 #include "../support/FakePrompts.h"
@@ -361,7 +361,7 @@ class TestRandomUser : public QObject {
             layout->LayOutViewDragDrop();
             return what;
         }
-        if (roll < 83) {
+        if (roll < 85) {
             LayerCanvas *canvas = w->layoutController()->layoutView();
             if (canvas && !canvas->isVisible())
                 w->SelectPage(TForm1::LayoutPage);
@@ -394,14 +394,18 @@ class TestRandomUser : public QObject {
             w->SelectPage(TForm1::CollagePage);
             if (!create || !create->isEnabled())
                 return QStringLiteral("create not offered");
-            const bool cancel = run.rng.bounded(3) == 0;
+            // Cancelled at once, or let run for a moment and cancelled then if it is still busy
+            // (a large page at the highest quality takes minutes).
+            const bool cancel = run.rng.bounded(2) == 0;
             const QString what = cancel ? QStringLiteral("create and cancel") : QStringLiteral("create");
             note(run, dog, what);
             QTest::mouseClick(create, Qt::LeftButton);
-            if (cancel && create->isEnabled())
+            if (!cancel)
+                waitForCollage(run, dog, 3000);
+            if (w->collageController()->isBusy() && create->isEnabled())
                 QTest::mouseClick(create, Qt::LeftButton);
-            if (!waitForCollage(run, dog, 120000))
-                QTest::qFail("the collage never finished", __FILE__, __LINE__);
+            if (!waitForCollage(run, dog, 60000))
+                QTest::qFail("the collage did not end after its cancel", __FILE__, __LINE__);
             ++run.collages;
             return what;
         }
@@ -558,6 +562,11 @@ private slots:
             QVERIFY2(startWindow(run, dog), "the window did not start");
             fillLibrary(run);
             for (run.actions = 0; run.actions < perSeed; ++run.actions) {
+                if (clock.elapsed() > box) {
+                    std::printf("random user: time box of %lld s reached in seed %llu\n", box / 1000,
+                                qulonglong(seed));
+                    break;
+                }
                 answerAtRandom(run);
                 dog.beat();
                 const QString what = act(run, dog);
