@@ -1,5 +1,7 @@
 #include "common/ExifReader.h"
 
+#include "common/ImportPolicy.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -59,6 +61,17 @@ ExifSummary ReadExif(const QString &path, ExifPart parts)
 {
     ExifSummary summary;
     if (!QFileInfo(path).isFile())
+        return summary;
+    // Exiv2 reads far more than pictures: a video (the library holds them too) goes to its video
+    // parsers, one of which loops for ever on a cut AVI. Only the accepted formats that carry EXIF
+    // are handed to it, judged by their first bytes.
+    QFile file;
+    QString notRegular;
+    if (!OpenRegularFile(path, file, &notRegular))
+        return summary;
+    const PictureFormat format = SniffPictureFormat(file.read(32));
+    file.close();
+    if (format != PictureFormat::Jpeg && format != PictureFormat::Png && format != PictureFormat::Tiff)
         return summary;
     PrepareExiv2();
     try {

@@ -145,6 +145,15 @@ bool BmpEndsEarly(const QByteArray &h, qint64 fileSize)
     return fileSize < offset + row * std::abs(height);
 }
 
+// A GIF's logical screen, from its header. The reader reports the size of the first picture in it,
+// but decodes onto the whole screen, which the header may make far larger.
+QSize GifScreenSize(const QByteArray &h)
+{
+    if (h.size() < 10)
+        return {};
+    return QSize(int(uchar(h[6])) | int(uchar(h[7])) << 8, int(uchar(h[8])) | int(uchar(h[9])) << 8);
+}
+
 // A GIF whose first picture's data runs past the end of the file. The GIF reader shows the rows it
 // got and says nothing about the rest.
 bool GifEndsEarly(QIODevice &device)
@@ -224,6 +233,8 @@ PictureCheck CheckDevice(QIODevice &device, std::unique_ptr<QImageReader> *reade
     r.setDevice(&device);
     r.setAutoTransform(true);
     c.storedSize = r.size();
+    if (c.format == PictureFormat::Gif && c.storedSize.isValid())
+        c.storedSize = c.storedSize.expandedTo(GifScreenSize(device.peek(10)));
     if (!c.storedSize.isValid()) {
         c.error = QStringLiteral("the %1 header cannot be read (%2)")
                       .arg(PictureFormatName(c.format), ReaderProblem(r));

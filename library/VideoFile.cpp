@@ -231,13 +231,19 @@ bool VideoDecoder::decodeUntil(qint64 targetUs, QImage *out)
         const AVCodec *dec = avcodec_find_decoder(s->codecpar->codec_id);
         if (!dec)
             return d->fail(QStringLiteral("no decoder for this video"));
-        d->codec = avcodec_alloc_context3(dec);
-        if (!d->codec || avcodec_parameters_to_context(d->codec, s->codecpar) < 0)
+        // Kept only once open: a context that failed to open must not be flushed or fed later.
+        AVCodecContext *codec = avcodec_alloc_context3(dec);
+        if (!codec || avcodec_parameters_to_context(codec, s->codecpar) < 0) {
+            avcodec_free_context(&codec);
             return d->fail(QStringLiteral("the decoder cannot be set up"));
-        d->codec->thread_count = 1;
-        const int rc = avcodec_open2(d->codec, dec, nullptr);
-        if (rc < 0)
+        }
+        codec->thread_count = 1;
+        const int rc = avcodec_open2(codec, dec, nullptr);
+        if (rc < 0) {
+            avcodec_free_context(&codec);
             return d->fail(AvError(rc));
+        }
+        d->codec = codec;
         d->frame = av_frame_alloc();
         d->packet = av_packet_alloc();
     }

@@ -17,8 +17,9 @@ jobs=${MTV_FUZZ_JOBS:-2}
 [ "$jobs" -gt "$cores" ] && jobs=$cores
 
 # Longest input per target: a few times the seeds, small enough to stay fast.
-declare -A MAXLEN=([ini]=4096 [language]=8192 [lst]=4096 [plan]=8192 [projectxml]=8192 [psd]=16384 [updateinfo]=4096)
-targets=(ini language lst plan projectxml psd updateinfo)
+declare -A MAXLEN=([ini]=4096 [language]=8192 [lst]=4096 [plan]=8192 [projectxml]=8192 [psd]=16384 [updateinfo]=4096
+                   [picture]=4096 [video]=16384)
+targets=(ini language lst plan projectxml psd updateinfo picture video)
 
 # -O1 with line tables: the usual fuzzing trade of speed against readable stacks.
 cmake -S . -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

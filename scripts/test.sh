@@ -30,10 +30,14 @@ else
         -DMONTAVIGO_CONTENT_FROM="$PWD/build/bin/Data" \
         -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" -DCMAKE_C_FLAGS_SANITIZE="-O1 -g1" >/dev/null
   cmake --build build-asan -j "$jobs"
-  ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
-  LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
-  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    ctest --test-dir build-asan --output-on-failure -j "$jobs"
+  export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
+  export LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE randomuser
+  # The random user's long walk (fixed seeds, a time box of about three minutes;
+  # see tests/CMakeLists.txt), with its seeds and action counts in the output.
+  ctest --test-dir build-asan --verbose -L randomuser
+  unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 fi
 
 if [ "${MTV_SKIP_FUZZ:-0}" != 1 ]; then

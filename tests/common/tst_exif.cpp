@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 #include <sys/stat.h>
 
 using namespace mtv;
@@ -98,6 +102,30 @@ private slots:
         const ExifSummary exif = ReadExif(path(name), ExifPart::Both);
         QVERIFY(!exif.taken.isValid());
         QVERIFY(exif.thumbnail.isEmpty());
+    }
+
+    // Only pictures of a format we accept and that carries EXIF reach the EXIF reader: a video in
+    // the library (its details show a date too) once kept the reader's video parser looping.
+    void videosAreNotParsed_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"avi-good.avi", "avi-cut50.avi", "avi-cut99.avi", "avi-flipped.avi"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void videosAreNotParsed()
+    {
+        QFETCH(QString, name);
+        const QString file = QStringLiteral(MTV_TEST_DATA "/badinput/") + name;
+        // On a thread of its own, so that a reader that never returns fails the test instead of
+        // blocking it; such a thread is left behind and ends with the process.
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        auto taken = std::make_shared<QDateTime>();
+        std::thread([file, done, taken] {
+            *taken = ReadExif(file, ExifPart::Both).taken;
+            done->store(true);
+        }).detach();
+        QVERIFY2(QTest::qWaitFor([&] { return done->load(); }, 5000), "the EXIF reader did not return");
+        QVERIFY(!taken->isValid());
     }
 
     void placesThatAreNoFiles()

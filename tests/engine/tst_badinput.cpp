@@ -266,6 +266,42 @@ private slots:
         QVERIFY2(check.error.startsWith(reason), qPrintable(check.error));
     }
 
+    // A GIF's header names a logical screen apart from the pictures on it, and the reader decodes
+    // onto the whole screen: the limits and the size asked for hold for the screen, not only the
+    // one-pixel picture the reader reports.
+    void gifScreenLargerThanPicture_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("wide screen, read small") << QSize(4000, 9) << QString();
+        QTest::newRow("screen past the memory limit")
+            << QSize(20000, 9000)
+            << QStringLiteral("the picture is too large to decode: 20000 x 9000 pixels");
+        QTest::newRow("screen past the side limit")
+            << QSize(40000, 2) << QStringLiteral("the picture is too large: 40000 x 2 pixels");
+    }
+    void gifScreenLargerThanPicture()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QString, refusal);
+        // One pixel of colour 0 on a screen of the given size (two-colour global table).
+        QByteArray gif("GIF89a");
+        for (const int v : {screen.width(), screen.height()})
+            gif += char(v & 0xFF), gif += char(v >> 8);
+        gif += QByteArray("\x80\x00\x00\xFF\x00\x00\x00\x00\xFF", 9);
+        gif += QByteArray(",\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0;", 16);
+        const LoadedPicture fitted = ReadPictureData(gif, QSize(48, 48), {PictureScaling::Fit, true});
+        if (!refusal.isEmpty()) {
+            QVERIFY(fitted.image.isNull());
+            QVERIFY2(fitted.error.startsWith(refusal), qPrintable(fitted.error));
+            return;
+        }
+        QVERIFY2(!fitted.image.isNull(), qPrintable(fitted.error));
+        QCOMPARE(fitted.fullSize, screen);
+        QVERIFY2(fitted.image.width() <= 48 && fitted.image.height() <= 48,
+                 qPrintable(QStringLiteral("%1 x %2").arg(fitted.image.width()).arg(fitted.image.height())));
+    }
+
     // Qt's allocation limit reaches exactly as far as our largest output (A1 at the highest quality),
     // so a finished collage can come back as a background; a little more is refused from the header.
     void largestOutputStillReads_data()

@@ -199,6 +199,25 @@ private slots:
             QStringLiteral("Warning: the Video file could not be read: ")));
     }
 
+    // A file that opens and tells its streams, but whose decoder refuses to open: every later seek
+    // and decode says so again instead of using the half-made decoder.
+    void decoderThatDoesNotOpenStaysClosed()
+    {
+        const QString path = QStringLiteral(MTV_TEST_DATA "/video/decoder-does-not-open.mp4");
+        QStringList log;
+        const VideoLog collect = [&log](const QString &line) { log << line; };
+        VideoDecoder decoder;
+        const VideoInfo info = ReadVideoInfo(decoder, path, collect);
+        QVERIFY2(info.usable, qPrintable(log.join(QLatin1Char('\n'))));
+        QImage frame;
+        for (const float p : {0.5f, 1.0f, 0.0f}) {
+            log.clear();
+            QVERIFY(!GrabVideoFrame(decoder, p, info.durationUs, &frame, collect));
+            QVERIFY(!log.isEmpty());
+        }
+        QVERIFY(frame.isNull());
+    }
+
     // The duration is held in 32-bit microseconds: 35 minutes still fit, 90 do not.
     void longVideosAreUnusable_data()
     {

@@ -1,5 +1,6 @@
 // Child process of tst_safewrite: runs one of the program's writers under a
-// file size limit, the way a full disk stops a save part-way.
+// file size limit, the way a full disk stops a save part-way, or onto a full
+// file system the test has mounted.
 //
 //   mtv_safewrite_child <writer> <path> <limit in bytes, -1 for none> [kill]
 //
@@ -15,6 +16,7 @@
 #include "layout/ProjectFile.h"
 #include "layout/PsdFile.h"
 #include "library/LibraryFiles.h"
+#include "output/OutputFormats.h"
 #include "settings/IniFile.h"
 #include "settings/LanguageIO.h"
 #include "shapes/SavedShapes.h"
@@ -100,6 +102,15 @@ bool Write(const QString &writer, const QString &path, QString *error)
     if (writer == QLatin1String("shape")) {
         return WriteShapeFile(Noise(600, 400), path, error);
     }
+    // The finished collage in each of the types the Save page offers.
+    const std::pair<const char *, CollageFormat> collages[] = {{"jpeg", CollageFormat::Jpeg},
+                                                               {"png", CollageFormat::Png},
+                                                               {"bmp", CollageFormat::Bmp},
+                                                               {"tiff", CollageFormat::Tiff}};
+    for (const auto &[name, format] : collages)
+        if (writer == QLatin1String(name))
+            return SaveCollageImage(Noise(300, 200), path, format, 95, 300, error);
+    // The autosave's writers belong here too, by name, once they exist.
     *error = QStringLiteral("unknown writer %1").arg(writer);
     return false;
 }
