@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -163,6 +164,8 @@ void LayoutController::connectGallery(ThumbnailList *g, int dragSource)
     if (!g)
         return;
     galleries_.insert(dragSource, g);
+    if (auto *remove = g->findChild<QAction *>(QStringLiteral("RemoveGalleryItem")))
+        connect(remove, &QAction::triggered, this, [this, dragSource] { RemoveGalleryItem(dragSource); });
     g->setDragSource(dragSource);
     g->viewport()->installEventFilter(this);
     g->viewport()->setProperty("mtvDragSource", dragSource);
@@ -267,7 +270,8 @@ void LayoutController::PlaceStartupBackground()
 QImage LayoutController::loadDropPicture(const QString &path, QString *error)
 {
     // A picture that failed ahead is read again here, for the reason.
-    if (const std::optional<QList<QImage>> ahead = startupBackground_.take(path); ahead && !ahead->first().isNull())
+    if (const std::optional<QList<QImage>> ahead = startupBackground_.take(path);
+        ahead && !ahead->first().isNull())
         return ahead->first();
     return LoadLayerPicture(path, error);
 }
@@ -309,8 +313,9 @@ void LayoutController::SetImageSize()
     FitLayoutPage();
 
     float scale = 1.0f;
-    const bool resized = page_.LayoutWidth != page_.PreviousLayoutWidth ||
-                         (page_.PreviousLayoutHeight != 0 && page_.LayoutHeight != page_.PreviousLayoutHeight);
+    const bool resized =
+        page_.LayoutWidth != page_.PreviousLayoutWidth ||
+        (page_.PreviousLayoutHeight != 0 && page_.LayoutHeight != page_.PreviousLayoutHeight);
     if (page_.PreviousLayoutWidth != 0 && resized) {
         scale = float(page_.LayoutWidth) / float(page_.PreviousLayoutWidth);
         // Positions follow the page with the sizes, so the design keeps its
@@ -448,12 +453,22 @@ void LayoutController::TrimProjectCaptions()
         g->setCaption(i, ProjectCaption(g->fileName(i)));
 }
 
+GalleryPlaces LayoutController::galleryPlaces(int dragSource) const
+{
+    const char *name = dragSource == FromMultiBack    ? "Backgrounds"
+                       : dragSource == FromMultiFrame ? "Frames"
+                                                      : "Artwork";
+    return GalleryPlacesOf(folders_.ShippedFolder + QStringLiteral("Data/"), folders_.DataFolder,
+                           QLatin1String(name));
+}
+
 void LayoutController::FillArtworkGalleries()
 {
-    const QString data = folders_.DataFolder;
-    AddFolderToGallery(gallery(FromMultiBack), data + QStringLiteral("Backgrounds"));
-    AddFolderToGallery(gallery(FromMultiArtwork), data + QStringLiteral("Artwork"));
-    AddFolderToGallery(gallery(FromMultiFrame), data + QStringLiteral("Frames"));
+    // The shipped content is read where it is installed; the user's folder adds to it.
+    for (int source : {FromMultiBack, FromMultiArtwork, FromMultiFrame})
+        if (ThumbnailList *g = gallery(source))
+            for (const QString &file : GalleryFiles(galleryPlaces(source), ArtworkPatterns()))
+                g->appendFile(file, QFileInfo(file).fileName());
     AddProjectFolderToGallery(gallery(FromMultiProj), folders_.ProjectsFolder);
     TrimProjectCaptions();
     for (int source : {FromMultiBack, FromMultiArtwork, FromMultiFrame, FromMultiProj})
@@ -522,6 +537,37 @@ void LayoutController::AddUserArtwork(ThumbnailList *g, const QString &subfolder
         }
     }
     LogActivity(iact(102) + QStringLiteral(" \"") + subfolder + QStringLiteral("\": ") + last);
+}
+
+void LayoutController::RemoveGalleryItem(int dragSource)
+{
+    ThumbnailList *g = gallery(dragSource);
+    const int item = g ? g->selectedIndex() : -1;
+    if (item < 0 || item >= g->count())
+        return;
+    const QString file = g->fileName(item);
+    const QString name = QFileInfo(file).fileName();
+    if (UserPrompts::instance().question(QStringLiteral("Remove \"%1\" from the gallery?").arg(name)) !=
+        Answer::Yes)
+        return;
+    // An item added from elsewhere without a copy is only shown: taking it
+    // off the list is all there is to do.
+    const GalleryPlaces places = galleryPlaces(dragSource);
+    const QString clean = QDir::cleanPath(file);
+    if (clean.startsWith(QDir::cleanPath(places.user) + QLatin1Char('/')) ||
+        clean.startsWith(QDir::cleanPath(places.shipped) + QLatin1Char('/'))) {
+        QString error;
+        if (!RemoveGalleryFile(places, file, &error)) {
+            LogActivity(
+                QStringLiteral("Warning: \"%1\" was not removed from the gallery (%2)").arg(name, error));
+            UserPrompts::instance().information(
+                QStringLiteral("\"%1\" could not be removed from the gallery:\n%2").arg(name, error));
+            return;
+        }
+    }
+    g->removeAt(item);
+    g->viewport()->update();
+    LogActivity(QStringLiteral("Removed from the gallery: ") + file);
 }
 
 void LayoutController::ShapeViewImageSelect(int index)

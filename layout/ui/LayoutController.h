@@ -16,6 +16,7 @@
 
 #include "common/Folders.h"
 #include "common/PicturePrefetch.h"
+#include "layout/GalleryFolders.h"
 #include "layout/LayoutHistory.h"
 #include "layout/LayoutState.h"
 #include "layout/PageState.h"
@@ -110,6 +111,9 @@ public slots:
     void SetCollageType();
     void ShapeViewImageSelect(int index);
     void FillArtworkGalleries();
+    // The selected item of a picture gallery: the user's file is deleted, a
+    // shipped one hidden from then on (RemoveGalleryFile), after a question.
+    void RemoveGalleryItem(int dragSource);
     void AddFolderToGallery(mtv::ThumbnailList *gallery, const QString &folder);
     void AddProjectFolderToGallery(mtv::ThumbnailList *gallery, const QString &folder);
     void TrimProjectCaptions();
@@ -164,6 +168,7 @@ private:
     int backgroundMode() const; // 0 tiles, 1 fill, 2 stretch
     bool checked(const char *name) const;
     void connectGallery(ThumbnailList *g, int dragSource);
+    GalleryPlaces galleryPlaces(int dragSource) const;
     bool eventFilter(QObject *watched, QEvent *event) override;
     int paperIndex() const;
     void updateUndoButtons();
@@ -184,9 +189,9 @@ private:
     QAbstractButton *addBtn_ = nullptr;
     QHash<int, QPointer<ThumbnailList>> galleries_;
 
-    QImage loader_;           // the picture loader's picture
+    QImage loader_;                     // the picture loader's picture
     PicturePrefetch startupBackground_; // keyed by the picture's path
-    int startupBackgroundItem_ = -1;     // its entry in the background gallery
+    int startupBackgroundItem_ = -1;    // its entry in the background gallery
     // LoadLayerPicture, unless the start-up background was decoded ahead from path.
     QImage loadDropPicture(const QString &path, QString *error);
     QImage backgroundSource_; // layer 0's picture as loaded, before it was fitted to the page

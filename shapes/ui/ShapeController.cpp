@@ -129,7 +129,8 @@ bool ShapeController::eventFilter(QObject *watched, QEvent *event)
             auto *mime = new QMimeData;
             mime->setText(CharEdit->text());
             // Marks the drag as the program's own: the layout answers it as a drop of CharEdit.
-            mime->setData(QString::fromLatin1(ThumbnailList::ItemMimeType), QByteArray::number(int(FromCharEdit)));
+            mime->setData(QString::fromLatin1(ThumbnailList::ItemMimeType),
+                          QByteArray::number(int(FromCharEdit)));
             auto *drag = new QDrag(CharEdit);
             drag->setMimeData(mime);
             drag->exec(Qt::CopyAction);
@@ -352,7 +353,8 @@ void ShapeController::FillShapeGallery()
     for (const SystemShapeEntry &e : SystemShapeEntries(fonts))
         gallery->appendImage(RenderSystemShape(e.fontNumber, e.glyphNumber, QSize(120, 120), 100, 1),
                              e.caption);
-    for (const QString &path : SavedShapeFiles(folders_.DataFolder))
+    for (const QString &path :
+         SavedShapeFiles(folders_.DataFolder, folders_.ShippedFolder + QStringLiteral("Data/")))
         gallery->appendFile(path, QFileInfo(path).fileName());
     gallery->scrollToTop();
     gallery->viewport()->update();
