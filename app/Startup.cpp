@@ -14,14 +14,14 @@
 #include "common/SystemInfo.h"
 #include "common/TextFile.h"
 #include "common/UserPrompts.h"
-#include "effects/ui/EffectsController.h"
-#include "engine/ui/CollageController.h"
-#include "engine/ui/CollagePage.h"
 #include "layout/ui/LayoutController.h"
 #include "layout/ui/ProjectController.h"
-#include "library/ui/ExplorerBrowser.h"
 #include "library/ui/LibraryController.h"
+#include "library/ui/ExplorerBrowser.h"
+#include "effects/ui/EffectsController.h"
 #include "output/ui/SaveController.h"
+#include "engine/ui/CollageController.h"
+#include "engine/ui/CollagePage.h"
 #include "settings/IniFile.h"
 #include "settings/LanguageIO.h"
 #include "settings/ui/ApplyLanguage.h"
@@ -57,14 +57,11 @@ Q_LOGGING_CATEGORY(lcApp, "montavigo.app")
 namespace {
 
 // Views that take the skin's button face as their background.
-const char *const kSkinnedViews[] = {"LayOutView",   "MultiLibrary",   "MultiProj",       "MultiPhoto",
-                                     "MultiArtwork", "MultiFrame",     "MultiBack",       "ShapeImg",
-                                     "CollageView",  "EffectViewLeft", "EffectViewRight", "Viewer32"};
+const char *const kSkinnedViews[] = {"LayOutView", "MultiLibrary", "MultiProj",       "MultiPhoto",
+                                     "MultiArtwork", "MultiFrame",  "MultiBack",       "ShapeImg",
+                                     "CollageView", "EffectViewLeft", "EffectViewRight", "Viewer32"};
 
-void ProcessPendingEvents()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-}
+void ProcessPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); }
 
 void SetBackground(QWidget *w, const QColor &c)
 {
@@ -104,32 +101,28 @@ TForm1::TForm1(TSplash *splash, const StartupEnvironment &env) : QMainWindow(nul
     layout_ = new LayoutController(this, page_, layoutState_, folders_, this);
     shapes_->setLayout(layout_);
     projects_ = new ProjectController(this, layout_, folders_, this);
-    libraryUi_ = new LibraryController(
-        this, library_, folders_, [this] { return MainFormReady; }, this);
-    connect(libraryUi_, &LibraryController::statusText, this,
-            [this](const QString &t) { StatusBar->setPanelText(1, t); });
+    libraryUi_ = new LibraryController(this, library_, folders_, [this] { return MainFormReady; }, this);
+    connect(libraryUi_, &LibraryController::statusText, this, [this](const QString &t) { StatusBar->setPanelText(1, t); });
     if (auto *collage = findChild<mtv::CollagePage *>()) {
         connect(libraryUi_, &LibraryController::amountChanged, collage, &mtv::CollagePage::SetAmountRange);
-        connect(libraryUi_, &LibraryController::amountLabelChanged, collage,
-                &mtv::CollagePage::SetAmountLabel);
+        connect(libraryUi_, &LibraryController::amountLabelChanged, collage, &mtv::CollagePage::SetAmountLabel);
     }
     saveUi_ = new SaveController(this, folders_, this);
     // Panel 2 is free while no collage is being made: the Save page says there what it saved.
     connect(saveUi_, &SaveController::statusText, this,
             [this](const QString &t) { StatusBar->setPanelText(2, t); });
-    connect(layout_, &LayoutController::layoutPreviewRendered, saveUi_, &SaveController::ShowLayoutPreview);
-    effectsUi_ = new EffectsController(
-        this, effects_, library_,
-        [this] { return libraryUi_->explorer() ? libraryUi_->explorer()->items() : QStringList(); }, this);
-    connect(libraryUi_, &LibraryController::previewRequested, effectsUi_,
-            &EffectsController::PreviewRequested);
+    connect(layout_, &LayoutController::layoutPreviewRendered, saveUi_,
+            &SaveController::ShowLayoutPreview);
+    effectsUi_ = new EffectsController(this, effects_, library_, [this] {
+        return libraryUi_->explorer() ? libraryUi_->explorer()->items() : QStringList();
+    }, this);
+    connect(libraryUi_, &LibraryController::previewRequested, effectsUi_, &EffectsController::PreviewRequested);
     if (libraryUi_->explorer())
         connect(libraryUi_->explorer(), &ExplorerBrowser::pathChanged, effectsUi_,
                 &EffectsController::FitPreviewMagnification);
     collageUi_ = new CollageController(this, page_, library_, creation_, layout_, this);
     connect(collageUi_, &CollageController::savePageWanted, this, [this] { SelectPage(SavePage); });
-    connect(collageUi_, &CollageController::resultViewerPrepare, saveUi_,
-            &SaveController::PrepareResultViewer);
+    connect(collageUi_, &CollageController::resultViewerPrepare, saveUi_, &SaveController::PrepareResultViewer);
     connect(collageUi_, &CollageController::collageReady, saveUi_, [this](const QImage &image) {
         saveUi_->SetCollage(image);
         saveUi_->FitCollageZoom();
@@ -151,8 +144,7 @@ void TForm1::FormCreate(TSplash *splash)
     ChooseLanguageFile();
     ApplyLanguage();
 
-    LogActivity(iact(1) + QStringLiteral(": ") +
-                QLocale::system().toString(QDate::currentDate(), QStringLiteral("d MMMM yyyy")));
+    LogActivity(iact(1) + QStringLiteral(": ") + QLocale::system().toString(QDate::currentDate(), QStringLiteral("d MMMM yyyy")));
     LogActivity(iact(2) + QStringLiteral(": ") + ProgramVersion);
 
     // Through the page switch, so the Home button shows its selected image from the start.
@@ -179,8 +171,7 @@ void TForm1::LoadStartupData()
         styles->clear();
         styles->addItems(SkinNames());
         styles->setCurrentIndex(int(SkinNames().indexOf(ActiveSkin())));
-        connect(styles, &QComboBox::currentIndexChanged, this, &TForm1::StyleComboChange,
-                Qt::UniqueConnection);
+        connect(styles, &QComboBox::currentIndexChanged, this, &TForm1::StyleComboChange, Qt::UniqueConnection);
     }
     if (ActiveSkin() != DefaultSkin)
         StyleComboChange();
@@ -307,16 +298,14 @@ void TForm1::ShowDateTime()
         QLocale::system().toString(QDateTime::currentDateTime(), QStringLiteral("d MMMM yyyy   HH:mm"));
     StatusBar->setPanelText(3, QStringLiteral("  ") + now + QLatin1Char(' '));
     const MemoryFigures m = GetMemoryFigures();
-    StatusBar->setPanelText(
-        0, QStringLiteral(" %1: %2 MB / %3 MB ").arg(iact(85)).arg(m.workingSetMiB).arg(m.availableMiB));
+    StatusBar->setPanelText(0, QStringLiteral(" %1: %2 MB / %3 MB ").arg(iact(85)).arg(m.workingSetMiB).arg(m.availableMiB));
 }
 
 void TForm1::BuildPenCursor()
 {
     auto *thick = findChild<QAbstractSlider *>(QStringLiteral("ThickSlider"));
     QWidget *shapeImg = findChild<QWidget *>(QStringLiteral("ShapeImg"));
-    const int zoom =
-        shapeImg && shapeImg->property("zoom").isValid() ? shapeImg->property("zoom").toInt() : 100;
+    const int zoom = shapeImg && shapeImg->property("zoom").isValid() ? shapeImg->property("zoom").toInt() : 100;
     const int d = Round(double(thick ? thick->value() : 1) * zoom / 100.0);
     const PenCursorImages images = BuildPenCursorImages(d);
     PenCursor = QCursor(QPixmap::fromImage(PenCursorPixmapImage(images)), images.hotX, images.hotY);
@@ -333,14 +322,11 @@ void TForm1::ConfigureWeb()
     IniFile ini;
     QString ignored;
     ini.load(SettingsFilePath(folders_), &ignored);
-    const QString help =
-        QUrl::fromLocalFile(folders_.ShippedFolder + QStringLiteral("help/index.html")).toString();
-    const QString home =
-        QUrl::fromLocalFile(folders_.ShippedFolder + QStringLiteral("help/about.html")).toString();
+    const QString help = QUrl::fromLocalFile(folders_.ShippedFolder + QStringLiteral("help/index.html")).toString();
+    const QString home = QUrl::fromLocalFile(folders_.ShippedFolder + QStringLiteral("help/about.html")).toString();
     mxWebUpdate = new WebUpdate(this);
     mxWebUpdate->setOwnVersion(ProgramVersion);
-    mxWebUpdate->setInfoUrl(
-        QUrl(ini.readString(QStringLiteral("Web"), QStringLiteral("UpdateAddress"), DefaultUpdateAddress)));
+    mxWebUpdate->setInfoUrl(QUrl(ini.readString(QStringLiteral("Web"), QStringLiteral("UpdateAddress"), DefaultUpdateAddress)));
     helpAddress_ = QUrl(ini.readString(QStringLiteral("Web"), QStringLiteral("HelpAddress"), help));
     homeAddress_ = QUrl(ini.readString(QStringLiteral("Web"), QStringLiteral("HomeAddress"), home));
     connect(mxWebUpdate, &WebUpdate::TerminateRequested, this, &TForm1::TerminateNow);
@@ -415,8 +401,7 @@ void TForm1::ReadSettings()
         page_.PixelsPerMm = PixelsPerMmForQuality(quality->value());
     auto *remember = findChild<QAbstractButton *>(QStringLiteral("CBRemember"));
     if (remember && remember->isChecked()) {
-        const QString last =
-            ini.readString(QStringLiteral("Folders"), QStringLiteral("LastPictureFolder"), {});
+        const QString last = ini.readString(QStringLiteral("Folders"), QStringLiteral("LastPictureFolder"), {});
         if (!last.isEmpty() && QFileInfo(last).isDir())
             folders_.PictureFolder = WithSeparator(last);
     }
@@ -447,10 +432,9 @@ void TForm1::ChooseLanguageFile()
     IniFile ini;
     QString ignored;
     ini.load(SettingsFilePath(folders_), &ignored);
-    const QString setting =
-        ini.readString(QStringLiteral("Interface"), QStringLiteral("Language"), QStringLiteral("English"));
-    const LanguageChoice choice = mtv::ChooseLanguageFile(
-        setting, folders_.ShippedFolder + QStringLiteral("Languages/"), folders_.TempFolder);
+    const QString setting = ini.readString(QStringLiteral("Interface"), QStringLiteral("Language"), QStringLiteral("English"));
+    const LanguageChoice choice =
+        mtv::ChooseLanguageFile(setting, folders_.ShippedFolder + QStringLiteral("Languages/"), folders_.TempFolder);
     if (auto *combo = findChild<QComboBox *>(QStringLiteral("LanguageCombo"))) {
         const QSignalBlocker block(combo);
         combo->clear();
@@ -476,8 +460,7 @@ void TForm1::LoadQtTranslations()
     if (locale.isEmpty())
         return;
     auto *translator = new QTranslator(this);
-    if (!translator->load(QStringLiteral("qtbase_") + locale,
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (!translator->load(QStringLiteral("qtbase_") + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         qCInfo(lcApp) << "no Qt translation for" << locale;
         delete translator;
         return;
@@ -500,8 +483,7 @@ void TForm1::ChangeLanguage()
     auto *combo = findChild<QComboBox *>(QStringLiteral("LanguageCombo"));
     if (!combo)
         return;
-    LanguageFile =
-        folders_.ShippedFolder + QStringLiteral("Languages/") + combo->currentText() + QStringLiteral(".lan");
+    LanguageFile = folders_.ShippedFolder + QStringLiteral("Languages/") + combo->currentText() + QStringLiteral(".lan");
     ApplyLanguage();
     // The status panels written from texts follow the new language at once.
     ShowImageCount();
@@ -512,8 +494,7 @@ void TForm1::ChangeLanguage()
 void TForm1::ShowImageCount()
 {
     // What the library view holds, not a fixed 0: a library may be there already.
-    StatusBar->setPanelText(
-        1, QStringLiteral("%1: %2").arg(iact(22)).arg(libraryUi_ ? libraryUi_->libraryCount() : 0));
+    StatusBar->setPanelText(1, QStringLiteral("%1: %2").arg(iact(22)).arg(libraryUi_ ? libraryUi_->libraryCount() : 0));
 }
 
 // ---- Skins ----
@@ -609,8 +590,7 @@ void ApplyStoredSkin(const QString &settingsPath)
     IniFile ini;
     QString error;
     ini.load(settingsPath, &error);
-    const QString stored =
-        ini.readString(QStringLiteral("Interface"), QStringLiteral("VisualStyle"), DefaultSkin);
+    const QString stored = ini.readString(QStringLiteral("Interface"), QStringLiteral("VisualStyle"), DefaultSkin);
     if (stored.toLower() == QLatin1String("windows")) {
         ActivateSkin(QStringLiteral("Windows"));
         return;

@@ -270,8 +270,7 @@ void LayoutController::PlaceStartupBackground()
 QImage LayoutController::loadDropPicture(const QString &path, QString *error)
 {
     // A picture that failed ahead is read again here, for the reason.
-    if (const std::optional<QList<QImage>> ahead = startupBackground_.take(path);
-        ahead && !ahead->first().isNull())
+    if (const std::optional<QList<QImage>> ahead = startupBackground_.take(path); ahead && !ahead->first().isNull())
         return ahead->first();
     return LoadLayerPicture(path, error);
 }
@@ -313,9 +312,8 @@ void LayoutController::SetImageSize()
     FitLayoutPage();
 
     float scale = 1.0f;
-    const bool resized =
-        page_.LayoutWidth != page_.PreviousLayoutWidth ||
-        (page_.PreviousLayoutHeight != 0 && page_.LayoutHeight != page_.PreviousLayoutHeight);
+    const bool resized = page_.LayoutWidth != page_.PreviousLayoutWidth ||
+                         (page_.PreviousLayoutHeight != 0 && page_.LayoutHeight != page_.PreviousLayoutHeight);
     if (page_.PreviousLayoutWidth != 0 && resized) {
         scale = float(page_.LayoutWidth) / float(page_.PreviousLayoutWidth);
         // Positions follow the page with the sizes, so the design keeps its

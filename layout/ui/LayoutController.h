@@ -189,9 +189,9 @@ private:
     QAbstractButton *addBtn_ = nullptr;
     QHash<int, QPointer<ThumbnailList>> galleries_;
 
-    QImage loader_;                     // the picture loader's picture
+    QImage loader_;           // the picture loader's picture
     PicturePrefetch startupBackground_; // keyed by the picture's path
-    int startupBackgroundItem_ = -1;    // its entry in the background gallery
+    int startupBackgroundItem_ = -1;     // its entry in the background gallery
     // LoadLayerPicture, unless the start-up background was decoded ahead from path.
     QImage loadDropPicture(const QString &path, QString *error);
     QImage backgroundSource_; // layer 0's picture as loaded, before it was fitted to the page

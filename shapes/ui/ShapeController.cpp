@@ -129,8 +129,7 @@ bool ShapeController::eventFilter(QObject *watched, QEvent *event)
             auto *mime = new QMimeData;
             mime->setText(CharEdit->text());
             // Marks the drag as the program's own: the layout answers it as a drop of CharEdit.
-            mime->setData(QString::fromLatin1(ThumbnailList::ItemMimeType),
-                          QByteArray::number(int(FromCharEdit)));
+            mime->setData(QString::fromLatin1(ThumbnailList::ItemMimeType), QByteArray::number(int(FromCharEdit)));
             auto *drag = new QDrag(CharEdit);
             drag->setMimeData(mime);
             drag->exec(Qt::CopyAction);

@@ -67,12 +67,10 @@ private slots:
             QVERIFY(dir.mkpath(QString::fromLatin1(sub)));
         prefix_ = Path(QStringLiteral("prefix"));
         work_ = Path(QStringLiteral("work"));
-        QVERIFY(!work_.startsWith(QStringLiteral(MTV_BINARY_DIR)) &&
-                !work_.startsWith(QStringLiteral(MTV_SOURCE_DIR)));
+        QVERIFY(!work_.startsWith(QStringLiteral(MTV_BINARY_DIR)) && !work_.startsWith(QStringLiteral(MTV_SOURCE_DIR)));
         QProcess install;
         install.start(QStringLiteral(MTV_CMAKE_COMMAND),
-                      {QStringLiteral("--install"), QStringLiteral(MTV_BINARY_DIR),
-                       QStringLiteral("--prefix"), prefix_});
+                      {QStringLiteral("--install"), QStringLiteral(MTV_BINARY_DIR), QStringLiteral("--prefix"), prefix_});
         QVERIFY(install.waitForFinished(120000));
         QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
     }
@@ -80,27 +78,22 @@ private slots:
     void installsTheDesktopIntegration_data()
     {
         QTest::addColumn<QString>("file");
-        for (const char *file : {"bin/montavigo",
-                                 "bin/montavigo-cli",
-                                 "share/montavigo/Languages/English.lan",
-                                 "share/montavigo/Languages/Deutsch.lan",
-                                 "share/montavigo/help/index.html",
-                                 "share/montavigo/help/screenshots/main-window.png",
-                                 "share/montavigo/Data/Shapes/heart.png",
-                                 "share/applications/org.montavigo.Montavigo.desktop",
-                                 "share/metainfo/org.montavigo.Montavigo.metainfo.xml",
-                                 "share/icons/hicolor/scalable/apps/org.montavigo.Montavigo.svg",
-                                 "share/icons/hicolor/48x48/apps/org.montavigo.Montavigo.png",
-                                 "share/icons/hicolor/16x16/apps/org.montavigo.Montavigo.png",
-                                 "share/icons/hicolor/22x22/apps/org.montavigo.Montavigo.png",
-                                 "share/icons/hicolor/24x24/apps/org.montavigo.Montavigo.png",
-                                 "share/icons/hicolor/32x32/apps/org.montavigo.Montavigo.png",
-                                 "share/icons/hicolor/64x64/apps/org.montavigo.Montavigo.png",
-                                 "share/icons/hicolor/128x128/apps/org.montavigo.Montavigo.png",
-                                 "share/icons/hicolor/256x256/apps/org.montavigo.Montavigo.png",
-                                 "share/man/man1/montavigo.1.gz",
-                                 "share/man/man1/montavigo-cli.1.gz",
-                                 "share/bash-completion/completions/montavigo-cli"})
+        for (const char *file :
+             {"bin/montavigo", "bin/montavigo-cli", "share/montavigo/Languages/English.lan",
+              "share/montavigo/Languages/Deutsch.lan", "share/montavigo/help/index.html",
+              "share/montavigo/help/screenshots/main-window.png", "share/montavigo/Data/Shapes/heart.png",
+              "share/applications/org.montavigo.Montavigo.desktop",
+              "share/metainfo/org.montavigo.Montavigo.metainfo.xml",
+              "share/icons/hicolor/scalable/apps/org.montavigo.Montavigo.svg",
+              "share/icons/hicolor/48x48/apps/org.montavigo.Montavigo.png",
+              "share/icons/hicolor/16x16/apps/org.montavigo.Montavigo.png",
+              "share/icons/hicolor/22x22/apps/org.montavigo.Montavigo.png",
+              "share/icons/hicolor/24x24/apps/org.montavigo.Montavigo.png",
+              "share/icons/hicolor/32x32/apps/org.montavigo.Montavigo.png",
+              "share/icons/hicolor/64x64/apps/org.montavigo.Montavigo.png",
+              "share/icons/hicolor/128x128/apps/org.montavigo.Montavigo.png",
+              "share/icons/hicolor/256x256/apps/org.montavigo.Montavigo.png", "share/man/man1/montavigo.1.gz",
+              "share/man/man1/montavigo-cli.1.gz", "share/bash-completion/completions/montavigo-cli"})
             QTest::newRow(file) << QString::fromLatin1(file);
     }
     void installsTheDesktopIntegration()
@@ -130,8 +123,7 @@ private slots:
             const QString html = QString::fromUtf8(f.readAll());
             for (auto it = img.globalMatch(html); it.hasNext(); ++pictures) {
                 const QString src = it.next().captured(1);
-                QVERIFY2(QFileInfo(help.filePath(src)).isFile(),
-                         qPrintable(page + QStringLiteral(": ") + src));
+                QVERIFY2(QFileInfo(help.filePath(src)).isFile(), qPrintable(page + QStringLiteral(": ") + src));
             }
         }
         QVERIFY(pictures > 0);
@@ -171,8 +163,8 @@ private slots:
             photo.fill(QColor::fromHsv(i * 100, 200, 200));
             QVERIFY(photo.save(work_ + QStringLiteral("/photos/%1.jpg").arg(i)));
         }
-        r = Start(cli, {"create", "--photos", "photos", "--shape", "heart", "--paper", "10x15", "--quality",
-                        "1", "--out", "heart.png", "--yes"});
+        r = Start(cli, {"create", "--photos", "photos", "--shape", "heart", "--paper", "10x15", "--quality", "1",
+                        "--out", "heart.png", "--yes"});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QCOMPARE(r.err, QString());
         QCOMPARE(QImage(work_ + QStringLiteral("/heart.png")).size(), QSize(567, 378));
@@ -207,8 +199,7 @@ private slots:
         const Run r = Start(prefix_ + QStringLiteral("/bin/montavigo-cli"),
                             {"create", "--photos", "photos", "--shape", "heart", "--out", "never.png"});
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.startsWith(QStringLiteral("montavigo-cli: no shapes were found (looked in ")),
-                 qPrintable(r.err));
+        QVERIFY2(r.err.startsWith(QStringLiteral("montavigo-cli: no shapes were found (looked in ")), qPrintable(r.err));
         QVERIFY2(r.err.contains(QDir::cleanPath(prefix_ + QStringLiteral("/share/montavigo")) +
                                 QStringLiteral("/Data/Shapes/")),
                  qPrintable(r.err));

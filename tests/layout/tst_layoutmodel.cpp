@@ -588,21 +588,10 @@ private slots:
     void undoRedo_data()
     {
         QTest::addColumn<int>("edit");
-        const char *const names[] = {"fill out",
-                                     "move up",
-                                     "move down",
-                                     "remove",
-                                     "remove all",
-                                     "turn left",
-                                     "turn right",
-                                     "mirror left to right",
-                                     "mirror top to bottom",
-                                     "move",
-                                     "resize",
-                                     "drawn shape",
-                                     "new background",
-                                     "new layer",
-                                     "page scaled"};
+        const char *const names[] = {"fill out",      "move up",         "move down",     "remove",
+                                     "remove all",    "turn left",       "turn right",    "mirror left to right",
+                                     "mirror top to bottom", "move",     "resize",        "drawn shape",
+                                     "new background", "new layer",      "page scaled"};
         for (int k = 0; k < int(std::size(names)); ++k)
             QTest::newRow(names[k]) << k;
     }
@@ -617,7 +606,7 @@ private slots:
         s.addLayer(Filled(20, 10, Qt::black), QPoint(20, 15));
         QImage marked = Filled(12, 8, Qt::blue);
         marked.setPixelColor(0, 0, Qt::yellow);
-        s.addLayer(marked, QPoint(15, 12)); // overlaps layers 1 and 3
+        s.addLayer(marked, QPoint(15, 12));                 // overlaps layers 1 and 3
         s.addLayer(Filled(9, 9, Qt::green), QPoint(22, 14));
         s.records.resize(4);
         s.records.setRecord(0, {KindBackground, QStringLiteral("b.png"), 0, 0, false, false});
@@ -631,54 +620,26 @@ private slots:
         const DesignState kept = state;
         int current = state.currentLayer;
         switch (edit) {
-        case 0:
-            EditLayer(s, LayerEdit::FillOut, current, page);
-            break;
-        case 1:
-            EditLayer(s, LayerEdit::MoveUp, current, page);
-            break;
-        case 2:
-            EditLayer(s, LayerEdit::MoveDown, current, page);
-            break;
-        case 3:
-            EditLayer(s, LayerEdit::Remove, current, page);
-            break;
-        case 4:
-            EditLayer(s, LayerEdit::RemoveAll, current, page);
-            break;
-        case 5:
-            TurnLayer(s, LayerTurn::Left, current);
-            break;
-        case 6:
-            TurnLayer(s, LayerTurn::Right, current);
-            break;
-        case 7:
-            TurnLayer(s, LayerTurn::FlipHorizontal, current);
-            break;
-        case 8:
-            TurnLayer(s, LayerTurn::FlipVertical, current);
-            break;
-        case 9:
-            s.layer(current).PosX += 7;
-            break;
-        case 10:
-            s.layer(current).Width += 9;
-            break;
+        case 0: EditLayer(s, LayerEdit::FillOut, current, page); break;
+        case 1: EditLayer(s, LayerEdit::MoveUp, current, page); break;
+        case 2: EditLayer(s, LayerEdit::MoveDown, current, page); break;
+        case 3: EditLayer(s, LayerEdit::Remove, current, page); break;
+        case 4: EditLayer(s, LayerEdit::RemoveAll, current, page); break;
+        case 5: TurnLayer(s, LayerTurn::Left, current); break;
+        case 6: TurnLayer(s, LayerTurn::Right, current); break;
+        case 7: TurnLayer(s, LayerTurn::FlipHorizontal, current); break;
+        case 8: TurnLayer(s, LayerTurn::FlipVertical, current); break;
+        case 9: s.layer(current).PosX += 7; break;
+        case 10: s.layer(current).Width += 9; break;
         case 11: {
             QImage drawing = Filled(60, 40, Qt::white);
             QPainter(&drawing).fillRect(5, 5, 10, 20, Qt::black);
             PutDrawnShape(s, drawing, 1);
             break;
         }
-        case 12:
-            s.setPicture(0, Filled(60, 40, Qt::magenta));
-            break;
-        case 13:
-            s.addLayer(Filled(5, 5, Qt::cyan), QPoint(50, 2));
-            break;
-        case 14:
-            ScaleLayers(s, 0.5, 0.5);
-            break;
+        case 12: s.setPicture(0, Filled(60, 40, Qt::magenta)); break;
+        case 13: s.addLayer(Filled(5, 5, Qt::cyan), QPoint(50, 2)); break;
+        case 14: ScaleLayers(s, 0.5, 0.5); break;
         }
         state.currentLayer = current;
         QVERIFY(!SameDesign(kept, state));
@@ -735,8 +696,7 @@ private slots:
         const QRect centred = big.layer(1).box(), corner = big.layer(2).box();
         QVERIFY(qAbs(centred.x() * 2 + centred.width() - 150) <= 1); // still centred
         QVERIFY(qAbs(centred.y() * 2 + centred.height() - 120) <= 1);
-        QCOMPARE(QPoint(corner.x() + corner.width(), corner.y() + corner.height()),
-                 QPoint(150, 120)); // still in the corner
+        QCOMPARE(QPoint(corner.x() + corner.width(), corner.y() + corner.height()), QPoint(150, 120)); // still in the corner
         QCOMPARE(LayersOnPage(d, d.page).layer(2).box(), d.layers.layer(2).box());
     }
 
