@@ -49,6 +49,11 @@ QStringList GalleryFolderFiles(const QString &folder, const QStringList &pattern
     return out;
 }
 
+QString ShippedGalleryData(const Folders &folders)
+{
+    return folders.ShippedFolder.isEmpty() ? QString() : folders.ShippedFolder + QStringLiteral("Data/");
+}
+
 GalleryPlaces GalleryPlacesOf(const QString &shippedDataFolder, const QString &userDataFolder,
                               const QString &name)
 {
@@ -120,6 +125,11 @@ QStringList GalleryFiles(const GalleryPlaces &places, const QStringList &pattern
     return out;
 }
 
+bool IsGalleryFile(const GalleryPlaces &places, const QString &file)
+{
+    return !RelativeTo(places.user, file).isEmpty() || !RelativeTo(places.shipped, file).isEmpty();
+}
+
 bool RemoveGalleryFile(const GalleryPlaces &places, const QString &file, QString *error)
 {
     QString name = RelativeTo(places.user, file);
@@ -129,7 +139,7 @@ bool RemoveGalleryFile(const GalleryPlaces &places, const QString &file, QString
             *error = QStringLiteral("cannot delete %1: %2").arg(file, own.errorString());
             return false;
         }
-        if (!QFileInfo::exists(places.shipped + name))
+        if (places.shipped.isEmpty() || !QFileInfo::exists(places.shipped + name))
             return true;
     } else {
         name = RelativeTo(places.shipped, file);

@@ -18,6 +18,13 @@ struct GalleryWalkLimits {
 QStringList GalleryFolderFiles(const QString &folder, const QStringList &patterns,
                                const GalleryWalkLimits &limits = {});
 
+struct Folders;
+
+// The folder of the gallery content that comes with the program:
+// ShippedFolder + "Data/", or "" when ShippedFolder is unknown (never a
+// folder relative to wherever the program was started).
+QString ShippedGalleryData(const Folders &folders);
+
 // A gallery reads two folders: the one that comes with the program (read
 // only, possibly absent) and the user's own in the data folder. Both end with "/".
 struct GalleryPlaces {
@@ -35,6 +42,9 @@ GalleryPlaces GalleryPlacesOf(const QString &shippedDataFolder, const QString &u
 // So a profile that still holds copies of the shipped files shows each once.
 QStringList GalleryFiles(const GalleryPlaces &places, const QStringList &patterns,
                          const GalleryWalkLimits &limits = {});
+
+// True when file lies below the shipped or the user's folder.
+bool IsGalleryFile(const GalleryPlaces &places, const QString &file);
 
 // Removes a gallery item. The user's file is deleted; a shipped one cannot
 // be, so its name goes on the user's list of hidden items (and a user's file

@@ -456,8 +456,7 @@ GalleryPlaces LayoutController::galleryPlaces(int dragSource) const
     const char *name = dragSource == FromMultiBack    ? "Backgrounds"
                        : dragSource == FromMultiFrame ? "Frames"
                                                       : "Artwork";
-    return GalleryPlacesOf(folders_.ShippedFolder + QStringLiteral("Data/"), folders_.DataFolder,
-                           QLatin1String(name));
+    return GalleryPlacesOf(ShippedGalleryData(folders_), folders_.DataFolder, QLatin1String(name));
 }
 
 void LayoutController::FillArtworkGalleries()
@@ -551,9 +550,7 @@ void LayoutController::RemoveGalleryItem(int dragSource)
     // An item added from elsewhere without a copy is only shown: taking it
     // off the list is all there is to do.
     const GalleryPlaces places = galleryPlaces(dragSource);
-    const QString clean = QDir::cleanPath(file);
-    if (clean.startsWith(QDir::cleanPath(places.user) + QLatin1Char('/')) ||
-        clean.startsWith(QDir::cleanPath(places.shipped) + QLatin1Char('/'))) {
+    if (IsGalleryFile(places, file)) {
         QString error;
         if (!RemoveGalleryFile(places, file, &error)) {
             LogActivity(

@@ -9,6 +9,7 @@
 #include "layout/ui/LayerCanvas.h"
 #include "layout/ui/LayoutController.h"
 #include "settings/LanguageIO.h"
+#include "layout/GalleryFolders.h"
 #include "shapes/SavedShapes.h"
 #include "shapes/SystemShapes.h"
 #include "shapes/ui/ShapeCanvas.h"
@@ -352,8 +353,7 @@ void ShapeController::FillShapeGallery()
     for (const SystemShapeEntry &e : SystemShapeEntries(fonts))
         gallery->appendImage(RenderSystemShape(e.fontNumber, e.glyphNumber, QSize(120, 120), 100, 1),
                              e.caption);
-    for (const QString &path :
-         SavedShapeFiles(folders_.DataFolder, folders_.ShippedFolder + QStringLiteral("Data/")))
+    for (const QString &path : SavedShapeFiles(folders_.DataFolder, ShippedGalleryData(folders_)))
         gallery->appendFile(path, QFileInfo(path).fileName());
     gallery->scrollToTop();
     gallery->viewport()->update();
