@@ -15,7 +15,6 @@
 #include "common/SystemInfo.h"
 #include "common/TextFile.h"
 #include "common/UserPrompts.h"
-#include "layout/ShippedData.h"
 #include "layout/ui/LayoutController.h"
 #include "layout/ui/ProjectController.h"
 #include "library/ui/LibraryController.h"
@@ -82,17 +81,13 @@ void SetTextColour(QWidget *w, const QColor &c)
     w->setPalette(p);
 }
 
-// Lays down the data root with its Data and Projects trees when missing.
+// Makes the data root's Data and Projects folders when missing. The shipped
+// gallery content is read where it is installed, never copied here.
 void InstallDataRoot(const Folders &f)
 {
-    // The gallery content shipped beside the program goes in first, so a
-    // fresh data folder starts with backgrounds, frames, artwork and shapes;
-    // also at a first start (no settings yet) into a Data folder that was
-    // already there. Existing files are never replaced.
-    if (FolderMissingOrEmpty(f.DataFolder) || !QFileInfo::exists(SettingsFilePath(f)))
-        if (InstallShippedData(f.ShippedFolder + QStringLiteral("Data"), f.DataFolder) < 0)
-            qCWarning(lcApp).noquote() << "the program's own files were not found; looked in"
-                                       << ShippedDataCandidates(f.ProgramFolder).join(QStringLiteral(" and "));
+    if (!QFileInfo(f.ShippedFolder + QStringLiteral("Data")).isDir())
+        qCWarning(lcApp).noquote() << "the program's own files were not found; looked in"
+                                   << ShippedDataCandidates(f.ProgramFolder).join(QStringLiteral(" and "));
     for (const QString &dir : {f.DataFolder, f.ProjectsFolder})
         if (!QFileInfo(dir).isDir() && !QDir().mkpath(dir))
             qCWarning(lcApp) << "cannot create" << dir;

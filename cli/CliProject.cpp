@@ -175,13 +175,14 @@ TCollageOptions ProjectCollageOptions(const ProjectDocument &doc, const TCollage
 namespace {
 
 // A Shape gallery item: the system shapes first, then the saved shapes.
-QImage GalleryShape(int item, int W, int H, const QString &dataFolder, QString *error)
+QImage GalleryShape(int item, int W, int H, const QString &dataFolder, const QString &shippedDataFolder,
+                    QString *error)
 {
     const QStringList fonts = AvailableSymbolFonts();
     const int systemCount = int(SystemShapeEntries(fonts).size());
     if (item >= 0 && item < systemCount)
         return WhiteToTransparent(RenderSystemShapeItem(fonts, item, QSize(W, H), std::min(W, H), 2));
-    const QStringList saved = SavedShapeFiles(dataFolder);
+    const QStringList saved = SavedShapeFiles(dataFolder, shippedDataFolder);
     const int k = item - systemCount;
     if (k < 0 || k >= saved.size()) {
         *error = QStringLiteral("the shape gallery has no item %1").arg(item);
@@ -211,7 +212,7 @@ PsdLayer DrawnShape(const QString &xmlPath, int index, QString *error)
 } // namespace
 
 bool BuildProjectSnapshot(const ProjectDocument &doc, const QString &xmlPath, const QString &dataFolder,
-                          LayoutSnapshot *page, QString *error)
+                          const QString &shippedDataFolder, LayoutSnapshot *page, QString *error)
 {
     const int n = std::min(doc.layersRead, int(doc.layers.size()));
     if (const QString problem = ProjectPageProblem(doc); !problem.isEmpty()) {
@@ -226,7 +227,9 @@ bool BuildProjectSnapshot(const ProjectDocument &doc, const QString &xmlPath, co
     // Only the shape needs a picture: the engine reads the other layers' files itself.
     ProjectLayerSources sources;
     sources.page = QSize(W, H);
-    sources.galleryShape = [&](int item, QString *why) { return GalleryShape(item, W, H, dataFolder, why); };
+    sources.galleryShape = [&](int item, QString *why) {
+        return GalleryShape(item, W, H, dataFolder, shippedDataFolder, why);
+    };
     sources.layeredImageLayer = [&](int index, QString *why) { return DrawnShape(xmlPath, index, why); };
     QString why;
     if (!RebuildProjectLayers(doc, sources, &page->stack, &why) && page->stack.count() < n) {

@@ -35,8 +35,9 @@ TCollageOptions ProjectCollageOptions(const ProjectDocument &doc, const TCollage
 // The layers of doc at the page of its background layer's box: records,
 // boxes, and the pictures the engine cannot rebuild from a file (the shape
 // layer: a Shape gallery item or the drawing kept in the project's .psd).
+// Saved shapes are read from the user's and the shipped data folders.
 // False with *error when the project has no usable page or shape.
 bool BuildProjectSnapshot(const ProjectDocument &doc, const QString &xmlPath, const QString &dataFolder,
-                          LayoutSnapshot *page, QString *error);
+                          const QString &shippedDataFolder, LayoutSnapshot *page, QString *error);
 
 } // namespace mtv

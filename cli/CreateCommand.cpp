@@ -507,7 +507,8 @@ int BuildPage(const ProjectDocument &doc, const QString &project, const QString 
               const Folders &folders, LayoutSnapshot *page)
 {
     QString error;
-    if (!BuildProjectSnapshot(doc, project, folders.DataFolder, page, &error))
+    if (!BuildProjectSnapshot(doc, project, folders.DataFolder,
+                              folders.ShippedFolder + QStringLiteral("Data/"), page, &error))
         return Fail(error);
     if (!shapeFile.isEmpty()) {
         const QImage shape = LoadLayerPicture(shapeFile, &error);

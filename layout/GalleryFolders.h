@@ -18,6 +18,43 @@ struct GalleryWalkLimits {
 QStringList GalleryFolderFiles(const QString &folder, const QStringList &patterns,
                                const GalleryWalkLimits &limits = {});
 
+struct Folders;
+
+// The folder of the gallery content that comes with the program:
+// ShippedFolder + "Data/", or "" when ShippedFolder is unknown (never a
+// folder relative to wherever the program was started).
+QString ShippedGalleryData(const Folders &folders);
+
+// A gallery reads two folders: the one that comes with the program (read
+// only, possibly absent) and the user's own in the data folder. Both end with "/".
+struct GalleryPlaces {
+    QString shipped;
+    QString user;
+};
+// The gallery named name ("Backgrounds", "Shapes", ...) under the shipped
+// and the user's Data folders.
+GalleryPlaces GalleryPlacesOf(const QString &shippedDataFolder, const QString &userDataFolder,
+                              const QString &name);
+
+// The gallery's files: the shipped folder's walk (GalleryFolderFiles), a file
+// of the same path below the user's folder taking its place, shipped items
+// the user removed left out; then the user's files that shipped none of.
+// So a profile that still holds copies of the shipped files shows each once.
+QStringList GalleryFiles(const GalleryPlaces &places, const QStringList &patterns,
+                         const GalleryWalkLimits &limits = {});
+
+// True when file lies below the shipped or the user's folder.
+bool IsGalleryFile(const GalleryPlaces &places, const QString &file);
+
+// Removes a gallery item. The user's file is deleted; a shipped one cannot
+// be, so its name goes on the user's list of hidden items (and a user's file
+// that stood in for a shipped one hides that one too, or it would come back).
+// False with error set when nothing could be removed.
+bool RemoveGalleryFile(const GalleryPlaces &places, const QString &file, QString *error);
+
+// The shipped items the user removed, as paths relative to the gallery.
+QStringList HiddenShippedItems(const GalleryPlaces &places);
+
 // The artwork galleries' filter (ExplorerFileMask) and the Projects filter.
 QStringList ArtworkPatterns();
 QStringList ProjectPatterns();

@@ -2,10 +2,13 @@
 
 #include "common/Functions.h"
 #include "common/TextFile.h"
+#include "layout/GalleryFolders.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace mtv {
 
@@ -51,16 +54,15 @@ bool WriteShapeFile(const QImage &drawing, const QString &path, QString *error)
     return WriteTextBytes(path, encoded.data(), error);
 }
 
-QStringList SavedShapeFiles(const QString &dataFolder)
+QStringList SavedShapeFiles(const QString &dataFolder, const QString &shippedDataFolder)
 {
-    QDir dir(ShapesFolder(dataFolder));
-    if (!dir.exists())
-        return {};
-    const QFileInfoList found = dir.entryInfoList(ExplorerFilePatterns(), QDir::Files | QDir::Readable,
-                                                  QDir::Name | QDir::IgnoreCase);
-    QStringList paths;
-    for (const QFileInfo &fi : found)
-        paths << fi.filePath();
+    GalleryWalkLimits topOnly;
+    topOnly.maxDepth = 0;
+    QStringList paths = GalleryFiles(GalleryPlacesOf(shippedDataFolder, dataFolder, QStringLiteral("Shapes")),
+                                     ExplorerFilePatterns(), topOnly);
+    std::stable_sort(paths.begin(), paths.end(), [](const QString &a, const QString &b) {
+        return QFileInfo(a).fileName().compare(QFileInfo(b).fileName(), Qt::CaseInsensitive) < 0;
+    });
     return paths;
 }
 

@@ -21,8 +21,10 @@ bool IsValidShapeName(const QString &name, QString *why = nullptr);
 // failed write leaves an existing shape intact; creates the Shapes folder.
 bool WriteShapeFile(const QImage &drawing, const QString &path, QString *error);
 
-// The picture files of the Shapes folder (ExplorerFileMask), sorted by name
-// as the file list shows them; full paths. Empty when the folder is missing.
-QStringList SavedShapeFiles(const QString &dataFolder);
+// The picture files of the Shapes folder (ExplorerFileMask) of the user's
+// data folder and of the shipped one (GalleryFiles: the user's file wins on
+// the same name), sorted by name as the file list shows them; full paths.
+// Empty when both folders are missing.
+QStringList SavedShapeFiles(const QString &dataFolder, const QString &shippedDataFolder = QString());
 
 } // namespace mtv

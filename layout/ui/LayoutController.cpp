@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -169,6 +170,8 @@ void LayoutController::connectGallery(ThumbnailList *g, int dragSource)
     if (!g)
         return;
     galleries_.insert(dragSource, g);
+    if (auto *remove = g->findChild<QAction *>(QStringLiteral("RemoveGalleryItem")))
+        connect(remove, &QAction::triggered, this, [this, dragSource] { RemoveGalleryItem(dragSource); });
     g->setDragSource(dragSource);
     g->viewport()->installEventFilter(this);
     g->viewport()->setProperty("mtvDragSource", dragSource);
@@ -454,12 +457,21 @@ void LayoutController::TrimProjectCaptions()
         g->setCaption(i, ProjectCaption(g->fileName(i)));
 }
 
+GalleryPlaces LayoutController::galleryPlaces(int dragSource) const
+{
+    const char *name = dragSource == FromMultiBack    ? "Backgrounds"
+                       : dragSource == FromMultiFrame ? "Frames"
+                                                      : "Artwork";
+    return GalleryPlacesOf(ShippedGalleryData(folders_), folders_.DataFolder, QLatin1String(name));
+}
+
 void LayoutController::FillArtworkGalleries()
 {
-    const QString data = folders_.DataFolder;
-    AddFolderToGallery(gallery(FromMultiBack), data + QStringLiteral("Backgrounds"));
-    AddFolderToGallery(gallery(FromMultiArtwork), data + QStringLiteral("Artwork"));
-    AddFolderToGallery(gallery(FromMultiFrame), data + QStringLiteral("Frames"));
+    // The shipped content is read where it is installed; the user's folder adds to it.
+    for (int source : {FromMultiBack, FromMultiArtwork, FromMultiFrame})
+        if (ThumbnailList *g = gallery(source))
+            for (const QString &file : GalleryFiles(galleryPlaces(source), ArtworkPatterns()))
+                g->appendFile(file, QFileInfo(file).fileName());
     AddProjectFolderToGallery(gallery(FromMultiProj), folders_.ProjectsFolder);
     TrimProjectCaptions();
     for (int source : {FromMultiBack, FromMultiArtwork, FromMultiFrame, FromMultiProj})
@@ -528,6 +540,35 @@ void LayoutController::AddUserArtwork(ThumbnailList *g, const QString &subfolder
         }
     }
     LogActivity(iact(102) + QStringLiteral(" \"") + subfolder + QStringLiteral("\": ") + last);
+}
+
+void LayoutController::RemoveGalleryItem(int dragSource)
+{
+    ThumbnailList *g = gallery(dragSource);
+    const int item = g ? g->selectedIndex() : -1;
+    if (item < 0 || item >= g->count())
+        return;
+    const QString file = g->fileName(item);
+    const QString name = QFileInfo(file).fileName();
+    if (UserPrompts::instance().question(QStringLiteral("Remove \"%1\" from the gallery?").arg(name)) !=
+        Answer::Yes)
+        return;
+    // An item added from elsewhere without a copy is only shown: taking it
+    // off the list is all there is to do.
+    const GalleryPlaces places = galleryPlaces(dragSource);
+    if (IsGalleryFile(places, file)) {
+        QString error;
+        if (!RemoveGalleryFile(places, file, &error)) {
+            LogActivity(
+                QStringLiteral("Warning: \"%1\" was not removed from the gallery (%2)").arg(name, error));
+            UserPrompts::instance().information(
+                QStringLiteral("\"%1\" could not be removed from the gallery:\n%2").arg(name, error));
+            return;
+        }
+    }
+    g->removeAt(item);
+    g->viewport()->update();
+    LogActivity(QStringLiteral("Removed from the gallery: ") + file);
 }
 
 void LayoutController::ShapeViewImageSelect(int index)

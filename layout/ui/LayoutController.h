@@ -16,6 +16,7 @@
 
 #include "common/Folders.h"
 #include "common/PicturePrefetch.h"
+#include "layout/GalleryFolders.h"
 #include "layout/LayoutHistory.h"
 #include "layout/LayoutState.h"
 #include "layout/PageState.h"
@@ -110,6 +111,9 @@ public slots:
     void SetCollageType();
     void ShapeViewImageSelect(int index);
     void FillArtworkGalleries();
+    // The selected item of a picture gallery: the user's file is deleted, a
+    // shipped one hidden from then on (RemoveGalleryFile), after a question.
+    void RemoveGalleryItem(int dragSource);
     void AddFolderToGallery(mtv::ThumbnailList *gallery, const QString &folder);
     void AddProjectFolderToGallery(mtv::ThumbnailList *gallery, const QString &folder);
     void TrimProjectCaptions();
@@ -166,6 +170,7 @@ private:
     int backgroundMode() const; // 0 tiles, 1 fill, 2 stretch
     bool checked(const char *name) const;
     void connectGallery(ThumbnailList *g, int dragSource);
+    GalleryPlaces galleryPlaces(int dragSource) const;
     bool eventFilter(QObject *watched, QEvent *event) override;
     int paperIndex() const;
     void updateUndoButtons();

@@ -193,6 +193,20 @@ LayoutPage::LayoutPage(QWidget *parent) : QWidget(parent)
                 projectMenu->popup(projects->viewport()->mapToGlobal(pos));
             });
 
+    // The picture galleries take items out through the same menu.
+    for (const char *name : {"MultiBack", "MultiFrame", "MultiArtwork"}) {
+        auto *g = findChild<ThumbnailList *>(QLatin1String(name));
+        if (!g)
+            continue;
+        g->setContextMenuPolicy(Qt::CustomContextMenu);
+        auto *menu = new QMenu(g);
+        menu->setObjectName(QStringLiteral("GalleryItemMenu"));
+        menu->addAction(QStringLiteral("Remove from gallery"))
+            ->setObjectName(QStringLiteral("RemoveGalleryItem"));
+        connect(g, &QWidget::customContextMenuRequested, menu,
+                [g, menu](const QPoint &pos) { menu->popup(g->viewport()->mapToGlobal(pos)); });
+    }
+
     // The Shape gallery is the one shown first, and it has nothing to add.
     tabs->setCurrentIndex(3);
     QPushButton *add = MakeButton(QStringLiteral("AddBtn"), QStringLiteral("Inactive"), this);

@@ -5,6 +5,7 @@
 #include "common/UserPrompts.h"
 #include "common/ui/Controls.h"
 #include "common/ui/ThumbnailList.h"
+#include "layout/GalleryFolders.h"
 #include "layout/PageState.h"
 #include "layout/ui/LayerCanvas.h"
 #include "layout/ui/LayoutController.h"
@@ -352,7 +353,7 @@ void ShapeController::FillShapeGallery()
     for (const SystemShapeEntry &e : SystemShapeEntries(fonts))
         gallery->appendImage(RenderSystemShape(e.fontNumber, e.glyphNumber, QSize(120, 120), 100, 1),
                              e.caption);
-    for (const QString &path : SavedShapeFiles(folders_.DataFolder))
+    for (const QString &path : SavedShapeFiles(folders_.DataFolder, ShippedGalleryData(folders_)))
         gallery->appendFile(path, QFileInfo(path).fileName());
     gallery->scrollToTop();
     gallery->viewport()->update();

@@ -5,6 +5,7 @@
 #include "../support/TestFiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -181,8 +182,12 @@ private slots:
                             {QStringLiteral("MONTAVIGO_STARTUP_PROBE=1")});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QVERIFY(!QFile::exists(Path(QStringLiteral("tmp/Mtv_English.lan"))));
-        QVERIFY(QFileInfo(Path(QStringLiteral("data/Orvel/Montavigo/Data/Shapes/heart.png"))).isFile());
-        QVERIFY(QFileInfo(Path(QStringLiteral("data/Orvel/Montavigo/Data/Backgrounds"))).isDir());
+        // The galleries read the installed content where it is: the profile
+        // gets its folders, and no copy of the shipped files.
+        const QString data = Path(QStringLiteral("data/Orvel/Montavigo/Data"));
+        QVERIFY(QFileInfo(data).isDir());
+        QDirIterator copied(data, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QVERIFY2(!copied.hasNext(), qPrintable(copied.hasNext() ? copied.next() : QString()));
         QVERIFY2(!r.err.contains(QLatin1String("not found")), qPrintable(r.err));
     }
 

@@ -8,7 +8,6 @@
 #include "layout/LayoutHistory.h"
 #include "layout/PageState.h"
 #include "layout/Placement.h"
-#include "layout/ShippedData.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
 
@@ -758,19 +758,126 @@ private slots:
         QCOMPARE(CopyUserArtwork({}, target), QString());
     }
 
-    void shippedDataIsLaidDownOnce()
+    // Each row: the files that ship, the user's files and the user's removed
+    // shipped items (names relative to the gallery); expected lists what the
+    // gallery shows, "s:" from the shipped folder and "u:" from the user's.
+    void galleryJoinsShippedAndOwnFiles_data()
+    {
+        QTest::addColumn<QStringList>("shipped");
+        QTest::addColumn<QStringList>("own");
+        QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList ab{"a.jpg", "b.jpg"};
+        QTest::newRow("fresh profile")
+            << ab << QStringList() << QStringList() << QStringList{"s:a.jpg", "s:b.jpg"};
+        QTest::newRow("own addition") << ab << QStringList{"user/mine.png"} << QStringList()
+                                      << QStringList{"s:a.jpg", "s:b.jpg", "u:user/mine.png"};
+        QTest::newRow("profile with copies of the shipped files")
+            << ab << QStringList{"a.jpg", "b.jpg", "user/mine.png"} << QStringList()
+            << QStringList{"u:a.jpg", "u:b.jpg", "u:user/mine.png"};
+        QTest::newRow("same name in another folder is another item")
+            << QStringList{"a.jpg"} << QStringList{"user/a.jpg"} << QStringList()
+            << QStringList{"s:a.jpg", "u:user/a.jpg"};
+        QTest::newRow("removed shipped item")
+            << ab << QStringList() << QStringList{"a.jpg"} << QStringList{"s:b.jpg"};
+        QTest::newRow("removed shipped item in a subfolder")
+            << QStringList{"a.jpg", "sub/c.jpg"} << QStringList() << QStringList{"sub/c.jpg"}
+            << QStringList{"s:a.jpg"};
+        QTest::newRow("the user's file of a removed name shows")
+            << ab << QStringList{"a.jpg"} << QStringList{"a.jpg"} << QStringList{"u:a.jpg", "s:b.jpg"};
+        QTest::newRow("nothing shipped")
+            << QStringList() << QStringList{"x.png"} << QStringList() << QStringList{"u:x.png"};
+    }
+    void galleryJoinsShippedAndOwnFiles()
+    {
+        QFETCH(QStringList, shipped);
+        QFETCH(QStringList, own);
+        QFETCH(QStringList, removed);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        const GalleryPlaces places =
+            GalleryPlacesOf(dir.filePath(QStringLiteral("share/Data")),
+                            dir.filePath(QStringLiteral("home/Data/")), QStringLiteral("Frames"));
+        QCOMPARE(places.user, dir.filePath(QStringLiteral("home/Data/Frames/")));
+        for (const QString &f : shipped)
+            Touch(places.shipped + f);
+        for (const QString &f : own)
+            Touch(places.user + f);
+        for (const QString &f : removed) {
+            QString error;
+            QVERIFY2(RemoveGalleryFile(places, places.shipped + f, &error), qPrintable(error));
+        }
+        QStringList shown;
+        for (const QString &file : GalleryFiles(places, ArtworkPatterns())) {
+            if (file.startsWith(places.user))
+                shown << QStringLiteral("u:") + file.mid(places.user.size());
+            else if (file.startsWith(places.shipped))
+                shown << QStringLiteral("s:") + file.mid(places.shipped.size());
+            else
+                shown << file;
+        }
+        // The shipped items keep their place; the user's additions follow them.
+        const auto firstAddition = std::find_if(shown.begin(), shown.end(), [&](const QString &e) {
+            return e.startsWith(QLatin1String("u:")) && !shipped.contains(e.mid(2));
+        });
+        QVERIFY(std::all_of(firstAddition, shown.end(),
+                            [](const QString &e) { return e.startsWith(QLatin1String("u:")); }));
+        shown.sort();
+        expected.sort();
+        QCOMPARE(shown, expected);
+        // Nothing shipped was touched.
+        for (const QString &f : shipped)
+            QVERIFY(QFileInfo::exists(places.shipped + f));
+    }
+
+    void removingGalleryItems()
     {
         QTemporaryDir dir;
-        const QString shipped = dir.filePath(QStringLiteral("program/Data"));
-        Touch(shipped + QStringLiteral("/Backgrounds/paper.jpg"));
-        Touch(shipped + QStringLiteral("/Shapes/heart.png"));
+        const GalleryPlaces places =
+            GalleryPlacesOf(dir.filePath(QStringLiteral("share/Data/")),
+                            dir.filePath(QStringLiteral("home/Data/")), QStringLiteral("Artwork"));
+        for (const char *f : {"a.svg", "b.svg", "c.svg"})
+            Touch(places.shipped + QLatin1String(f));
+        Touch(places.user + QStringLiteral("b.svg")); // a copy from an older start
+        Touch(places.user + QStringLiteral("user/mine.png"));
+        QString error;
+
+        // A shipped item is hidden, once however often it is removed; the list
+        // is read from disk, so it holds for the next start.
+        QVERIFY2(RemoveGalleryFile(places, places.shipped + QStringLiteral("a.svg"), &error),
+                 qPrintable(error));
+        QVERIFY(RemoveGalleryFile(places, places.shipped + QStringLiteral("a.svg"), &error));
+        QCOMPARE(HiddenShippedItems(places), QStringList{"a.svg"});
+        QVERIFY(QFileInfo::exists(places.shipped + QStringLiteral("a.svg")));
+
+        // The user's own file is deleted; one that stood for a shipped item
+        // takes that item with it.
+        QVERIFY(RemoveGalleryFile(places, places.user + QStringLiteral("user/mine.png"), &error));
+        QVERIFY(!QFileInfo::exists(places.user + QStringLiteral("user/mine.png")));
+        QVERIFY(RemoveGalleryFile(places, places.user + QStringLiteral("b.svg"), &error));
+        QVERIFY(!QFileInfo::exists(places.user + QStringLiteral("b.svg")));
+        QCOMPARE(HiddenShippedItems(places), QStringList({"a.svg", "b.svg"}));
+        QCOMPARE(GalleryFiles(places, ArtworkPatterns()),
+                 QStringList{places.shipped + QStringLiteral("c.svg")});
+
+        QVERIFY(!RemoveGalleryFile(places, dir.filePath(QStringLiteral("elsewhere.png")), &error));
+        QVERIFY2(error.contains(QLatin1String("elsewhere.png")), qPrintable(error));
+    }
+
+    // The user's Data folder cannot be made (a file stands in its place): the
+    // removal says so and the item stays.
+    void removingAShippedItemWithoutAUserFolderFails()
+    {
+        QTemporaryDir dir;
         const QString data = dir.filePath(QStringLiteral("home/Data"));
-        QVERIFY(FolderMissingOrEmpty(data));
-        QCOMPARE(InstallShippedData(shipped, data), 2);
-        QVERIFY(QFileInfo::exists(data + QStringLiteral("/Shapes/heart.png")));
-        QVERIFY(!FolderMissingOrEmpty(data));
-        QCOMPARE(InstallShippedData(shipped, data), 0); // nothing overwritten
-        QCOMPARE(InstallShippedData(dir.filePath(QStringLiteral("none")), data), -1);
+        Touch(data);
+        const GalleryPlaces places =
+            GalleryPlacesOf(dir.filePath(QStringLiteral("share/Data/")), data, QStringLiteral("Frames"));
+        Touch(places.shipped + QStringLiteral("a.svg"));
+        QString error;
+        QVERIFY(!RemoveGalleryFile(places, places.shipped + QStringLiteral("a.svg"), &error));
+        QVERIFY2(error.contains(places.user), qPrintable(error));
+        QCOMPARE(GalleryFiles(places, ArtworkPatterns()).size(), 1);
     }
 };
 

@@ -1,6 +1,6 @@
-// The layout's part of start-up in the whole window: shipped content laid
-// down in a fresh data folder, the galleries filled, and the first
-// activation's background and shape.
+// The layout's part of start-up in the whole window: the galleries filled
+// from the shipped content where it lies and from the user's data folder, and
+// the first activation's background and shape.
 
 #include "../support/FakePrompts.h"
 #include "../support/TestFiles.h"
@@ -16,6 +16,7 @@
 #include "layout/ui/ProjectController.h"
 #include "settings/LanguageIO.h"
 
+#include <QAction>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -94,9 +95,17 @@ private slots:
         LayoutController *c = w->layoutController();
         QVERIFY(c);
 
-        // The shipped content was laid down and read.
-        QVERIFY(QFileInfo::exists(dataFolder() + QStringLiteral("Shapes/dot.png")));
+        // The shipped content is read where it lies: nothing copied into the profile.
+        QVERIFY(!QFileInfo::exists(dataFolder() + QStringLiteral("Shapes")));
+        QVERIFY(!QFileInfo::exists(dataFolder() + QStringLiteral("Backgrounds")));
         QCOMPARE(c->gallery(FromMultiBack)->count(), backgrounds);
+        for (int i = 0; i < backgrounds; ++i)
+            QVERIFY(c->gallery(FromMultiBack)
+                        ->fileName(i)
+                        .startsWith(program() + QStringLiteral("Data/Backgrounds/")));
+        const ThumbnailList *shapes = c->gallery(FromMultiShape);
+        QVERIFY(shapes->count() > 0);
+        QCOMPARE(shapes->fileName(shapes->count() - 1), program() + QStringLiteral("Data/Shapes/dot.png"));
         QVERIFY(prompts_->asked.isEmpty());
 
         const LayerStack &s = c->layers();
@@ -134,6 +143,82 @@ private slots:
         w.reset();
     }
 
+    // A profile from the days when the first start copied the shipped files:
+    // each item shows once, from the user's copy, and nothing is deleted.
+    void aProfileWithCopiesOfTheShippedFiles()
+    {
+        shipBackgrounds(2);
+        for (const QString &f : {QStringLiteral("Backgrounds/back0.png"),
+                                 QStringLiteral("Backgrounds/back1.png"), QStringLiteral("Shapes/dot.png")}) {
+            QVERIFY(QDir().mkpath(QFileInfo(dataFolder() + f).path()));
+            QVERIFY(QFile::copy(program() + QStringLiteral("Data/") + f, dataFolder() + f));
+        }
+        QImage own(30, 30, QImage::Format_RGB32);
+        own.fill(Qt::darkBlue);
+        QVERIFY(QDir().mkpath(dataFolder() + QStringLiteral("Backgrounds/user")));
+        QVERIFY(own.save(dataFolder() + QStringLiteral("Backgrounds/user/mine.png")));
+        auto w = startAndActivate();
+        QVERIFY(w);
+        LayoutController *c = w->layoutController();
+
+        QStringList backs;
+        for (int i = 0; i < c->gallery(FromMultiBack)->count(); ++i)
+            backs << c->gallery(FromMultiBack)->fileName(i);
+        backs.sort();
+        QCOMPARE(backs, QStringList({dataFolder() + QStringLiteral("Backgrounds/back0.png"),
+                                     dataFolder() + QStringLiteral("Backgrounds/back1.png"),
+                                     dataFolder() + QStringLiteral("Backgrounds/user/mine.png")}));
+        const ThumbnailList *shapes = c->gallery(FromMultiShape);
+        QCOMPARE(shapes->fileName(shapes->count() - 1), dataFolder() + QStringLiteral("Shapes/dot.png"));
+        QVERIFY(shapes->count() < 2 || shapes->fileName(shapes->count() - 2).isEmpty()); // dot is listed once
+        w.reset();
+        QVERIFY(QFileInfo::exists(dataFolder() + QStringLiteral("Backgrounds/back0.png")));
+        QVERIFY(QFileInfo::exists(dataFolder() + QStringLiteral("Shapes/dot.png")));
+    }
+
+    // Removing a shipped background hides it for good, leaves the installed
+    // file alone, and a "No" keeps it; the user's own file is deleted.
+    void removedGalleryItemsStayRemoved()
+    {
+        shipBackgrounds(3);
+        QImage own(30, 30, QImage::Format_RGB32);
+        own.fill(Qt::darkGreen);
+        QVERIFY(QDir().mkpath(dataFolder() + QStringLiteral("Backgrounds/user")));
+        QVERIFY(own.save(dataFolder() + QStringLiteral("Backgrounds/user/mine.png")));
+        auto w = startAndActivate();
+        QVERIFY(w);
+        ThumbnailList *backs = w->layoutController()->gallery(FromMultiBack);
+        QCOMPARE(backs->count(), 4);
+        auto *remove = backs->findChild<QAction *>(QStringLiteral("RemoveGalleryItem"));
+        QVERIFY(remove);
+        const auto removeFile = [&](const QString &file, Answer answer) {
+            for (int i = 0; i < backs->count(); ++i)
+                if (backs->fileName(i) == file)
+                    backs->setSelectedIndex(i);
+            prompts_->answers << answer;
+            remove->trigger();
+        };
+        const QString shipped = program() + QStringLiteral("Data/Backgrounds/back1.png");
+        removeFile(shipped, Answer::No);
+        QCOMPARE(backs->count(), 4);
+        removeFile(shipped, Answer::Yes);
+        removeFile(dataFolder() + QStringLiteral("Backgrounds/user/mine.png"), Answer::Yes);
+        QCOMPARE(backs->count(), 2);
+        QVERIFY(QFileInfo::exists(shipped));
+        QVERIFY(!QFileInfo::exists(dataFolder() + QStringLiteral("Backgrounds/user/mine.png")));
+
+        w.reset();
+        w = startAndActivate();
+        QVERIFY(w);
+        backs = w->layoutController()->gallery(FromMultiBack);
+        QStringList shown;
+        for (int i = 0; i < backs->count(); ++i)
+            shown << QFileInfo(backs->fileName(i)).fileName();
+        shown.sort();
+        QCOMPARE(shown, QStringList({"back0.png", "back2.png"}));
+        QVERIFY(!ActivityLog::instance().lines().join(QLatin1Char('\n')).contains(QLatin1String("Warning")));
+    }
+
     // A profile whose Data folder was made before the program first ran (by
     // hand, or with the user's own artwork in it) still gets the shipped
     // galleries, and a project saved from it stores layer 0 as the page.
@@ -158,7 +243,6 @@ private slots:
 
         QCOMPARE(c->gallery(FromMultiBack)->count(), backgrounds);
         QCOMPARE(c->gallery(FromMultiFrame)->count(), 1); // the user's own frame stays
-        QVERIFY(QFileInfo::exists(dataFolder() + QStringLiteral("Shapes/dot.png")));
 
         const QString base = w->folders().ProjectsFolder + QStringLiteral("first");
         prompts_->texts << base;

@@ -8,6 +8,7 @@
 #include "app/Skins.h"
 #include "common/ActivityLog.h"
 #include "common/ui/ThumbnailList.h"
+#include "layout/GalleryFolders.h"
 #include "layout/ui/LayerCanvas.h"
 #include "layout/ui/LayoutController.h"
 #include "shapes/SavedShapes.h"
@@ -117,7 +118,8 @@ private slots:
         QCOMPARE(fonts->count(), 4);
         QCOMPARE(fonts->currentIndex(), 0);
         QCOMPARE(fonts->itemText(0), QStringLiteral("Webdings"));
-        const int saved = int(SavedShapeFiles(w_->folders().DataFolder).size());
+        const int saved =
+            int(SavedShapeFiles(w_->folders().DataFolder, ShippedGalleryData(w_->folders())).size());
         QCOMPARE(gallery()->count(), 63 + saved);
         QCOMPARE(gallery()->caption(0), QStringLiteral("1 1"));
         QCOMPARE(gallery()->caption(62), QStringLiteral("411"));

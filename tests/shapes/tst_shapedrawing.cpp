@@ -5,7 +5,9 @@
 #include "shapes/SavedShapes.h"
 #include "shapes/ShapeDrawing.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QTemporaryDir>
 #include <QTest>
@@ -218,6 +220,29 @@ private slots:
         const QImage back(SavedShapePath(data, QStringLiteral("b")));
         QCOMPARE(back.size(), QSize(64, 48));
         QVERIFY(qGray(back.pixel(32, 24)) < 64);
+    }
+
+    // The shipped shapes are read where they are installed and sorted in
+    // among the user's; the user's file of the same name stands in for one.
+    void savedShapesJoinTheShippedOnes()
+    {
+        QTemporaryDir dir;
+        const QString data = dir.path() + QStringLiteral("/home/Data/");
+        const QString shipped = dir.path() + QStringLiteral("/share/Data/");
+        for (const QString &f :
+             {shipped + QStringLiteral("Shapes/heart.png"), shipped + QStringLiteral("Shapes/B.jpg"),
+              shipped + QStringLiteral("Shapes/deeper/no.png"), data + QStringLiteral("Shapes/a.jpg"),
+              data + QStringLiteral("Shapes/B.jpg")}) {
+            QVERIFY(QDir().mkpath(QFileInfo(f).path()));
+            QFile file(f);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(SavedShapeFiles(data, shipped),
+                 QStringList({data + QStringLiteral("Shapes/a.jpg"), data + QStringLiteral("Shapes/B.jpg"),
+                              shipped + QStringLiteral("Shapes/heart.png")}));
+        QCOMPARE(SavedShapeFiles(dir.path() + QStringLiteral("/fresh/Data/"), shipped),
+                 QStringList({shipped + QStringLiteral("Shapes/B.jpg"),
+                              shipped + QStringLiteral("Shapes/heart.png")}));
     }
 
     void shapeNames_data()
