@@ -92,7 +92,16 @@ CollagePage::CollagePage(QWidget *parent) : QWidget(parent)
     QCheckBox *follow =
         MakeCheckBox(QStringLiteral("CBFollowShape"), QStringLiteral("Follow shape"), numberBox);
     follow->setChecked(true);
-    numbers->addWidget(follow, 3, 0, 1, 3);
+    // Both say how photos are laid: one row, so the page keeps its height.
+    QCheckBox *keepFaces =
+        MakeCheckBox(QStringLiteral("CBKeepFaces"), QStringLiteral("Keep faces visible"), numberBox);
+    keepFaces->setChecked(true);
+    auto *placeRow = new QHBoxLayout;
+    placeRow->setSpacing(8);
+    placeRow->addWidget(follow);
+    placeRow->addStretch(1);
+    placeRow->addWidget(keepFaces);
+    numbers->addLayout(placeRow, 3, 0, 1, 3);
 
     QCheckBox *noBackground =
         MakeCheckBox(QStringLiteral("BackBox"), QStringLiteral("No background"), numberBox);
@@ -105,24 +114,20 @@ CollagePage::CollagePage(QWidget *parent) : QWidget(parent)
     backRow->addStretch(1);
     backRow->addWidget(MakeLabel(QStringLiteral("Label8"), QStringLiteral("Back color"), numberBox));
     backRow->addWidget(backColour);
-    QCheckBox *keepFaces =
-        MakeCheckBox(QStringLiteral("CBKeepFaces"), QStringLiteral("Keep faces visible"), numberBox);
-    keepFaces->setChecked(true);
-    numbers->addWidget(keepFaces, 4, 0, 1, 3);
-    numbers->addLayout(backRow, 5, 0, 1, 3);
+    numbers->addLayout(backRow, 4, 0, 1, 3);
 
     // The mosaic's own options (used when "Mosaic collage" is chosen on the lay-out page).
     numbers->addWidget(
-        MakeCheckBox(QStringLiteral("CBMosaicShape"), QStringLiteral("Mosaic in the shape"), numberBox), 6, 0,
+        MakeCheckBox(QStringLiteral("CBMosaicShape"), QStringLiteral("Mosaic in the shape"), numberBox), 5, 0,
         1, 3);
-    numbers->addWidget(MakeLabel(QStringLiteral("MosaicGapLbl"), QStringLiteral("Gap"), numberBox), 7, 0);
-    numbers->addWidget(Slider(QStringLiteral("GapBar"), 0, 50, 5, numberBox), 7, 1);
-    numbers->addWidget(ValueLabel(QStringLiteral("GapValueLbl"), QStringLiteral("0.5 %"), numberBox), 7, 2);
-    numbers->addWidget(MakeLabel(QStringLiteral("CropLimitLbl"), QStringLiteral("Crop limit"), numberBox), 8,
+    numbers->addWidget(MakeLabel(QStringLiteral("MosaicGapLbl"), QStringLiteral("Gap"), numberBox), 6, 0);
+    numbers->addWidget(Slider(QStringLiteral("GapBar"), 0, 50, 5, numberBox), 6, 1);
+    numbers->addWidget(ValueLabel(QStringLiteral("GapValueLbl"), QStringLiteral("0.5 %"), numberBox), 6, 2);
+    numbers->addWidget(MakeLabel(QStringLiteral("CropLimitLbl"), QStringLiteral("Crop limit"), numberBox), 7,
                        0);
-    numbers->addWidget(Slider(QStringLiteral("CropBar"), 0, 25, 10, numberBox), 8, 1);
-    numbers->addWidget(ValueLabel(QStringLiteral("CropValueLbl"), QStringLiteral("10 %"), numberBox), 8, 2);
-    SpreadRows(numbers, {0, 1, 2, 3, 4, 5, 6, 7, 8});
+    numbers->addWidget(Slider(QStringLiteral("CropBar"), 0, 25, 10, numberBox), 7, 1);
+    numbers->addWidget(ValueLabel(QStringLiteral("CropValueLbl"), QStringLiteral("10 %"), numberBox), 7, 2);
+    SpreadRows(numbers, {0, 1, 2, 3, 4, 5, 6, 7});
 
     auto *frameBox = new QGroupBox(QStringLiteral("Frame and shade"), this);
     frameBox->setObjectName(QStringLiteral("FrameBox"));

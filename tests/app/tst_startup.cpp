@@ -58,7 +58,7 @@ const QStringList kWriteOrder = {
     "SnapToGrid",      "OpenHelp",           "Quality",       "CropProject",  "UpdateFXSource",
     "KeepShow",        "VaryHuePerImage",    "ResizeFilter",  "RimThickness", "ShadeIntensity",
     "ShadeDepth",      "LibThumbSize",       "MosaicCollage", "MosaicShape",  "MosaicGap",
-    "MosaicCropLimit", "LastPictureFolder"};
+    "MosaicCropLimit", "KeepFaces",          "LastPictureFolder"};
 
 } // namespace
 

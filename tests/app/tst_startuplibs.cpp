@@ -39,8 +39,10 @@ private slots:
             if (!sanitizerRuntime.match(library).hasMatch())
                 libraries << library;
         // 166 before the video decoder became a plugin, 88 before the window's PNG icons stopped
-        // loading every image-format plugin and the network became a plugin too; 65 after.
-        QVERIFY2(libraries.size() <= 70, qPrintable(QStringLiteral("%1 libraries: ").arg(libraries.size()) +
+        // loading every image-format plugin and the network became a plugin too; 65 after; 74
+        // since the face search linked OpenCV's object detection (and the BLAS and LAPACK behind
+        // it) into the program: until it moves into a plugin of its own, the bound allows them.
+        QVERIFY2(libraries.size() <= 75, qPrintable(QStringLiteral("%1 libraries: ").arg(libraries.size()) +
                                                     libraries.join(QLatin1Char(' '))));
         // What must wait for its first use, each with the libraries it pulls in. (The JPEG
         // plugin may come early, with a gallery thumbnail read on another thread; a TIFF, WebP

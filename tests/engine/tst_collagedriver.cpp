@@ -597,6 +597,21 @@ private slots:
     // A saved project keeps the collage shown: reopened in a new window it comes back pixel for
     // pixel, drawn off the window's thread from its plan without a new draw. Opened again after
     // photos went missing or changed, the rest is drawn and those are named.
+    // Opens a project as a user does who lets the design shown go: the unsaved-work question, when
+    // asked, is answered Discard; an answer not taken is none for later questions.
+    void openProject(TForm1 *w, const QString &base)
+    {
+        const qsizetype asked = prompts_->asked.size();
+        prompts_->answers.prepend(Answer::No); // Discard
+        w->projectController()->ReadProjectXml(base);
+        for (qsizetype k = asked; k < prompts_->asked.size(); ++k)
+            if (prompts_->asked[k].kind == QLatin1String("unsaved")) {
+                prompts_->asked.removeAt(k);
+                return;
+            }
+        prompts_->answers.removeFirst();
+    }
+
     void projectBringsItsCollageBack()
     {
         QString base;
@@ -628,7 +643,7 @@ private slots:
         QVERIFY(w);
         CollageController *c = w->collageController();
         QSignalSpy ready(c, &CollageController::collageReady);
-        w->projectController()->ReadProjectXml(base);
+        openProject(w.get(), base);
         QVERIFY(c->isBusy());
         QVERIFY(waitIdle(w.get()));
         QCOMPARE(ready.size(), 1);
@@ -647,7 +662,7 @@ private slots:
         other.fill(Qt::darkCyan);
         QVERIFY(other.save(changed, "JPEG"));
         ActivityLog::instance().clear();
-        w->projectController()->ReadProjectXml(base);
+        openProject(w.get(), base);
         QVERIFY(waitIdle(w.get()));
         QCOMPARE(c->lastOutcome(), CollageOutcome::Completed);
         const QImage again = w->saveController()->resultBitmap();
@@ -670,7 +685,7 @@ private slots:
         QVERIFY(test::WriteBytes(xml.fileName(), newer));
         ready.clear();
         ActivityLog::instance().clear();
-        w->projectController()->ReadProjectXml(base);
+        openProject(w.get(), base);
         QVERIFY(!c->isBusy());
         QCOMPARE(ready.size(), 0);
         QVERIFY2(logTexts().filter(iact(113) + QStringLiteral(" (plan: version: 9 is newer")).size() == 1,

@@ -229,7 +229,10 @@ private slots:
         FilePhotoSource source(&none);
         const PictureSizeFn sizes = PictureSizesFrom(source);
         CollagePlan all = Plan();
-        const QImage empty = Full(CollagePlan{all.width, all.height, 0, 0, {}, {}}, "colour", 1);
+        CollagePlan bare;
+        bare.width = all.width;
+        bare.height = all.height;
+        const QImage empty = Full(bare, "colour", 1);
         for (int i = 0; i < int(all.photos.size()); ++i) {
             CollagePlan one = all;
             one.photos = {all.photos[i]};
