@@ -109,7 +109,6 @@ private slots:
             const char *tag, *writer, *fileName;
             bool reportsError;
         };
-        // The autosave's files join this list when they are written.
         const Writer writers[] = {
             {"settings", "ini", "Montavigo.ini", true},
             {"library list", "lst", "Holidays.lst", true},
@@ -121,6 +120,8 @@ private slots:
             {"collage PNG", "png", "Collage.png", true},
             {"collage BMP", "bmp", "Collage.bmp", true},
             {"collage TIFF", "tiff", "Collage.tif", true},
+            {"autosaved design", "snapshot", "design.snapshot", true},
+            {"autosaved plan", "plan", "collage.plan", true},
             // The fallback language file is written silently; it must not be left half written.
             {"language fallback", "language", "Mtv_English.lan", false},
         };

@@ -12,6 +12,8 @@
 
 #include "common/ActivityLog.h"
 #include "common/TextFile.h"
+#include "engine/CollagePlan.h"
+#include "layout/DesignSnapshot.h"
 #include "layout/LayerStack.h"
 #include "layout/ProjectFile.h"
 #include "layout/PsdFile.h"
@@ -110,7 +112,28 @@ bool Write(const QString &writer, const QString &path, QString *error)
     for (const auto &[name, format] : collages)
         if (writer == QLatin1String(name))
             return SaveCollageImage(Noise(300, 200), path, format, 95, 300, error);
-    // The autosave's writers belong here too, by name, once they exist.
+    // The autosave's files: the design as a snapshot and the collage's plan (its
+    // library is the list above), each written as the autosave writes them.
+    if (writer == QLatin1String("snapshot")) {
+        DesignState design;
+        design.page = QSize(600, 400);
+        design.layers.addLayer(Noise(600, 400));
+        design.layers.records.resize(design.layers.count());
+        return WriteTextBytes(path, WriteDesignSnapshot(design), error);
+    }
+    if (writer == QLatin1String("plan")) {
+        CollagePlan plan;
+        plan.width = 4000;
+        plan.height = 3000;
+        for (int i = 0; i < 2000; ++i) {
+            PlannedPhoto p;
+            p.file = QStringLiteral("/home/anna/Pictures/Holiday/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+            p.width = p.height = 300;
+            p.stack = i;
+            plan.photos.append(p);
+        }
+        return WriteTextBytes(path, WriteCollagePlan(plan), error);
+    }
     *error = QStringLiteral("unknown writer %1").arg(writer);
     return false;
 }
