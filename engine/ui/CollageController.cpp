@@ -534,10 +534,10 @@ void CollageController::ReplayPlan(const CollagePlan &plan, const LayoutSnapshot
     }
 }
 
-void CollageController::ShowPlan(const CollagePlan &plan, QSize cell)
+// A plan brought back (a project just opened, a recovered collage) is drawn over
+// the design as it is now: its layers and options, at the plan's own size.
+LayoutSnapshot CollageController::SnapshotForPlan(const CollagePlan &plan) const
 {
-    if (creation_.CreationBusy || !layout_)
-        return;
     LayoutSnapshot snapshot;
     snapshot.stack = layout_->layers();
     snapshot.options = ReadCollageOptions(root_);
@@ -545,8 +545,15 @@ void CollageController::ShowPlan(const CollagePlan &plan, QSize cell)
     snapshot.collageHeight = plan.height;
     snapshot.layoutWidth = page_.LayoutWidth;
     snapshot.layoutHeight = page_.LayoutHeight;
-    snapshot.dpi = plan.dpi;
-    variants_ = {Variant{plan, snapshot, cell, PlanHistory()}};
+    snapshot.dpi = plan.dpi > 0 ? plan.dpi : Round(double(page_.PixelsPerMm) * 25.4);
+    return snapshot;
+}
+
+void CollageController::ShowPlan(const CollagePlan &plan, QSize cell)
+{
+    if (creation_.CreationBusy || !layout_)
+        return;
+    variants_ = {Variant{plan, SnapshotForPlan(plan), cell, PlanHistory()}};
     ShowVariant(0);
 }
 
@@ -647,18 +654,9 @@ void CollageController::ShowProjectPlan(const QByteArray &text)
         LogActivity(iact(113) + QStringLiteral(" (plan: ") + error + QLatin1Char(')'));
         return;
     }
-    // The design is the project just opened: its layers and options, at the plan's own size.
-    LayoutSnapshot snapshot;
-    snapshot.stack = layout_->layers();
-    snapshot.options = ReadCollageOptions(root_);
-    snapshot.collageWidth = plan.width;
-    snapshot.collageHeight = plan.height;
-    snapshot.layoutWidth = page_.LayoutWidth;
-    snapshot.layoutHeight = page_.LayoutHeight;
-    snapshot.dpi = plan.dpi > 0 ? plan.dpi : Round(double(page_.PixelsPerMm) * 25.4);
     // New variant goes on from the plan's draw.
     lastSeed_ = plan.seed;
-    ReplayPlan(plan, snapshot, -1);
+    ReplayPlan(plan, SnapshotForPlan(plan), -1);
 }
 
 void CollageController::UpdateVariantButtons()

@@ -192,6 +192,7 @@ private:
     };
     // The editor's plan and history go with the variant shown.
     void KeepEdits();
+    LayoutSnapshot SnapshotForPlan(const CollagePlan &plan) const;
     QList<Variant> variants_;
     int variantIndex_ = 0;
     ResultEditor editor_;
