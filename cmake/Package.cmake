@@ -5,7 +5,9 @@ set(CPACK_PACKAGE_NAME montavigo)
 set(CPACK_PACKAGE_VENDOR Orvel)
 set(CPACK_PACKAGE_CONTACT "${MTV_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "photo collage maker")
+# Each package's description starts with its own synopsis (below); a package
+# summary would be put in front of all three.
+set(_mtv_synopsis "photo collage maker")
 # Lines of at most 80 characters: the package tools show them as they are.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "Montavigo gathers pictures, and frames of videos, into a picture library"
@@ -32,7 +34,7 @@ set(CPACK_COMPONENTS_GROUPING IGNORE)
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS OFF)
 
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME montavigo)
-set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "${_mtv_synopsis}\n${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so dpkg-shlibdeps cannot see them: the platform plugins
 # (offscreen for montavigo-cli), the TIFF and WebP readers, the symbol font the
