@@ -82,7 +82,7 @@ measure() {
   local rc=$?
   kb1=$(installed_kb "$copy")
   echo "$label: apt-get install --no-install-recommends $(for p in "$@"; do basename "$p"; done | tr '\n' ' ')"
-  echo "  exit status $rc; $(grep -Eo '^[0-9]+ newly installed' "$work/measure.log" || echo '? newly installed') packages;" \
+  echo "  exit status $rc; $(grep -Eo '[0-9]+ newly installed' "$work/measure.log" || echo '? newly installed') packages;" \
        "installed size $((kb1 - kb0)) kB ($(( (kb1 - kb0) / 1024 )) MB)"
   [ $rc -eq 0 ] || { status=1; tail -5 "$work/measure.log"; }
   echo "$((kb1 - kb0))" >"$work/$label.kb"
