@@ -285,80 +285,71 @@ int PhotoAt(const CollagePlan &plan, QPointF point, const PictureSizeFn &sizes)
     return -1;
 }
 
-PlanEdit PlanEdit::moved(int index, QPoint offset)
+namespace {
+
+PlanEdit EditOf(PlanEdit::Kind kind, int index)
 {
     PlanEdit e;
-    e.kind = Move;
+    e.kind = kind;
     e.index = index;
+    return e;
+}
+
+} // namespace
+
+PlanEdit PlanEdit::moved(int index, QPoint offset)
+{
+    PlanEdit e = EditOf(Move, index);
     e.offset = offset;
     return e;
 }
 
 PlanEdit PlanEdit::scaled(int index, double factor)
 {
-    PlanEdit e;
-    e.kind = Scale;
-    e.index = index;
+    PlanEdit e = EditOf(Scale, index);
     e.factor = factor;
     return e;
 }
 
 PlanEdit PlanEdit::rotated(int index, int degrees)
 {
-    PlanEdit e;
-    e.kind = Rotate;
-    e.index = index;
+    PlanEdit e = EditOf(Rotate, index);
     e.degrees = degrees;
     return e;
 }
 
 PlanEdit PlanEdit::toFront(int index)
 {
-    PlanEdit e;
-    e.kind = BringToFront;
-    e.index = index;
-    return e;
+    return EditOf(BringToFront, index);
 }
 
 PlanEdit PlanEdit::toBack(int index)
 {
-    PlanEdit e;
-    e.kind = SendToBack;
-    e.index = index;
-    return e;
+    return EditOf(SendToBack, index);
 }
 
 PlanEdit PlanEdit::replaced(int index, const QString &file)
 {
-    PlanEdit e;
-    e.kind = Replace;
-    e.index = index;
+    PlanEdit e = EditOf(Replace, index);
     e.file = file;
     return e;
 }
 
 PlanEdit PlanEdit::swapped(int index, int other)
 {
-    PlanEdit e;
-    e.kind = Swap;
-    e.index = index;
+    PlanEdit e = EditOf(Swap, index);
     e.other = other;
     return e;
 }
 
 PlanEdit PlanEdit::removed(int index)
 {
-    PlanEdit e;
-    e.kind = Remove;
-    e.index = index;
-    return e;
+    return EditOf(Remove, index);
 }
 
 PlanEdit PlanEdit::pin(int index, bool pinned)
 {
-    PlanEdit e;
-    e.kind = Pin;
-    e.index = index;
+    PlanEdit e = EditOf(Pin, index);
     e.pinned = pinned;
     return e;
 }

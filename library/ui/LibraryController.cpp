@@ -161,7 +161,8 @@ LibraryController::LibraryController(QWidget *root, LibraryState &state, Folders
         connect(libraries_, &QComboBox::activated, this, &LibraryController::CBLibrariesChange);
     if (auto *a = root_->findChild<QAction *>(QStringLiteral("Deleteimg1")))
         connect(a, &QAction::triggered, this, &LibraryController::DeleteImage);
-    video_ = new VideoDetails(root_, state_, [this] { return library_->count(); }, this);
+    video_ = new VideoDetails(
+        root_, state_, [this] { return library_->count(); }, this);
     connect(video_, &VideoDetails::amountChanged, this, &LibraryController::amountChanged);
     connect(video_, &VideoDetails::amountLabelChanged, this, &LibraryController::amountLabelChanged);
     connect(video_, &VideoDetails::statusText, this, &LibraryController::statusText);
@@ -177,7 +178,10 @@ LibraryController::LibraryController(QWidget *root, LibraryState &state, Folders
 
 LibraryController::~LibraryController() = default;
 
-int LibraryController::libraryCount() const { return library_->count(); }
+int LibraryController::libraryCount() const
+{
+    return library_->count();
+}
 
 template <typename T> T *LibraryController::find(const char *name) const
 {
@@ -555,15 +559,8 @@ void LibraryController::ShowLibraryLines(const QStringList &lines)
     const QString path = library_->fileName(index);
     if (!path.isEmpty() && QFileInfo(path).isFile()) {
         emit previewRequested(path, index);
-        setLabel("Label1", iact(23) + QStringLiteral(": ") + QFileInfo(path).fileName());
-        QSize size = libraryView_ ? libraryView_->imageSize(index) : QSize();
-        if (!size.isValid())
-            size = PictureSizeFromHeader(path);
-        setLabel("Label3", QStringLiteral("%1: %2 x %3")
-                               .arg(iact(24))
-                               .arg(qMax(0, size.width()))
-                               .arg(qMax(0, size.height())));
-        setLabel("Label12", iact(25) + QStringLiteral(": ") + PictureDateText(path));
+        SetSizeLabel(path, index);
+        SetNameAndDateLabels(path);
     }
 }
 
@@ -662,6 +659,23 @@ void LibraryController::LibraryPictSelect()
     ShowPictureDetails(libraryView_->fileName(index), index);
 }
 
+// The picture's size: from the list's thumbnail when it has one, else from the file's header.
+void LibraryController::SetSizeLabel(const QString &path, int index) const
+{
+    QSize size = libraryView_ ? libraryView_->imageSize(index) : QSize();
+    if (!size.isValid())
+        size = PictureSizeFromHeader(path);
+    setLabel(
+        "Label3",
+        QStringLiteral("%1: %2 x %3").arg(iact(24)).arg(qMax(0, size.width())).arg(qMax(0, size.height())));
+}
+
+void LibraryController::SetNameAndDateLabels(const QString &path) const
+{
+    setLabel("Label1", iact(23) + QStringLiteral(": ") + QFileInfo(path).fileName());
+    setLabel("Label12", iact(25) + QStringLiteral(": ") + PictureDateText(path));
+}
+
 void LibraryController::ShowPictureDetails(const QString &path, int index)
 {
     if (IsVideoPath(path)) {
@@ -674,16 +688,9 @@ void LibraryController::ShowPictureDetails(const QString &path, int index)
         // Unticking the box runs its handler, which hands the amount back to the library.
         video_->ClearVideo();
         emit statusText(Counted(iact(22), library_->count()));
-        QSize size = libraryView_->imageSize(index);
-        if (!size.isValid())
-            size = PictureSizeFromHeader(path);
-        setLabel("Label3", QStringLiteral("%1: %2 x %3")
-                               .arg(iact(24))
-                               .arg(qMax(0, size.width()))
-                               .arg(qMax(0, size.height())));
+        SetSizeLabel(path, index);
     }
-    setLabel("Label1", iact(23) + QStringLiteral(": ") + QFileInfo(path).fileName());
-    setLabel("Label12", iact(25) + QStringLiteral(": ") + PictureDateText(path));
+    SetNameAndDateLabels(path);
     if (auto *update = find<QAbstractButton>("CBUpdateFX"); update && update->isChecked())
         emit previewRequested(path, index);
 }

@@ -99,6 +99,9 @@ private:
     // After a drop or Delete image: the maximum follows the library, the value only when above it.
     void ShrinkAmount();
     void ShowPictureDetails(const QString &path, int index);
+    // The details labels: the size (Label3), the name and date (Label1, Label12).
+    void SetSizeLabel(const QString &path, int index) const;
+    void SetNameAndDateLabels(const QString &path) const;
     QStringList explorerItems(bool fresh);
     void setLabel(const char *name, const QString &text) const;
     template <typename T> T *find(const char *name) const;
@@ -124,8 +127,8 @@ private:
     QStringList itemsCache_;
     QString itemsCacheFolder_;
     bool thumbView_ = false;
-    bool modified_ = false;   // the library shown differs from its saved list
-    QString shownLibrary_;    // the saved library it came from
+    bool modified_ = false; // the library shown differs from its saved list
+    QString shownLibrary_;  // the saved library it came from
 };
 
 } // namespace mtv
