@@ -10,7 +10,7 @@
 // (the Save page's editor on a heart-shaped collage: a photo selected with its
 // handles, a photo just replaced by a picture dropped from the library strip,
 // the variant arrows after going back); an edit shot ending in -dark is taken
-// in the Windows10 Dark skin.
+// in the Windows10 Dark skin, one ending in -dark-german in German too.
 // Runs against a fresh data folder in the temp folder.
 
 #include "app/InfoWindow.h"
@@ -58,7 +58,10 @@ public:
     void warning(const QString &) override {}
     void information(const QString &) override {}
     mtv::Answer question(const QString &, bool) override { return answer_; }
-    std::optional<QString> inputText(const QString &, const QString &, const QString &) override { return {}; }
+    std::optional<QString> inputText(const QString &, const QString &, const QString &) override
+    {
+        return {};
+    }
     QString openFile(const QString &, const QString &, const QString &) override { return {}; }
     QString saveFile(const QString &, const QString &, const QString &) override { return {}; }
     QString pickFolder(const QString &, const QString &) override { return {}; }
@@ -192,6 +195,8 @@ int main(int argc, char *argv[])
         WriteIni(data.path(), "[Interface]\r\nVisualStyle=Carbon\r\n");
     else if (shot == QLatin1String("settings-german"))
         WriteIni(data.path(), "[Interface]\r\nLanguage=Deutsch\r\n");
+    else if (editShot && shot.endsWith(QLatin1String("-dark-german")))
+        WriteIni(data.path(), "[Interface]\r\nVisualStyle=Windows10 Dark\r\nLanguage=Deutsch\r\n");
     else if (shot == QLatin1String("update-failed") || (editShot && shot.endsWith(QLatin1String("-dark"))))
         WriteIni(data.path(), "[Interface]\r\nVisualStyle=Windows10 Dark\r\n");
 

@@ -199,8 +199,10 @@ void SaveController::UpdateEditControls()
         const QSignalBlocker block(pin);
         pin->setChecked(selected && editor_->plan().photos.at(editor_->selected()).pinned);
     }
-    if (auto *label = root_->findChild<QLabel *>(QStringLiteral("EditStatusLabel")))
+    if (auto *label = root_->findChild<QLabel *>(QStringLiteral("EditStatusLabel"))) {
         label->setText(selected ? editor_->selectionText() : QString());
+        label->setToolTip(label->text()); // the whole text where the row cuts it
+    }
 }
 
 void SaveController::setDialogs(std::unique_ptr<OutputDialogs> dialogs)

@@ -98,6 +98,8 @@ SavePage::SavePage(QWidget *parent) : QWidget(parent)
     // What is selected: the photo's file and the resolution it prints at.
     QLabel *status = MakeLabel(QStringLiteral("EditStatusLabel"), QString(), this);
     status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long file name (or a longer language) is cut, never widens the page.
+    status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     editRow->addSpacing(8);
     editRow->addWidget(status, 1);
 
