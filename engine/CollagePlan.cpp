@@ -290,9 +290,10 @@ void ReadVideo(FieldReader &top, CollagePlan *plan, QStringList *notes)
         video.fail(QStringLiteral("duration"), QStringLiteral("%1 is outside 0..%2 microseconds")
                                                    .arg(duration)
                                                    .arg(std::numeric_limits<qint32>::max()));
-    plan->videoDurationUs = qint64(duration);
-    if (video.ok())
+    if (video.ok()) {
+        plan->videoDurationUs = qint64(duration);
         video.noteUnknown();
+    }
     top.take(video);
 }
 

@@ -394,6 +394,12 @@ private slots:
                                         "\"video\": {\"file\": \"v.mp4\", \"duration\": -3}, \"photos\"")
             << "video.duration: -3 is outside"
             << "";
+        // Found by fuzzing: a length past any integer was converted before it was refused.
+        QTest::newRow("video length past any integer")
+            << PlanText(kPhoto).replace("\"photos\"",
+                                        "\"video\": {\"file\": \"v.mp4\", \"duration\": 1e96}, \"photos\"")
+            << "video.duration: 1e+96 is outside"
+            << "";
     }
     void badPlans()
     {
