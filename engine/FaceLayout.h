@@ -7,6 +7,7 @@
 #include "engine/CollagePlan.h"
 
 #include <QHash>
+#include <QImage>
 #include <QRect>
 #include <QStringList>
 
@@ -30,14 +31,23 @@ struct FaceCheck {
 };
 FaceCheck CheckFaces(const CollagePlan &plan);
 
+// How far the adjustment may move photos.
+struct FaceMoveLimits {
+    // Pixels on each axis from the planned place; -1: a quarter of the photo's box's shorter side.
+    int maxShift = -1;
+    // The shape the photos lie on (black pixels), stretched over the whole page; when given, a
+    // photo moves only where no less of its box lies on the shape than at its planned place.
+    QImage shape;
+};
+
 // Adjusts plan (its faces already filled in) so that its faces stay visible:
 // photos with faces turn by at most MaxFaceRotation; a photo whose face the
-// page edge cuts moves inward by at most a quarter of its box's shorter side;
-// the stacking order puts a photo above those that would cover its faces;
-// where faces are still covered, a photo with faces trades places with one
-// without. Pinned photos keep their place and picture. Returns the check of
-// the adjusted plan.
-FaceCheck KeepFacesVisible(CollagePlan &plan);
+// page edge cuts moves inward; the stacking order puts a photo above those that
+// would cover its faces; where faces are still covered, photos move aside
+// (within limits), and a photo trades its picture with another (first with one
+// without faces) where that hides fewer faces. Pinned photos keep their place
+// and picture. Returns the check of the adjusted plan.
+FaceCheck KeepFacesVisible(CollagePlan &plan, const FaceMoveLimits &limits = {});
 
 // The part of a picture of size picture (pixels) with the proportions of box
 // that a crop to the box keeps: as large as it can be, centred on the faces

@@ -720,7 +720,8 @@ CollageResult RenderCollagePlanRegion(const CollagePlan &plan, QRect region, QIm
     return RenderPlanned(plan, layers, photos, control, video, 0, nullptr, nullptr, &part, prepared);
 }
 
-FaceCheck KeepPlannedFacesVisible(CollagePlan &collage, const ShapeCollageInput &input)
+FaceCheck KeepPlannedFacesVisible(CollagePlan &collage, const ShapeCollageInput &input,
+                                  const ShapeCollagePlan *planned)
 {
     if (!input.options.keepFaces || !input.faceFinder || !input.faceFinder->available())
         return {};
@@ -732,7 +733,12 @@ FaceCheck KeepPlannedFacesVisible(CollagePlan &collage, const ShapeCollageInput 
     for (auto it = found.constBegin(); it != found.constEnd(); ++it)
         if (it.value().picture.isValid())
             collage.faces.insert(it.key(), it.value());
-    return KeepFacesVisible(collage);
+    FaceMoveLimits limits;
+    if (planned) {
+        limits.maxShift = std::min(planned->treatment.cellWidth, planned->treatment.cellHeight) / 4;
+        limits.shape = planned->shape.mask;
+    }
+    return KeepFacesVisible(collage, limits);
 }
 
 CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput &input,
@@ -747,7 +753,7 @@ CollageResult RenderShapeCollage(ShapeCollagePlan &plan, const ShapeCollageInput
     const int N = plan.placement.count();
     plan.collage = PlanCollagePhotos(plan, input, bool(video));
     if (!video)
-        plan.faceCheck = KeepPlannedFacesVisible(plan.collage, input);
+        plan.faceCheck = KeepPlannedFacesVisible(plan.collage, input, &plan);
     CollageResult result =
         RenderPlanned(plan.collage, layers, photos, control, video,
                       video ? N : layers.layerCount() + plan.used - 1, &plan.rng, &plan.collage);

@@ -200,7 +200,9 @@ CollageResult RenderCollagePlanRegion(const CollagePlan &plan, QRect region, QIm
 
 // With input.options.keepFaces and a face finder: the faces of the plan's pictures into
 // collage.faces and the plan adjusted by KeepFacesVisible (photos of a video are left as they are).
-FaceCheck KeepPlannedFacesVisible(CollagePlan &collage, const ShapeCollageInput &input);
+// Given the plan it was made from, photos move at most a quarter of a cell side and stay on the shape.
+FaceCheck KeepPlannedFacesVisible(CollagePlan &collage, const ShapeCollageInput &input,
+                                  const ShapeCollagePlan *planned = nullptr);
 
 // PlanCollagePhotos into plan.collage, then KeepPlannedFacesVisible and RenderCollagePlan. With a video
 // grabber every position takes a frame of the video instead of a library picture.

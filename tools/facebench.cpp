@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 using namespace mtv;
 
@@ -124,6 +125,38 @@ double OnShape(const CollagePlan &plan, const QImage &mask)
     return all ? double(on) / all : 0;
 }
 
+// Why the marked faces of an adjusted collage are hidden: the search did not find them (the
+// adjustment cannot know them), or the page edge cuts them.
+struct HiddenKinds {
+    int unfound = 0, edge = 0;
+};
+HiddenKinds Breakdown(const CollagePlan &scored, const QMap<QString, PictureFaces> &searched)
+{
+    HiddenKinds out;
+    const QList<double> visible = FaceVisibility(scored);
+    int k = 0;
+    for (int i = 0; i < int(scored.photos.size()); ++i) {
+        const auto it = scored.faces.constFind(scored.photos[i].file);
+        if (it == scored.faces.constEnd())
+            continue;
+        // The photo drawn alone: what the page edge leaves of its faces.
+        CollagePlan single = scored;
+        single.photos = {scored.photos[i]};
+        const QList<double> onPage = FaceVisibility(single);
+        const QList<QRectF> found = searched.value(scored.photos[i].file).boxes;
+        for (int f = 0; f < int(it->boxes.size()); ++f, ++k) {
+            if (visible[k] >= FaceVisibleShare)
+                continue;
+            if (std::none_of(found.begin(), found.end(),
+                             [&](const QRectF &b) { return Iou(b, it->boxes[f]) > 0.3; }))
+                ++out.unfound;
+            else if (onPage[f] < FaceVisibleShare)
+                ++out.edge;
+        }
+    }
+    return out;
+}
+
 void Circle(QImage &image, const CollagePlan &plan, const QMap<QString, PictureFaces> &marked)
 {
     CollagePlan scored = plan;
@@ -153,6 +186,14 @@ void Circle(QImage &image, const CollagePlan &plan, const QMap<QString, PictureF
         }
     }
     Q_UNUSED(order);
+}
+
+// CPU time of the whole process (all threads), in milliseconds.
+double CpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
 } // namespace
@@ -232,7 +273,7 @@ int main(int argc, char **argv)
     const QStringList library = marked.keys();
     for (bool heart : {true, false}) {
         for (int amount : {20, 50, 200}) {
-            int shownOff = 0, shownOn = 0, all = 0, worstSeedOn = 100;
+            int shownOff = 0, shownOn = 0, all = 0, worstSeedOn = 100, hiddenUnfound = 0, hiddenEdge = 0, ownAll = 0, ownHidden = 0;
             double shapeOff = 0, shapeOn = 0, adjustMs = 0;
             for (quint64 seed = 1; seed <= 10; ++seed) {
                 DecodedPhotoCache none(0);
@@ -246,10 +287,17 @@ int main(int argc, char **argv)
                 in.faceFinder = finder;
                 QElapsedTimer t;
                 t.start();
-                KeepPlannedFacesVisible(on, in);
+                KeepPlannedFacesVisible(on, in, &planned);
                 adjustMs += t.nsecsElapsed() / 1e6;
+                const auto searched = on.faces;
+                const FaceCheck own = CheckFaces(on); // against the faces the search found
+                ownAll += own.faces;
+                ownHidden += own.hidden;
                 off.faces = marked;
                 on.faces = marked;
+                const HiddenKinds kinds = Breakdown(on, searched);
+                hiddenUnfound += kinds.unfound;
+                hiddenEdge += kinds.edge;
                 const FaceCheck a = CheckFaces(off), b = CheckFaces(on);
                 all += a.faces;
                 shownOff += a.faces - a.hidden;
@@ -259,33 +307,55 @@ int main(int argc, char **argv)
                 shapeOn += OnShape(on, planned.shape.mask);
             }
             std::printf("%-6s %3d photos: faces fully visible off %.1f %%, on %.1f %% (worst seed %d %%); "
-                        "area on the shape off %.1f %%, on %.1f %%; adjustment %.1f ms a collage\n",
+                        "area on the shape off %.1f %%, on %.1f %%; adjustment %.1f ms a collage; "
+                        "of the %d marked faces hidden on, %d were not found by the search, %d are cut by the page edge\n",
                         heart ? "heart" : "circle", amount, 100.0 * shownOff / std::max(1, all),
                         100.0 * shownOn / std::max(1, all), worstSeedOn, shapeOff * 10, shapeOn * 10,
-                        adjustMs / 10);
+                        adjustMs / 10, all - shownOn, hiddenUnfound, hiddenEdge);
+            std::printf("       of the faces the search found, %d of %d hidden on\n", ownHidden, ownAll);
         }
     }
 
-    // The adjustment for 500 photos beside the render of the same plan.
+    // The adjustment for 500 photos beside the render of the same plan, on the page the collage
+    // benchmark's W1 prints: A3 at quality 3 (4762 x 3368).
     {
         DecodedPhotoCache none(0);
         FilePhotoSource source(&none);
         ShapeCollageInput in = Input(library, 500, true, 1);
+        in.collageWidth = 4762;
+        in.collageHeight = 3368;
         in.faceFinder = finder;
         ShapeCollagePlan planned = PlanShapeCollage(in, source);
-        CollagePlan plan = PlanCollagePhotos(planned, in, false);
-        QElapsedTimer t;
-        t.start();
-        KeepPlannedFacesVisible(plan, in);
-        const double adjust = t.nsecsElapsed() / 1e6;
-        PlainBackground white;
-        CollageControl control;
-        control.log = [](const QString &) {};
-        t.restart();
-        RenderCollagePlan(plan, white, source, control);
-        const double render = t.nsecsElapsed() / 1e6;
-        std::printf("500 photos: adjustment %.0f ms, render %.0f ms (%.3f of the render)\n", adjust, render,
-                    adjust / render);
+        const CollagePlan placed = PlanCollagePhotos(planned, in, false);
+        // Best of three each: the machine is shared, and the best run is the least disturbed.
+        double adjust = 1e300, render = 1e300, adjustCpu = 1e300, renderCpu = 1e300;
+        CollagePlan plan;
+        FaceCheck check;
+        for (int run = 0; run < 3; ++run) {
+            plan = placed;
+            QElapsedTimer t;
+            const double cpu = CpuMs();
+            t.start();
+            check = KeepPlannedFacesVisible(plan, in, &planned);
+            adjust = std::min(adjust, t.nsecsElapsed() / 1e6);
+            adjustCpu = std::min(adjustCpu, CpuMs() - cpu);
+        }
+        for (int run = 0; run < 3; ++run) {
+            PlainBackground white;
+            CollageControl control;
+            control.log = [](const QString &) {};
+            QElapsedTimer t;
+            const double cpu = CpuMs();
+            t.start();
+            RenderCollagePlan(plan, white, source, control);
+            render = std::min(render, t.nsecsElapsed() / 1e6);
+            renderCpu = std::min(renderCpu, CpuMs() - cpu);
+        }
+        std::printf("500 photos (%d positions, %d of their %d found faces still hidden) on 4762 x 3368, best of 3: "
+                    "adjustment %.0f ms, render %.0f ms (%.3f of the render); CPU time %.0f ms against %.0f ms "
+                    "(%.3f)\n",
+                    int(plan.photos.size()), check.hidden, check.faces, adjust, render, adjust / render, adjustCpu,
+                    renderCpu, adjustCpu / renderCpu);
     }
 
     if (argc > 1) {

@@ -90,12 +90,30 @@ private slots:
             QTest::newRow("crossed faces, a free place to trade") << p << 1 << 0;
         }
         {
-            // The same without a place to trade: one of the two faces must go, and only one.
+            // Two photos in one place, each with a face in its middle: neither a quarter-box move
+            // nor a trade of pictures parts them, so one face must go, and only one.
+            CollagePlan p = base;
+            p.photos = {Photo("a.jpg", 150, 50, 0), Photo("b.jpg", 150, 50, 1)};
+            p.faces.insert("a.jpg", Faces({kCentre}));
+            p.faces.insert("b.jpg", Faces({kCentre}));
+            QTest::newRow("one place, nowhere to go") << p << 1 << 1;
+        }
+        {
+            // Crossed faces a little apart: no order shows both, moving the two aside does.
             CollagePlan p = base;
             p.photos = {Photo("a.jpg", 0, 50, 0), Photo("b.jpg", 60, 50, 1)};
             p.faces.insert("a.jpg", Faces({kRight}));
             p.faces.insert("b.jpg", Faces({kLeft}));
-            QTest::newRow("crossed faces, nowhere to go") << p << 1 << 1;
+            QTest::newRow("crossed faces, moved apart") << p << 1 << 0;
+        }
+        {
+            // Two photos with faces in the middle of a crowd of faceless ones: only a trade of
+            // pictures with the free photo on top shows the covered face.
+            CollagePlan p = base;
+            p.photos = {Photo("a.jpg", 100, 50, 0), Photo("b.jpg", 110, 55, 1), Photo("plain.jpg", 290, 50, 2)};
+            p.faces.insert("a.jpg", Faces({kCentre}));
+            p.faces.insert("b.jpg", Faces({kCentre}));
+            QTest::newRow("stacked faces, one trade") << p << 1 << 0;
         }
         {
             // Five photos in a row, each drawn over the face of the one before it: the reverse
