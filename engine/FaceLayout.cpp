@@ -21,10 +21,10 @@ namespace {
 
 // Sample points per face side: a face is judged by the share of a 6 x 6 grid that shows.
 constexpr int kSamples = 6;
-// Photos a picture with hidden faces may trade places with, per trial round, and the trades
-// tried per collage at most: a trade moves two photos' faces at once, the dearest trial.
-constexpr int kTradeCandidates = 3;
-constexpr int kMaxTradeTrials = 600;
+// Photos a picture with hidden faces may trade places with, per trial round. A trade moves two
+// photos' faces at once, the dearest trial: a collage tries about kTradeWork / photos of them.
+constexpr int kTradeCandidates = 10;
+constexpr int kTradeWork = 600'000;
 
 // An upright rectangle by its edges; the tests are inline: the adjustment makes millions of them.
 struct Box {
@@ -299,6 +299,7 @@ public:
     void Improve(int budget)
     {
         trials_ = budget;
+        tradeTrials_ = std::clamp(kTradeWork / std::max(1, n_), 600, 3000);
         for (int round = 0; round < 4 && trials_ > 0; ++round) {
             bool better = false;
             RankTrades();
@@ -935,7 +936,7 @@ private:
     std::vector<Samples> trialSamples_; // MoveGain's scratch
     std::vector<int> trialNear_;
     int trials_ = 0;
-    int tradeTrials_ = kMaxTradeTrials;
+    int tradeTrials_ = 0;
 };
 
 } // namespace
