@@ -777,20 +777,16 @@ private:
         fp.bounds = {fp.bounds.x0 + dx, fp.bounds.y0 + dy, fp.bounds.x1 + dx, fp.bounds.y1 + dy};
         const int faces = int(ph.samples.size());
         const Box page{0, 0, double(plan_.width), double(plan_.height)};
-        trialSamples_.resize(faces);
         std::vector<std::uint64_t> mine(faces, 0); // k's faces covered at the new place
-        Box faceBounds{};
-        for (int f = 0; f < faces; ++f) {
-            std::uint64_t off = 0;
-            for (int s = 0; s < int(ph.samples[f].size()); ++s) {
-                const QPointF pt(ph.samples[f][s].x() + dx, ph.samples[f][s].y() + dy);
-                trialSamples_[f][s] = pt;
-                if (!page.contains(pt))
-                    off |= std::uint64_t(1) << s;
-            }
-            mine[f] = off;
-            faceBounds = faceBounds.united(BoundsOf(trialSamples_[f]));
-        }
+        Box faceBounds = ph.faceBounds;
+        if (!faceBounds.empty())
+            faceBounds = {faceBounds.x0 + dx, faceBounds.y0 + dy, faceBounds.x1 + dx, faceBounds.y1 + dy};
+        const bool onPage = faceBounds.empty() || (faceBounds.x0 >= page.x0 && faceBounds.x1 <= page.x1 &&
+                                                   faceBounds.y0 >= page.y0 && faceBounds.y1 <= page.y1);
+        for (int f = 0; f < faces && !onPage; ++f)
+            for (int s = 0; s < int(ph.samples[f].size()); ++s)
+                if (!page.contains(QPointF(ph.samples[f][s].x() + dx, ph.samples[f][s].y() + dy)))
+                    mine[f] |= std::uint64_t(1) << s;
         // The photos whose hidden faces may change: k, its neighbours now and there.
         std::vector<int> set{k};
         for (const Cover &c : ph.covers)
@@ -803,8 +799,14 @@ private:
             set.push_back(j);
             if (!Above(j, k) || faceBounds.empty() || !photos_[j].footprint.bounds.intersects(faceBounds))
                 continue;
+            // k's samples shifted against j, as j shifted back against k's samples.
+            Footprint cover = photos_[j].footprint;
+            cover.cx -= dx;
+            cover.cy -= dy;
+            cover.bounds = {cover.bounds.x0 - dx, cover.bounds.y0 - dy, cover.bounds.x1 - dx, cover.bounds.y1 - dy};
             for (int f = 0; f < faces; ++f)
-                mine[f] |= CoveredSamples(photos_[j].footprint, trialSamples_[f]);
+                if (cover.bounds.intersects(ph.sampleBounds[f]))
+                    mine[f] |= CoveredSamples(cover, ph.samples[f]);
         }
         std::sort(set.begin(), set.end());
         set.erase(std::unique(set.begin(), set.end()), set.end());
@@ -933,8 +935,7 @@ private:
     // A clock of accepted changes: when each photo last changed, and when each was last tried.
     int clock_ = 0;
     std::vector<int> changed_, tried_;
-    std::vector<Samples> trialSamples_; // MoveGain's scratch
-    std::vector<int> trialNear_;
+    std::vector<int> trialNear_; // MoveGain's scratch
     int trials_ = 0;
     int tradeTrials_ = 0;
 };

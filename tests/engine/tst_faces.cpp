@@ -165,6 +165,48 @@ private slots:
         QCOMPARE(pictures, picturesBefore);
     }
 
+    // Two photos with faces on both sides, each over a face of the other: only moving them apart
+    // shows all four faces, and only where their limits let them go.
+    void movesStayWithinTheirLimits_data()
+    {
+        QTest::addColumn<int>("maxShift");
+        QTest::addColumn<bool>("shape");
+        QTest::addColumn<int>("hiddenAfter");
+        QTest::newRow("a quarter box, no shape") << -1 << false << 0;
+        QTest::newRow("a tenth of the box") << 10 << false << 1;
+        QTest::newRow("a shape as large as the two") << -1 << true << 1;
+    }
+    void movesStayWithinTheirLimits()
+    {
+        QFETCH(int, maxShift);
+        QFETCH(bool, shape);
+        QFETCH(int, hiddenAfter);
+        CollagePlan plan;
+        plan.width = 400;
+        plan.height = 200;
+        plan.photos = {Photo("a.jpg", 100, 50, 0), Photo("b.jpg", 160, 50, 1)};
+        plan.faces.insert("a.jpg", Faces({kLeft, kRight}));
+        plan.faces.insert("b.jpg", Faces({kLeft, kRight}));
+        FaceMoveLimits limits;
+        limits.maxShift = maxShift;
+        if (shape) {
+            // Black exactly under the two photos, at half the page's size.
+            limits.shape = QImage(200, 100, QImage::Format_Grayscale8);
+            limits.shape.fill(255);
+            QPainter(&limits.shape).fillRect(QRect(50, 25, 80, 50), Qt::black);
+        }
+        const CollagePlan before = plan;
+        QCOMPARE(CheckFaces(plan).hidden, 1);
+        QCOMPARE(KeepFacesVisible(plan, limits).hidden, hiddenAfter);
+        const int limit = maxShift >= 0 ? maxShift : 25;
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(std::abs(plan.photos[i].x - before.photos[i].x) <= limit);
+            QVERIFY(std::abs(plan.photos[i].y - before.photos[i].y) <= limit);
+            if (shape)
+                QCOMPARE(QPoint(plan.photos[i].x, plan.photos[i].y), QPoint(before.photos[i].x, before.photos[i].y));
+        }
+    }
+
     // People stay upright: a photo with faces turns by 45 degrees at most, a photo without keeps its turn.
     void photosWithFacesStayUpright()
     {
