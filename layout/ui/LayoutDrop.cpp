@@ -142,8 +142,11 @@ void LayoutController::LayOutViewDragDrop()
         QString error;
         const QImage picture = loadDropPicture(path, &error);
         if (picture.isNull()) {
-            // A picture that cannot be placed ends the drop quietly.
-            qCDebug(lcLayout) << "drop not placed:" << error;
+            // Said, not only logged: the user let go of a picture and expects to see it.
+            const QString text = iact(62) + QStringLiteral(": ") + QFileInfo(path).fileName() +
+                                 (error.isEmpty() ? QString() : InParentheses(error));
+            LogActivity(text);
+            UserPrompts::instance().warning(text);
             state_.mousedragging = false;
             return;
         }

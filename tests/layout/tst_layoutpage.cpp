@@ -315,8 +315,23 @@ private slots:
         t.start();
         drop(FromMultiArtwork, addTo("MultiArtwork", huge));
         QVERIFY(t.elapsed() < 5000);
-        QCOMPARE(layers().count(), 2); // nothing placed, nothing asked
-        QVERIFY(prompts_->asked.isEmpty());
+        QCOMPARE(layers().count(), 2); // nothing placed, and the user told why
+        QCOMPARE(prompts_->asked.size(), 1);
+        QCOMPARE(prompts_->asked.first().kind, QStringLiteral("warning"));
+        QVERIFY2(prompts_->asked.first().text.startsWith(iact(62) + QStringLiteral(": huge.png")),
+                 qPrintable(prompts_->asked.first().text));
+
+        // A file that is no picture at all is refused the same way.
+        const QString broken = file(QStringLiteral("broken.jpg"));
+        QFile b(broken);
+        QVERIFY(b.open(QIODevice::WriteOnly));
+        b.write("\xff\xd8 this is not a picture");
+        b.close();
+        prompts_->asked.clear();
+        drop(FromMultiFrame, addTo("MultiFrame", broken));
+        QCOMPARE(layers().count(), 2);
+        QCOMPARE(prompts_->asked.size(), 1);
+        QVERIFY(prompts_->asked.first().text.startsWith(iact(62) + QStringLiteral(": broken.jpg")));
     }
 
     void invalidSelectionsWarn_data()
