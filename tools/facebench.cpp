@@ -189,14 +189,7 @@ int main(int argc, char **argv)
     QImage(marked.firstKey())
         .scaled(4000, 3000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
         .save(big, "JPEG", 92);
-    const int rounds = 5;
-    double decode = 0;
-    {
-        const double start = CpuMs();
-        for (int i = 0; i < rounds; ++i)
-            ReadPicture(big, QSize(500, 500), {PictureScaling::Fit, true});
-        decode = (CpuMs() - start) / rounds;
-    }
+    const int rounds = 10;
     const QString haar = DefaultFaceDetectorFiles().last();
     const struct {
         const char *name;
@@ -225,11 +218,17 @@ int main(int argc, char **argv)
         double start = CpuMs();
         fresh.detect(QImage(64, 64, QImage::Format_RGB32));
         const double load = CpuMs() - start;
-        start = CpuMs();
-        for (int i = 0; i < rounds; ++i)
+        // Decode and search take turns, so that both meet the same load on a shared machine.
+        double decode = 0, search = 0;
+        for (int i = 0; i < rounds; ++i) {
+            start = CpuMs();
+            ReadPicture(big, QSize(500, 500), {PictureScaling::Fit, true});
+            decode += (CpuMs() - start) / rounds;
+            start = CpuMs();
             fresh.detect(
                 ReadPicture(big, QSize(FaceSearchSide, FaceSearchSide), {PictureScaling::Fit, true}).image);
-        const double search = (CpuMs() - start) / rounds;
+            search += (CpuMs() - start) / rounds;
+        }
         std::printf(
             "detector %s: %d photos, %d marked faces: found %d, missed %d, false %d; "
             "12 MP photo: search with its own decode %.1f ms CPU, %.2f x its 1/8 decode (%.1f ms CPU); "
@@ -245,6 +244,8 @@ int main(int argc, char **argv)
         cached.faces(big);
         std::printf("12 MP photo from the disk cache: %.2f ms CPU\n", CpuMs() - start);
     }
+    // The collages below time the adjustment alone: their photos are searched beforehand.
+    finder->facesOf(marked.keys());
 
     // Collages of the marked photos: visible share off / on.
     const QStringList library = marked.keys();
