@@ -123,6 +123,8 @@ TForm1::TForm1(TSplash *splash, const StartupEnvironment &env) : QMainWindow(nul
         connect(libraryUi_->explorer(), &ExplorerBrowser::pathChanged, effectsUi_,
                 &EffectsController::FitPreviewMagnification);
     collageUi_ = new CollageController(this, page_, library_, creation_, layout_, this);
+    // Photos entering the library are searched for faces as their thumbnails are made.
+    connect(libraryUi_, &LibraryController::modifiedChanged, collageUi_, &CollageController::SearchLibraryFaces);
     connect(collageUi_, &CollageController::savePageWanted, this, [this] { SelectPage(SavePage); });
     connect(collageUi_, &CollageController::resultViewerPrepare, saveUi_, &SaveController::PrepareResultViewer);
     connect(collageUi_, &CollageController::collageReady, saveUi_, [this](const QImage &image) {

@@ -7,7 +7,9 @@
 #   bench/collage.sh [build-dir]     (default build; builds montavigo-cli and mtv_photogen)
 # Workloads:
 #   W1   shape collage, 100 photos, A3 at quality 3 (4762 x 3368), round
-#        frames, shadows, the colourise effect
+#        frames, shadows, the colourise effect: with faces off, then with faces
+#        kept visible (the default) on photos new to the face cache, and again
+#        with their faces cached
 #   W1v  the same with --variants 5 (variants 2..5 come from the decoded-photo cache)
 #   W3   artwork collage of A3 with 10 turned, framed, shaded photo layers
 #   M1   mosaic of the W1 photos on the W1 page; with it the mosaic's layout of 500 photos alone
@@ -42,8 +44,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 # A settings file of our own: the user's must not change the figures.
-export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
-mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
+# The face cache too: the first W1 run with faces meets none of its photos there.
+export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
 
 poster=${MTV_BENCH_POSTER:-0}
 [ "${MTV_BENCH_W2:-0}" = 1 ] && poster=1
@@ -79,7 +82,9 @@ cat "$photos"/photo*.jpg > /dev/null
 
 create=("$cli" create --library "$work/lib.lst" --quality 3 --seed 1 --yes --threads "$threads")
 read -r f1 f1m f1c < <(measure "$gen" floor "$work/lib.lst" 320 4762 3368 "$work/floor1.jpg" "$threads")
+read -r wo wom woc < <(measure "${create[@]}" --project "$work/w1.xml" --out "$work/w1off.jpg" --faces off)
 read -r w1 w1m w1c < <(measure "${create[@]}" --project "$work/w1.xml" --out "$work/w1.jpg")
+read -r wk wkm wkc < <(measure "${create[@]}" --project "$work/w1.xml" --out "$work/w1k.jpg")
 read -r v v_m vc < <(measure "${create[@]}" --project "$work/w1.xml" --out "$work/w1v.jpg" --variants 5)
 # M1: the mosaic of the W1 photos on the W1 page (no faces), and its layout alone for 500 photos
 # (the 100 five times over), both measured against the mosaic's own render.
@@ -133,7 +138,12 @@ row() { # label wall peak cpu floor-wall floor-cpu
 echo "threads $threads; times in seconds, peak in MB; x floor = time / the decode floor's time"
 printf "%-32s %7s %7s %8s %8s %8s\n" workload wall cpu peak "x floor" "cpu x fl"
 row "W1 decode floor (100 at 1/8)" "$f1" "$f1m" "$f1c" "$f1" "$f1c"
-row "W1 shape collage" "$w1" "$w1m" "$w1c" "$f1" "$f1c"
+row "W1 shape collage, faces off" "$wo" "$wom" "$woc" "$f1" "$f1c"
+row "W1 faces on, new to the cache" "$w1" "$w1m" "$w1c" "$f1" "$f1c"
+row "W1 faces on, cached" "$wk" "$wkm" "$wkc" "$f1" "$f1c"
+awk -v o="$wo" -v oc="$woc" -v n="$w1" -v nc="$w1c" -v k="$wk" -v kc="$wkc" 'BEGIN {
+  printf "  W1 with faces / without: new to the cache %.2f wall, %.2f cpu; cached %.2f wall, %.2f cpu\n",
+         n / o, nc / oc, k / o, kc / oc }'
 row "W1 --variants 5 (all five)" "$v" "$v_m" "$vc" "$f1" "$f1c"
 awk -v v="$v" -v w="$w1" -v vc="$vc" -v wc="$w1c" 'BEGIN {
   printf "  each of variants 2..5: %.2f s wall (%.2f of W1), %.2f s cpu (%.2f of W1)\n",

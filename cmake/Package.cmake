@@ -27,9 +27,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${MTV_WEB_ADDRESS}")
 
 # One package per install component (cmake/Install.cmake): the programs, their
-# architecture-independent data, and video support, which alone pulls FFmpeg.
+# architecture-independent data, video support, which alone pulls FFmpeg, and
+# the face search, which alone pulls OpenCV's object detection (with BLAS and
+# LAPACK) and its cascades.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL program data video)
+set(CPACK_COMPONENTS_ALL program data video faces)
 set(CPACK_COMPONENTS_GROUPING IGNORE)
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS OFF)
 
@@ -38,11 +40,11 @@ set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "${_mtv_synopsis}\n${CPACK_PACKAGE_DESCRIPT
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so dpkg-shlibdeps cannot see them: the platform plugins
 # (offscreen for montavigo-cli), the TIFF and WebP readers, the symbol font the
-# system shapes are drawn from (it has every glyph they use), the face search's
-# cascades.
+# system shapes are drawn from (it has every glyph they use).
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS
-    "montavigo-data (= ${PROJECT_VERSION}), qt6-qpa-plugins, qt6-image-formats-plugins, fonts-symbola, fonts-dejavu-core, opencv-data")
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "montavigo-video (= ${PROJECT_VERSION})")
+    "montavigo-data (= ${PROJECT_VERSION}), qt6-qpa-plugins, qt6-image-formats-plugins, fonts-symbola, fonts-dejavu-core")
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS
+    "montavigo-video (= ${PROJECT_VERSION}), montavigo-faces (= ${PROJECT_VERSION})")
 
 set(CPACK_DEBIAN_DATA_PACKAGE_NAME montavigo-data)
 set(CPACK_DEBIAN_DATA_PACKAGE_ARCHITECTURE all)
@@ -59,6 +61,16 @@ string(JOIN "\n" CPACK_DEBIAN_VIDEO_DESCRIPTION
     "photo collage maker - video support"
     "Lets Montavigo take frames of videos into its picture library and make"
     "collages of a video's frames. Decodes with the FFmpeg libraries.")
+
+set(CPACK_DEBIAN_FACES_PACKAGE_NAME montavigo-faces)
+set(CPACK_DEBIAN_FACES_PACKAGE_SHLIBDEPS ON)
+# The cascades are read at run time: dpkg-shlibdeps cannot see them.
+set(CPACK_DEBIAN_FACES_PACKAGE_DEPENDS "montavigo (= ${PROJECT_VERSION}), opencv-data")
+string(JOIN "\n" CPACK_DEBIAN_FACES_DESCRIPTION
+    "photo collage maker - face search"
+    "Lets Montavigo find the faces in library photos, so that a shape collage"
+    "keeps them visible. Uses OpenCV's object detection and the face cascades"
+    "of opencv-data.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -1,7 +1,8 @@
 #include "engine/FaceFinder.h"
 
 #include "common/ImportPolicy.h"
-#include "effects/CvBridge.h"
+#include "common/ProgramPlugin.h"
+#include "engine/FacePluginApi.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -10,20 +11,63 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QWaitCondition>
 #include <QtConcurrent/QtConcurrentMap>
-
-#include <opencv2/imgproc.hpp>
-#include <opencv2/objdetect.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace mtv {
 
 namespace {
 
-constexpr const char *kCacheHeader = "montavigo-faces 1";
+// The number changes with the detector: photos searched by an earlier one are searched again.
+constexpr const char *kCacheHeader = "montavigo-faces 2";
+
+struct PluginState {
+    QMutex mutex;
+    QString fileOverride; // set by tests
+    bool tried = false;
+    const FacePluginApi *api = nullptr;
+    QString error; // why there is no api
+};
+
+PluginState &State()
+{
+    static PluginState state;
+    return state;
+}
+
+// The plugin, loaded on the first call; null with the reason in *error when it cannot be.
+const FacePluginApi *PluginApi(QString *error)
+{
+    PluginState &s = State();
+    QMutexLocker lock(&s.mutex);
+    if (!s.tried) {
+        s.tried = true;
+        const QStringList candidates = s.fileOverride.isEmpty() ? ProgramPluginCandidates(FacePluginFileName)
+                                                                : QStringList{s.fileOverride};
+        const PluginLoad load = LoadProgramPlugin(
+            candidates, FacePluginEntryName,
+            [](void (*entry)()) -> const void * {
+                const auto *api =
+                    static_cast<const FacePluginApi *>(reinterpret_cast<FacePluginEntry>(entry)());
+                const bool fits =
+                    api && api->version == FacePluginApiVersion && api->apiSize == sizeof(FacePluginApi);
+                return fits ? api : nullptr;
+            },
+            QStringLiteral("face support"), QStringLiteral("a face plugin"));
+        s.api = static_cast<const FacePluginApi *>(load.api);
+        s.error = load.error;
+    }
+    if (!s.api && error)
+        *error = s.error;
+    return s.api;
+}
 
 // Path, size and modification time: a photo edited or replaced in place is searched again.
 QString CacheKey(const QFileInfo &info)
@@ -41,9 +85,22 @@ QString CacheFileName(const QString &folder, const QFileInfo &info)
 
 } // namespace
 
-QString DefaultFaceCascade()
+const QString FacePluginFileName = QStringLiteral("libmontavigo-faces.so");
+
+void UseFacePluginFile(const QString &path)
 {
-    return QStringLiteral("/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml");
+    PluginState &s = State();
+    QMutexLocker lock(&s.mutex);
+    s.fileOverride = path;
+    s.tried = false;
+    s.api = nullptr;
+    s.error.clear();
+}
+
+QStringList DefaultFaceDetectorFiles()
+{
+    return {QStringLiteral("/usr/share/opencv4/lbpcascades/lbpcascade_frontalface.xml"),
+            QStringLiteral("/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml")};
 }
 
 QString DefaultFaceCacheFolder()
@@ -104,39 +161,84 @@ bool ReadFaceCacheEntry(const QByteArray &text, const QString &key, PictureFaces
 }
 
 struct FaceFinder::Detector {
-    mutable QMutex lock; // one cascade, used by one search at a time
-    QString file;
-    bool loaded = false;
-    cv::CascadeClassifier cascade;
+    mutable QMutex lock;
+    QStringList files;
+    const FacePluginApi *api = nullptr;
     QString error;
+    bool read = false;        // one detector was made from the file
+    std::vector<void *> idle; // detectors not searching now: one search uses one at a time
 
-    // Reading the cascade takes longer than a search: it is read for the first search only, so
-    // photos answered from the cache never pay for it. Call with lock held.
-    bool load()
+    ~Detector()
     {
-        if (loaded || !error.isEmpty())
-            return loaded;
-        try {
-            if (!cascade.load(file.toStdString()) || cascade.empty())
-                error = QStringLiteral("the detector's data file %1 cannot be read").arg(file);
-        } catch (const std::exception &e) {
-            error = QStringLiteral("the detector's data file %1 cannot be read (%2)")
-                        .arg(file, QString::fromLocal8Bit(e.what()));
+        for (void *detector : idle)
+            api->deleteDetector(detector);
+    }
+
+    // A detector for one search, made on first need: reading the data takes longer than a
+    // search, so photos answered from the cache never pay for it. Null when the data is
+    // unusable, with the reason in error.
+    void *take()
+    {
+        {
+            QMutexLocker locker(&lock);
+            if (!error.isEmpty())
+                return nullptr;
+            if (!idle.empty()) {
+                void *detector = idle.back();
+                idle.pop_back();
+                return detector;
+            }
         }
-        loaded = error.isEmpty();
-        return loaded;
+        std::vector<QByteArray> names;
+        std::vector<const char *> pointers;
+        for (const QString &file : files)
+            names.push_back(QFile::encodeName(file));
+        for (const QByteArray &name : names)
+            pointers.push_back(name.constData());
+        char why[512] = {};
+        void *detector = api->newDetector(pointers.data(), int(pointers.size()), why, sizeof why);
+        QMutexLocker locker(&lock);
+        if (!detector && !read && error.isEmpty())
+            error = QStringLiteral("the detector's data cannot be read (%1)").arg(QString::fromUtf8(why));
+        read = read || detector;
+        return detector;
+    }
+
+    void give(void *detector)
+    {
+        QMutexLocker locker(&lock);
+        idle.push_back(detector);
     }
 };
 
-FaceFinder::FaceFinder(const QString &cascadeFile, const QString &cacheFolder_)
+struct FaceFinder::Pending {
+    QMutex lock;
+    QWaitCondition doneSignal;
+    bool done = false;
+    PictureFaces result;
+};
+
+FaceFinder::FaceFinder(const QStringList &detectorFiles, const QString &cacheFolder_)
     : d(std::make_unique<Detector>()), cacheFolder(cacheFolder_)
 {
-    d->file = cascadeFile;
-    if (!QFileInfo(cascadeFile).isFile())
-        d->error = QStringLiteral("the detector's data file %1 is missing").arg(cascadeFile);
+    d->files = detectorFiles;
+    QString why;
+    d->api = PluginApi(&why);
+    if (!d->api)
+        d->error = why;
+    for (const QString &file : detectorFiles)
+        if (d->error.isEmpty() && !QFileInfo(file).isFile())
+            d->error = QStringLiteral("the detector's data file %1 is missing").arg(file);
+    if (d->error.isEmpty() && (detectorFiles.isEmpty() || detectorFiles.size() > 2))
+        d->error = QStringLiteral("the detector needs one or two data files");
+    background.setMaxThreadCount(1);
 }
 
-FaceFinder::~FaceFinder() = default;
+FaceFinder::~FaceFinder()
+{
+    background.clear();
+    background.waitForDone();
+}
 
 bool FaceFinder::available() const
 {
@@ -164,26 +266,20 @@ QList<QRectF> FaceFinder::detect(const QImage &image)
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     if (grey.isNull())
         return boxes;
-    const cv::Mat view(grey.height(), grey.width(), CV_8UC1, const_cast<uchar *>(grey.constBits()),
-                       size_t(grey.bytesPerLine()));
-    cv::Mat equalised;
-    std::vector<cv::Rect> found;
-    try {
-        cv::equalizeHist(view, equalised);
-        // Faces smaller than 20 pixels at the search size are too small to matter on a collage.
-        const int smallest = std::max(12, std::min(20, std::min(grey.width(), grey.height()) / 4));
-        QMutexLocker locker(&d->lock);
-        if (!d->load())
-            return boxes;
-        d->cascade.detectMultiScale(equalised, found, 1.1, 5, 0, cv::Size(smallest, smallest));
-    } catch (const std::exception &) {
+    void *detector = d->take();
+    if (!detector)
         return boxes;
-    }
+    // Faces narrower than 34 pixels at the search size (7 % of its longer side) are too small
+    // to matter on a collage, and looking for them would double the search's time.
+    const int smallest = std::clamp(std::min(grey.width(), grey.height()) / 4, 12, 34);
+    std::vector<int> found(4 * size_t(MaxFacesPerPicture));
+    const int n = d->api->detect(detector, grey.constBits(), grey.width(), grey.height(),
+                                 int(grey.bytesPerLine()), smallest, found.data(), MaxFacesPerPicture);
+    d->give(detector);
     const double w = grey.width(), h = grey.height();
-    for (const cv::Rect &r : found) {
-        if (int(boxes.size()) >= MaxFacesPerPicture)
-            break;
-        const QRectF box = QRectF(r.x / w, r.y / h, r.width / w, r.height / h) & QRectF(0, 0, 1, 1);
+    for (int i = 0; i < n; ++i) {
+        const int *r = &found[4 * size_t(i)];
+        const QRectF box = QRectF(r[0] / w, r[1] / h, r[2] / w, r[3] / h) & QRectF(0, 0, 1, 1);
         if (!box.isEmpty())
             boxes.append(box);
     }
@@ -196,12 +292,38 @@ PictureFaces FaceFinder::faces(const QString &path)
     if (!info.isFile())
         return {};
     const QString key = CacheKey(info);
+    std::shared_ptr<Pending> mine, theirs;
     {
         QMutexLocker locker(&memoryLock);
         const auto it = memoryKey.constFind(path);
         if (it != memoryKey.constEnd() && *it == key)
             return memory.value(path);
+        theirs = pending.value(path);
+        if (!theirs) {
+            mine = std::make_shared<Pending>();
+            pending.insert(path, mine);
+        }
     }
+    if (theirs) {
+        QMutexLocker locker(&theirs->lock);
+        while (!theirs->done)
+            theirs->doneSignal.wait(&theirs->lock);
+        return theirs->result;
+    }
+    const PictureFaces result = lookUp(path, info, key);
+    {
+        QMutexLocker locker(&memoryLock);
+        pending.remove(path);
+    }
+    QMutexLocker locker(&mine->lock);
+    mine->result = result;
+    mine->done = true;
+    mine->doneSignal.wakeAll();
+    return result;
+}
+
+PictureFaces FaceFinder::lookUp(const QString &path, const QFileInfo &info, const QString &key)
+{
     PictureFaces result;
     const QString cacheFile = cacheFolder.isEmpty() ? QString() : CacheFileName(cacheFolder, info);
     bool cached = false;
@@ -220,7 +342,7 @@ PictureFaces FaceFinder::faces(const QString &path)
             return {};
         result.picture = picture.fullSize.isValid() ? picture.fullSize : picture.image.size();
         result.boxes = detect(picture.image);
-        // A cascade that could not be read found nothing: that is no answer to keep.
+        // A detector that could not be read found nothing: that is no answer to keep.
         if (!available())
             return {};
         {
@@ -253,6 +375,31 @@ QHash<QString, PictureFaces> FaceFinder::facesOf(const QStringList &paths)
     for (int i = 0; i < int(unique.size()); ++i)
         out.insert(unique[i], found[i]);
     return out;
+}
+
+void FaceFinder::searchInBackground(const QStringList &paths)
+{
+    if (!available())
+        return;
+    for (const QString &path : paths)
+        if (!path.isEmpty())
+            background.start([this, path] {
+                // The lowest share of the processor (nice 19, for this thread only on Linux):
+                // thumbnails and the window go first. A thread priority would do nothing here,
+                // as the normal scheduling class has only one.
+                setpriority(PRIO_PROCESS, id_t(gettid()), 19);
+                faces(path);
+            });
+}
+
+void FaceFinder::stopBackgroundSearch()
+{
+    background.clear();
+}
+
+void FaceFinder::waitForBackgroundSearch()
+{
+    background.waitForDone();
 }
 
 } // namespace mtv

@@ -1,26 +1,38 @@
 #pragma once
-// Faces in library photos: OpenCV's frontal-face cascade run on a reduced
-// decode (about 500 pixels on the longer side), once per photo. The boxes are
-// kept in a small cache on disk under the user's cache folder, one file per
-// photo, keyed on the photo's path, size and modification time; a cache file
-// that cannot be read is ignored and written anew. GUI-free and thread-safe:
-// the engine asks for many photos at once from its thread pool.
+// Faces in library photos: frontal-face cascades run on a reduced decode
+// (about 500 pixels on the longer side), once per photo. The detector lives in
+// a plugin (libmontavigo-faces.so, FacePluginApi.h) loaded on the first search.
+// The boxes are kept in memory and in a small cache on disk under the user's
+// cache folder, one file per photo, keyed on the photo's path, size and
+// modification time; a cache file that cannot be read is ignored and written
+// anew. GUI-free and thread-safe: the engine asks for many photos at once from
+// its thread pool, and the library can have photos searched in the background
+// before any collage asks for them.
 
 #include "engine/CollagePlan.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
 
+#include <QThreadPool>
+
 #include <memory>
 
 namespace mtv {
 
-// The cascade file the Debian package of OpenCV's data installs.
-QString DefaultFaceCascade();
+// The detector's data: the cascades the Debian package of OpenCV's data installs, a quick one
+// that proposes faces and a surer one that confirms them.
+QStringList DefaultFaceDetectorFiles();
 // <user cache folder>/montavigo/faces
 QString DefaultFaceCacheFolder();
+
+// The plugin's file name.
+extern const QString FacePluginFileName;
+// Loads the face plugin from path instead of the usual places, for finders made from now on (tests).
+void UseFacePluginFile(const QString &path);
 
 // The longer side photos are decoded at for the search.
 inline constexpr int FaceSearchSide = 500;
@@ -30,20 +42,30 @@ inline constexpr int MaxFacesPerPicture = 256;
 class FaceFinder {
 public:
     // An empty cacheFolder keeps nothing on disk.
-    explicit FaceFinder(const QString &cascadeFile = DefaultFaceCascade(),
+    // detectorFiles: one cascade that searches alone, or a proposing and a confirming one.
+    explicit FaceFinder(const QStringList &detectorFiles = DefaultFaceDetectorFiles(),
                         const QString &cacheFolder = DefaultFaceCacheFolder());
     ~FaceFinder();
     FaceFinder(const FaceFinder &) = delete;
     FaceFinder &operator=(const FaceFinder &) = delete;
 
-    // False when the detector's data file is missing, or could not be read at the first search;
-    // unavailableReason() says why.
+    // False when the plugin or a data file of the detector is missing, or the data could not be
+    // read at the first search; unavailableReason() says why.
     bool available() const;
     QString unavailableReason() const;
 
     // The faces of a picture file: from memory, the disk cache, or a search.
     // A file that cannot be read, or a finder without its data, gives no faces.
+    // A photo another caller is searching is waited for, not searched twice.
     PictureFaces faces(const QString &path);
+
+    // Has these files searched in the background, one at a time on a thread of
+    // the lowest priority, so that a later faces() finds them in memory.
+    void searchInBackground(const QStringList &paths);
+    // Drops the background searches not started yet.
+    void stopBackgroundSearch();
+    // Waits until the background searches are done (tests, the benchmark).
+    void waitForBackgroundSearch();
 
     // The faces of many files, searched in parallel on the global thread pool.
     QHash<QString, PictureFaces> facesOf(const QStringList &paths);
@@ -55,6 +77,8 @@ public:
     int searches() const;
 
 private:
+    PictureFaces lookUp(const QString &path, const QFileInfo &info, const QString &key);
+
     struct Detector;
     std::unique_ptr<Detector> d;
     QString cacheFolder;
@@ -62,6 +86,9 @@ private:
     QHash<QString, PictureFaces> memory; // by path, with the key it was found for
     QHash<QString, QString> memoryKey;
     int searchCount = 0;
+    struct Pending;
+    QHash<QString, std::shared_ptr<Pending>> pending; // searches under way, by path
+    QThreadPool background;                           // last: its tasks use the members above
 };
 
 // The cache file's text for a picture, and back; false for anything that does not parse.

@@ -131,7 +131,7 @@ grep -v XDG_RUNTIME_DIR "$work/window.log" | head -5
 echo "(exit status $rc: 124 means it was still running when stopped)"
 echo
 [ "$rc" -eq 124 ] || status=1
-run chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q montavigo montavigo-data montavigo-video
+run chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q montavigo montavigo-data montavigo-video montavigo-faces
 left=$(chroot "$root" sh -c 'ls -d /usr/share/montavigo /usr/lib/*/montavigo /usr/lib/montavigo /usr/bin/montavigo* /usr/share/doc/montavigo* 2>/dev/null')
 echo "Left behind after the purge: ${left:-nothing}"
 [ -z "$left" ] || status=1

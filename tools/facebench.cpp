@@ -58,6 +58,14 @@ QMap<QString, PictureFaces> MarkedFaces()
     return out;
 }
 
+// CPU time of the whole process in milliseconds (every thread, the detector's own included).
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 double Iou(const QRectF &a, const QRectF &b)
 {
     const QRectF i = a & b;
@@ -208,66 +216,76 @@ int main(int argc, char **argv)
         return 1;
     }
     QTemporaryDir cache;
-    auto finder = std::make_shared<FaceFinder>(DefaultFaceCascade(), cache.path());
+    auto finder = std::make_shared<FaceFinder>(DefaultFaceDetectorFiles(), cache.path());
     if (!finder->available()) {
         std::fprintf(stderr, "%s\n", qPrintable(finder->unavailableReason()));
         return 1;
     }
 
-    // The detector against the marked faces.
-    int found = 0, missed = 0, falseFaces = 0, faces = 0;
-    for (auto it = marked.constBegin(); it != marked.constEnd(); ++it) {
-        const QList<QRectF> got = finder->faces(it.key()).boxes;
-        QList<bool> used(got.size(), false);
-        for (const QRectF &truth : it->boxes) {
-            ++faces;
-            bool hit = false;
-            for (int i = 0; i < int(got.size()) && !hit; ++i)
-                if (!used[i] && Iou(truth, got[i]) > 0.3)
-                    used[i] = hit = true;
-            hit ? ++found : ++missed;
+    // The detector against the marked faces, and its cost on a 12-megapixel photo (a marked
+    // photo enlarged to 4000 x 3000) beside the 1/8 decode of that photo. Costs are the CPU
+    // time of this process, not wall time: the machine is shared.
+    const QString big = cache.filePath(QStringLiteral("big.jpg"));
+    QImage(marked.firstKey())
+        .scaled(4000, 3000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .save(big, "JPEG", 92);
+    const int rounds = 10;
+    const QString haar = DefaultFaceDetectorFiles().last();
+    const struct {
+        const char *name;
+        QStringList files;
+    } detectors[] = {{"LBP proposes, Haar confirms (used)", DefaultFaceDetectorFiles()},
+                     {"Haar cascade alone", {haar}}};
+    for (const auto &detector : detectors) {
+        QTemporaryDir none;
+        FaceFinder scored(detector.files, none.path());
+        int found = 0, missed = 0, falseFaces = 0, faces = 0;
+        for (auto it = marked.constBegin(); it != marked.constEnd(); ++it) {
+            const QList<QRectF> got = scored.faces(it.key()).boxes;
+            QList<bool> used(got.size(), false);
+            for (const QRectF &truth : it->boxes) {
+                ++faces;
+                bool hit = false;
+                for (int i = 0; i < int(got.size()) && !hit; ++i)
+                    if (!used[i] && Iou(truth, got[i]) > 0.3)
+                        used[i] = hit = true;
+                hit ? ++found : ++missed;
+            }
+            falseFaces += int(std::count(used.begin(), used.end(), false));
         }
-        falseFaces += int(std::count(used.begin(), used.end(), false));
-    }
-    std::printf("detector: %d photos, %d marked faces: found %d, missed %d, false %d\n", int(marked.size()),
-                faces, found, missed, falseFaces);
-
-    QElapsedTimer load;
-    load.start();
-    FaceFinder(DefaultFaceCascade(), QString()).detect(QImage(64, 64, QImage::Format_RGB32));
-    std::printf("reading the cascade: %.0f ms, once per program run that searches\n", load.nsecsElapsed() / 1e6);
-
-    // Cost on a 12-megapixel photo (a marked photo enlarged to 4000 x 3000), beside its 1/8 decode.
-    {
-        const QString big = cache.filePath(QStringLiteral("big.jpg"));
-        QImage(marked.firstKey())
-            .scaled(4000, 3000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            .save(big, "JPEG", 92);
-        const int rounds = 5;
-        QElapsedTimer t;
-        t.start();
-        for (int i = 0; i < rounds; ++i)
-            ReadPicture(big, QSize(500, 500), {PictureScaling::Fit, true});
-        const double decode = t.nsecsElapsed() / 1e6 / rounds;
-        // The cascade is read once per program, before the first search: not counted per photo.
-        FaceFinder fresh(DefaultFaceCascade(), QString());
+        // The cascades are read once per program, before the first search: not counted per photo.
+        FaceFinder fresh(detector.files, QString());
+        double start = CpuMs();
         fresh.detect(QImage(64, 64, QImage::Format_RGB32));
-        t.restart();
-        for (int i = 0; i < rounds; ++i)
-            fresh.detect(ReadPicture(big, QSize(FaceSearchSide, FaceSearchSide), {PictureScaling::Fit, true}).image);
-        const double search = t.nsecsElapsed() / 1e6 / rounds;
-        t.restart();
+        const double load = CpuMs() - start;
+        // Decode and search take turns, so that both meet the same load on a shared machine.
+        double decode = 0, search = 0;
+        for (int i = 0; i < rounds; ++i) {
+            start = CpuMs();
+            ReadPicture(big, QSize(500, 500), {PictureScaling::Fit, true});
+            decode += (CpuMs() - start) / rounds;
+            start = CpuMs();
+            fresh.detect(
+                ReadPicture(big, QSize(FaceSearchSide, FaceSearchSide), {PictureScaling::Fit, true}).image);
+            search += (CpuMs() - start) / rounds;
+        }
+        std::printf(
+            "detector %s: %d photos, %d marked faces: found %d, missed %d, false %d; "
+            "12 MP photo: search with its own decode %.1f ms CPU, %.2f x its 1/8 decode (%.1f ms CPU); "
+            "reading the cascades %.0f ms CPU\n",
+            detector.name, int(marked.size()), faces, found, missed, falseFaces, search, search / decode,
+            decode, load);
+    }
+    {
         for (int i = 0; i < rounds; ++i)
             finder->faces(big);
-        FaceFinder cached(DefaultFaceCascade(), cache.path());
-        QElapsedTimer c;
-        c.start();
+        FaceFinder cached(DefaultFaceDetectorFiles(), cache.path());
+        const double start = CpuMs();
         cached.faces(big);
-        const double fromDisk = c.nsecsElapsed() / 1e6;
-        std::printf("12 MP photo: 1/8 decode %.1f ms, search with its own decode %.1f ms (%.2f x), "
-                    "from the disk cache %.2f ms\n",
-                    decode, search, search / decode, fromDisk);
+        std::printf("12 MP photo from the disk cache: %.2f ms CPU\n", CpuMs() - start);
     }
+    // The collages below time the adjustment alone: their photos are searched beforehand.
+    finder->facesOf(marked.keys());
 
     // Collages of the marked photos: visible share off / on.
     const QStringList library = marked.keys();

@@ -11,6 +11,7 @@
 #include "layout/PageState.h"
 #include "layout/ui/LayerCanvas.h"
 #include "layout/ui/LayoutController.h"
+#include "library/FolderListing.h"
 #include "library/LibraryState.h"
 #include "library/VideoFile.h"
 #include "settings/LanguageIO.h"
@@ -171,6 +172,8 @@ CollageController::CollageController(QWidget *root, PageState &page, LibraryStat
     if (layout_)
         connect(layout_, &LayoutController::imageSizeSet, this, &CollageController::UpdateOutputSize);
     connect(&editor_, &ResultEditor::planChanged, this, &CollageController::KeepEdits);
+    if (auto *faces = find<QAbstractButton>("CBKeepFaces"))
+        connect(faces, &QAbstractButton::toggled, this, &CollageController::SearchLibraryFaces);
     UpdateOutputSize();
 }
 
@@ -579,7 +582,8 @@ void CollageController::KeepVariant(const Run &run, const CollageResult &result)
     if (!run.variant || !planned)
         variants_.clear();
     // Only a whole collage can be brought back as it was (a video frame's hue is in the plan too).
-    const bool whole = result.outcome == CollageOutcome::Completed && planned && !run.plan.collage.photos.isEmpty();
+    const bool whole =
+        result.outcome == CollageOutcome::Completed && planned && !run.plan.collage.photos.isEmpty();
     if (whole) {
         CollagePlan plan = run.plan.collage;
         if (run.video && !run.opened) {
@@ -590,7 +594,7 @@ void CollageController::KeepVariant(const Run &run, const CollageResult &result)
             RecordPlanFiles(&plan);
         const QSize cell = run.opened || run.type == CollageType::Mosaic
                                ? QSize(CellWidth, CellHeight)
-                                      : QSize(run.plan.placement.cellWidth, run.plan.placement.cellHeight);
+                               : QSize(run.plan.placement.cellWidth, run.plan.placement.cellHeight);
         variants_.append({std::move(plan), run.snapshot, cell, PlanHistory()});
         while (variants_.size() > MaxVariants)
             variants_.removeFirst();
@@ -677,8 +681,8 @@ void CollageController::StartRun(std::shared_ptr<Run> run)
         try {
             if (run->replay >= 0 || run->opened || run->type == CollageType::Mosaic) {
                 // Kept for the editor: its first edits then prepare only the photos they change.
-                result = RenderCollagePlan(run->plan.collage, *run->layers, run->photos, run->control, run->video,
-                                           editor_.preparedPhotos());
+                result = RenderCollagePlan(run->plan.collage, *run->layers, run->photos, run->control,
+                                           run->video, editor_.preparedPhotos());
             } else if (run->type == CollageType::Shape && !run->pinned.photos.isEmpty() && !run->video) {
                 // The pinned photos stay as they were; the fresh draw fills in around them.
                 run->plan.collage = PlanCollagePhotos(run->plan, run->input, false);
@@ -835,18 +839,43 @@ void CollageController::ShowPrintCheck(const CollageResult &result)
     }
 }
 
-void CollageController::AttachFaceFinder(ShapeCollageInput &input)
+bool CollageController::FaceFinderReady()
 {
-    if (!input.options.keepFaces)
-        return;
     if (!faceFinder_)
         faceFinder_ = std::make_shared<FaceFinder>();
-    if (faceFinder_->available()) {
-        input.faceFinder = faceFinder_;
-    } else if (!toldNoFaces_) {
+    if (faceFinder_->available())
+        return true;
+    if (!toldNoFaces_) {
         toldNoFaces_ = true;
         LogActivity(iact(127) + QLatin1Char(' ') + faceFinder_->unavailableReason());
     }
+    return false;
+}
+
+void CollageController::AttachFaceFinder(ShapeCollageInput &input)
+{
+    if (input.options.keepFaces && FaceFinderReady())
+        input.faceFinder = faceFinder_;
+}
+
+void CollageController::SearchLibraryFaces()
+{
+    const auto *keep = find<QAbstractButton>("CBKeepFaces");
+    if (!keep || !keep->isChecked()) {
+        if (faceFinder_)
+            faceFinder_->stopBackgroundSearch();
+        return;
+    }
+    QStringList photos;
+    for (const QString &file : library_.LibraryFileList)
+        if (!IsVideoPath(file))
+            photos << file;
+    // An empty library loads no plugin: start-up stays without it.
+    if (photos.isEmpty() || !FaceFinderReady())
+        return;
+    // The whole list again: photos already searched are answered from memory at once.
+    faceFinder_->stopBackgroundSearch();
+    faceFinder_->searchInBackground(photos);
 }
 
 } // namespace mtv

@@ -109,8 +109,14 @@ public:
     QByteArray currentPlanText(const QString &projectXml) const;
     ResultEditor *editor() { return &editor_; }
 
+    // The face finder, once photos were searched or a collage asked for faces (tests).
+    std::shared_ptr<FaceFinder> faceFinder() const { return faceFinder_; }
+
 public slots:
     void CreateCollage();
+    // With "Keep faces visible" on, has the library's photos searched for faces in the
+    // background, so that a Create finds them done; with it off, stops that search.
+    void SearchLibraryFaces();
     // The same collage again with the next seed: another arrangement of the
     // same photos, decoded once (the engine's photo cache keeps them).
     void CreateVariant();
@@ -154,6 +160,8 @@ private:
     void ShowPrintCheck(const CollageResult &result);
     // Gives a shape collage that keeps faces visible the window's face finder (made on first
     // use); says once when the finder's data is missing.
+    // The face finder, made on first need; false (said once in the activity log) when it cannot search.
+    bool FaceFinderReady();
     void AttachFaceFinder(ShapeCollageInput &input);
     // The Save page's line under the collage: why it is not the whole collage (empty: it is).
     void ShowResultNote(const QString &note);

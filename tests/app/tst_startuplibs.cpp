@@ -1,7 +1,8 @@
 // The program as started from the command line maps only the shared libraries
 // its window needs: the video decoder (FFmpeg and the hundred libraries behind
 // it) waits until a video is opened, the network (Qt Network with Kerberos and
-// the proxy library) until the user checks for an update, and an image-format
+// the proxy library) until the user checks for an update, the face search
+// (OpenCV's object detection) until photos are searched, and an image-format
 // plugin until a picture in its format is read.
 
 #include <QProcess>
@@ -39,17 +40,17 @@ private slots:
             if (!sanitizerRuntime.match(library).hasMatch())
                 libraries << library;
         // 166 before the video decoder became a plugin, 88 before the window's PNG icons stopped
-        // loading every image-format plugin and the network became a plugin too; 65 after; 74
-        // since the face search linked OpenCV's object detection (and the BLAS and LAPACK behind
-        // it) into the program: until it moves into a plugin of its own, the bound allows them.
-        QVERIFY2(libraries.size() <= 75, qPrintable(QStringLiteral("%1 libraries: ").arg(libraries.size()) +
+        // loading every image-format plugin and the network became a plugin too; 65 after (74
+        // while the face search was linked into the program, before it became a plugin).
+        QVERIFY2(libraries.size() <= 70, qPrintable(QStringLiteral("%1 libraries: ").arg(libraries.size()) +
                                                     libraries.join(QLatin1Char(' '))));
         // What must wait for its first use, each with the libraries it pulls in. (The JPEG
         // plugin may come early, with a gallery thumbnail read on another thread; a TIFF, WebP
         // or MNG plugin only comes when Qt is made to ask every plugin about a picture.)
         for (const QString &library : libraries) {
-            for (const char *later : {"libavformat", "libmontavigo-video", "libmontavigo-net", "libQt6Network",
-                                      "/libqtiff.so", "/libqwebp.so", "/libqmng.so"})
+            for (const char *later :
+                 {"libavformat", "libmontavigo-video", "libmontavigo-net", "libQt6Network",
+                  "libmontavigo-faces", "libopencv_objdetect", "/libqtiff.so", "/libqwebp.so", "/libqmng.so"})
                 QVERIFY2(!library.contains(QLatin1String(later)), qPrintable(library));
         }
     }

@@ -12,6 +12,7 @@
 #include "common/ui/ThumbnailList.h"
 #include "common/ui/ZoomImageView.h"
 #include "engine/CollageTexts.h"
+#include "engine/FaceFinder.h"
 #include "engine/PhotoSource.h"
 #include "engine/ui/CollageController.h"
 #include "layout/PageState.h"
@@ -863,6 +864,43 @@ private slots:
         QVERIFY(waitIdle(w.get()));
         QCOMPARE(logTexts().filter(iact(162)).size(), 3);
         QCOMPARE(toldInformation().size(), 2);
+    }
+
+    // With "Keep faces visible" on, photos entering the library are searched in the background,
+    // and Create searches none of them again.
+    void facesAreSearchedAsPhotosEnterTheLibrary()
+    {
+        auto w = start(true);
+        QVERIFY(w);
+        QVERIFY(find<QAbstractButton>(w.get(), "CBKeepFaces")->isChecked());
+        const std::shared_ptr<FaceFinder> finder = w->collageController()->faceFinder();
+        QVERIFY(finder);
+        finder->waitForBackgroundSearch();
+        QCOMPARE(finder->searches(), kPhotos);
+        find<QPushButton>(w.get(), "CreateBtn")->click();
+        QVERIFY(waitIdle(w.get()));
+        QCOMPARE(w->collageController()->lastOutcome(), CollageOutcome::Completed);
+        QCOMPARE(finder->searches(), kPhotos);
+    }
+
+    // Without the face plugin the collages are made as without faces, and the window says
+    // once that faces cannot be found.
+    void missingFacePluginIsToldOnce()
+    {
+        UseFacePluginFile(root_->filePath(QStringLiteral("none/") + FacePluginFileName));
+        const auto restore = qScopeGuard([] { UseFacePluginFile(QString()); });
+        auto w = start(true);
+        QVERIFY(w);
+        find<QPushButton>(w.get(), "CreateBtn")->click();
+        QVERIFY(waitIdle(w.get()));
+        QCOMPARE(w->collageController()->lastOutcome(), CollageOutcome::Completed);
+        find<QPushButton>(w.get(), "VariantBtn")->click();
+        QVERIFY(waitIdle(w.get()));
+        QCOMPARE(w->collageController()->lastOutcome(), CollageOutcome::Completed);
+        const QStringList told = logTexts().filter(iact(127));
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QStringLiteral("face support is not installed")),
+                 qPrintable(told.first()));
     }
 
     // The lines about a creation's photos in English and German: one photo

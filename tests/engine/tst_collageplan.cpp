@@ -137,7 +137,7 @@ private slots:
         // With faces kept visible switched off, a face finder at hand changes nothing.
         ShapeCollageInput off = Input(seed);
         off.options.keepFaces = false;
-        off.faceFinder = std::make_shared<FaceFinder>(DefaultFaceCascade(), QString());
+        off.faceFinder = std::make_shared<FaceFinder>(DefaultFaceDetectorFiles(), QString());
         QCOMPARE(Digest(Create(off, 2).image), digest);
         // The plan alone renders the same pixels, for any thread count.
         DecodedPhotoCache none(0);

@@ -1,6 +1,7 @@
 // Faces stay whole: the plan adjustment on small layouts with given face boxes,
 // crops centred on faces, the plan file's face boxes, and the face search on a
-// real group photo with boxes marked by hand.
+// real group photo with boxes marked by hand: in the background, for callers at
+// once, and without its plugin.
 
 #include "engine/FaceFinder.h"
 #include "engine/FaceLayout.h"
@@ -10,8 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <latch>
+#include <thread>
+#include <vector>
 
 using namespace mtv;
 
@@ -336,7 +342,7 @@ private slots:
                                      QRect(125, 65, 90, 91)};
         QTemporaryDir cache;
         {
-            FaceFinder finder(DefaultFaceCascade(), cache.path());
+            FaceFinder finder(DefaultFaceDetectorFiles(), cache.path());
             QVERIFY2(finder.available(), qPrintable(finder.unavailableReason()));
             const PictureFaces found = finder.faces(photo);
             QCOMPARE(found.picture, QSize(500, 375));
@@ -350,7 +356,7 @@ private slots:
             }
             QCOMPARE(found.boxes.size(), marked.size());
         }
-        FaceFinder again(DefaultFaceCascade(), cache.path());
+        FaceFinder again(DefaultFaceDetectorFiles(), cache.path());
         const PictureFaces cached = again.faces(photo);
         QCOMPARE(again.searches(), 0);
         QCOMPARE(cached.boxes.size(), marked.size());
@@ -361,7 +367,7 @@ private slots:
         QVERIFY(damaged.open(QIODevice::WriteOnly));
         damaged.write("montavigo-faces 1\ngarbage");
         damaged.close();
-        FaceFinder third(DefaultFaceCascade(), cache.path());
+        FaceFinder third(DefaultFaceDetectorFiles(), cache.path());
         QCOMPARE(third.faces(photo).boxes.size(), marked.size());
         QCOMPARE(third.searches(), 1);
     }
@@ -410,7 +416,7 @@ private slots:
         CollagePlan before, off, on;
         in.options.keepFaces = false;
         const QByteArray today = create(in, &before);
-        auto finder = std::make_shared<FaceFinder>(DefaultFaceCascade(), cache.path());
+        auto finder = std::make_shared<FaceFinder>(DefaultFaceDetectorFiles(), cache.path());
         in.faceFinder = finder;
         QCOMPARE(create(in, &off), today);
         QCOMPARE(finder->searches(), 0);
@@ -433,7 +439,7 @@ private slots:
     void missingDataAndOddPictures()
     {
         QTemporaryDir dir;
-        FaceFinder missing(dir.filePath(QStringLiteral("none.xml")), dir.path());
+        FaceFinder missing({dir.filePath(QStringLiteral("none.xml"))}, dir.path());
         QVERIFY(!missing.available());
         QVERIFY(missing.unavailableReason().contains(QStringLiteral("none.xml")));
         QImage grey(40, 30, QImage::Format_Grayscale8);
@@ -449,13 +455,13 @@ private slots:
         badFile.write("<opencv_storage><cascade>nothing</cascade></opencv_storage>");
         badFile.close();
         QTemporaryDir badCache;
-        FaceFinder unreadable(bad, badCache.path());
+        FaceFinder unreadable({DefaultFaceDetectorFiles().first(), bad}, badCache.path());
         QCOMPARE(unreadable.faces(greyFile), PictureFaces{});
         QVERIFY(!unreadable.available());
         QVERIFY(unreadable.unavailableReason().contains(QStringLiteral("bad.xml")));
         QVERIFY(QDir(badCache.path()).isEmpty());
 
-        FaceFinder finder(DefaultFaceCascade(), dir.path());
+        FaceFinder finder(DefaultFaceDetectorFiles(), dir.path());
         QVERIFY(finder.available());
         const PictureFaces plain = finder.faces(greyFile);
         QCOMPARE(plain.picture, QSize(40, 30));
@@ -472,6 +478,83 @@ private slots:
         b.close();
         QCOMPARE(finder.faces(broken), PictureFaces{});
         QCOMPARE(finder.faces(dir.filePath(QStringLiteral("gone.jpg"))), PictureFaces{});
+    }
+
+    // Photos searched in the background are answered from memory when a collage asks for
+    // them, without a second search.
+    void backgroundSearchAnswersTheCollage()
+    {
+        QStringList photos;
+        for (const char *name : {"2008_002506.jpg", "2008_001322.jpg", "2009_004587.jpg"})
+            photos << kMarkedPhotos + QLatin1Char('/') + QLatin1String(name);
+        QVERIFY2(QFile::exists(photos.first()), "libdlib19.1's example photos are needed (scripts/setup.sh)");
+        QTemporaryDir cache;
+        FaceFinder finder(DefaultFaceDetectorFiles(), cache.path());
+        finder.searchInBackground(photos + photos);
+        finder.waitForBackgroundSearch();
+        QCOMPARE(finder.searches(), int(photos.size()));
+        const QHash<QString, PictureFaces> found = finder.facesOf(photos);
+        QCOMPARE(finder.searches(), int(photos.size()));
+        QCOMPARE(found.size(), photos.size());
+        QCOMPARE(found.value(photos.first()).boxes.size(), 3);
+    }
+
+    // Callers asking for the same photo at once share one search and all get its faces.
+    void oneSearchForCallersAtOnce()
+    {
+        const QString photo = kMarkedPhotos + QStringLiteral("/2008_002506.jpg");
+        QVERIFY2(QFile::exists(photo), "libdlib19.1's example photos are needed (scripts/setup.sh)");
+        FaceFinder finder(DefaultFaceDetectorFiles(), QString());
+        constexpr int callers = 4;
+        std::latch start(callers);
+        std::vector<PictureFaces> got(callers);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < callers; ++i)
+            threads.emplace_back([&, i] {
+                start.arrive_and_wait();
+                got[size_t(i)] = finder.faces(photo);
+            });
+        for (std::thread &t : threads)
+            t.join();
+        QCOMPARE(finder.searches(), 1);
+        QCOMPARE(got.front().boxes.size(), 3);
+        for (const PictureFaces &f : got)
+            QCOMPARE(f, got.front());
+    }
+
+    // Without the plugin, or with a file that is not one, the finder says why, finds nothing,
+    // searches nothing in the background and keeps nothing on disk.
+    void missingPlugin_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not installed") << QByteArray() << QStringLiteral("face support is not installed");
+        QTest::newRow("not a plugin")
+            << QByteArray("not a shared object") << QStringLiteral("face support could not be loaded");
+    }
+
+    void missingPlugin()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        QTemporaryDir dir, cache;
+        const QString plugin = dir.filePath(FacePluginFileName);
+        if (!content.isEmpty()) {
+            QFile file(plugin);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        UseFacePluginFile(plugin);
+        const auto restore = qScopeGuard([] { UseFacePluginFile(QString()); });
+        FaceFinder finder(DefaultFaceDetectorFiles(), cache.path());
+        QVERIFY(!finder.available());
+        QVERIFY2(finder.unavailableReason().startsWith(reason), qPrintable(finder.unavailableReason()));
+        const QString photo = kMarkedPhotos + QStringLiteral("/2008_002506.jpg");
+        QCOMPARE(finder.faces(photo), PictureFaces{});
+        finder.searchInBackground({photo});
+        finder.waitForBackgroundSearch();
+        QCOMPARE(finder.searches(), 0);
+        QVERIFY(QDir(cache.path()).isEmpty());
     }
 };
 
