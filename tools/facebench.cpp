@@ -196,14 +196,6 @@ void Circle(QImage &image, const CollagePlan &plan, const QMap<QString, PictureF
     Q_UNUSED(order);
 }
 
-// CPU time of the whole process (all threads), in milliseconds.
-double CpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
