@@ -1,5 +1,6 @@
 #include "engine/MosaicCollage.h"
 
+#include "layout/FaceCrop.h"
 #include "library/LibraryState.h"
 #include "settings/LanguageIO.h"
 
@@ -73,8 +74,8 @@ MosaicCollagePlan PlanMosaicCollage(const ShapeCollageInput &input, PhotoSource 
     for (const int i : order) {
         laid.append(files[i]);
         const QSize size = photos.pictureSize(files[i]);
-        // The crop is centred on the picture; where faces are found, picture.focus is the place to
-        // give them, and the crop then keeps them in view.
+        // The layout knows the pictures by their proportions only: a crop it makes is centred, and
+        // moved onto the picture's faces below.
         MosaicPicture picture;
         picture.aspect =
             size.isValid() && !size.isEmpty() ? double(size.width()) / size.height() : UnknownAspect;
@@ -119,6 +120,16 @@ MosaicCollagePlan PlanMosaicCollage(const ShapeCollageInput &input, PhotoSource 
         p.stack = int(out.photos.size());
         out.photos.append(p);
     }
+    // With faces kept visible, a cut picture shows its faces: all of them when they fit the cell,
+    // else the largest group. The plan records the cut, so the collage drawn again cuts the same.
+    QHash<QString, PictureFaces> faces;
+    if (o.keepFaces && input.faceFinder) {
+        QStringList cut;
+        for (const MosaicCell &c : layout.cells)
+            if (c.crop != QRectF(0, 0, 1, 1))
+                cut.append(laid[c.picture]);
+        faces = input.faceFinder->facesOf(cut);
+    }
     for (const MosaicCell &c : layout.cells) {
         PlannedPhoto p;
         p.file = laid[c.picture];
@@ -130,6 +141,9 @@ MosaicCollagePlan PlanMosaicCollage(const ShapeCollageInput &input, PhotoSource 
         if (p.width < 1 || p.height < 1)
             continue;
         p.crop = c.crop == QRectF(0, 0, 1, 1) ? QRectF() : c.crop;
+        if (const auto found = faces.constFind(p.file); !p.crop.isEmpty() && found != faces.constEnd() &&
+                                                        !found->boxes.isEmpty() && !found->picture.isEmpty())
+            p.crop = WindowOnFaces(p.crop, QSizeF(found->picture), found->boxes);
         p.favourite = request.pictures[c.picture].favourite;
         p.stack = int(out.photos.size());
         p.frameType = t.frameType;

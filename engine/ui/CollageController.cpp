@@ -168,9 +168,19 @@ CollageController::CollageController(QWidget *root, PageState &page, LibraryStat
         connect(back, &QAbstractButton::clicked, this, &CollageController::ShowPreviousVariant);
     if (auto *forward = find<QAbstractButton>("VariantForwardBtn"))
         connect(forward, &QAbstractButton::clicked, this, &CollageController::ShowNextVariant);
-    if (layout_)
+    if (layout_) {
         connect(layout_, &LayoutController::imageSizeSet, this, &CollageController::UpdateOutputSize);
+        connect(layout_, &LayoutController::facesWanted, this, &CollageController::FindLayoutFaces);
+    }
     connect(&editor_, &ResultEditor::planChanged, this, &CollageController::KeepEdits);
+    // A photo put into a cut box is cut around its faces, with the option on.
+    editor_.setFaceLookup([this](const QString &file) -> QList<QRectF> {
+        if (!Checked(root_, "CBKeepFaces", true))
+            return {};
+        const std::shared_ptr<FaceFinder> finder = AvailableFaceFinder();
+        return finder ? finder->faces(file).boxes : QList<QRectF>();
+    });
+    faceWorker_.setMaxThreadCount(1);
     UpdateOutputSize();
 }
 
@@ -360,6 +370,8 @@ void CollageController::StartCreation(quint64 seed, bool variant)
         run->type = options.type;
         run->variant = variant;
 
+        if (options.keepFaces)
+            SettleLayoutFaces();
         LayoutSnapshot snapshot;
         snapshot.stack = layout_->layers();
         snapshot.options = options;
@@ -391,6 +403,7 @@ void CollageController::StartCreation(quint64 seed, bool variant)
 
         if (run->type == CollageType::Mosaic) {
             run->input = MakeShapeCollageInput(snapshot, library_.LibraryFileList, lastSeed_);
+            AttachFaceFinder(run->input);
             // New variant keeps the pinned photos of the collage shown.
             const CollagePlan *shown =
                 variant && variantIndex_ < variants_.size() ? &variants_.at(variantIndex_).plan : nullptr;
@@ -553,6 +566,7 @@ void CollageController::ShowPlan(const CollagePlan &plan, QSize cell)
 {
     if (creation_.CreationBusy || !layout_)
         return;
+    SettleLayoutFaces();
     variants_ = {Variant{plan, SnapshotForPlan(plan), cell, PlanHistory()}};
     ShowVariant(0);
 }
@@ -620,7 +634,7 @@ bool SameDesign(const LayoutSnapshot &drawn, const LayerStack &now, const TColla
         // Pictures left alone are still shared with the snapshot, which makes most comparisons cheap.
         if (!(drawn.stack.records.record(i) == now.records.record(i)) || a.box() != b.box() ||
             a.Visible != b.Visible || a.Rotation != b.Rotation || a.FoldedRotation != b.FoldedRotation ||
-            a.picture != b.picture)
+            a.crop != b.crop || a.picture != b.picture)
             return false;
     }
     return true;
@@ -656,6 +670,7 @@ void CollageController::ShowProjectPlan(const QByteArray &text)
     }
     // New variant goes on from the plan's draw.
     lastSeed_ = plan.seed;
+    SettleLayoutFaces();
     ReplayPlan(plan, SnapshotForPlan(plan), -1);
 }
 
@@ -835,18 +850,60 @@ void CollageController::ShowPrintCheck(const CollageResult &result)
     }
 }
 
-void CollageController::AttachFaceFinder(ShapeCollageInput &input)
+std::shared_ptr<FaceFinder> CollageController::AvailableFaceFinder()
 {
-    if (!input.options.keepFaces)
-        return;
     if (!faceFinder_)
         faceFinder_ = std::make_shared<FaceFinder>();
-    if (faceFinder_->available()) {
-        input.faceFinder = faceFinder_;
-    } else if (!toldNoFaces_) {
+    if (faceFinder_->available())
+        return faceFinder_;
+    if (!toldNoFaces_) {
         toldNoFaces_ = true;
         LogActivity(iact(127) + QLatin1Char(' ') + faceFinder_->unavailableReason());
     }
+    return nullptr;
+}
+
+void CollageController::AttachFaceFinder(ShapeCollageInput &input)
+{
+    if (input.options.keepFaces)
+        input.faceFinder = AvailableFaceFinder();
+}
+
+namespace {
+
+QHash<QString, QList<QRectF>> FaceBoxes(const QHash<QString, PictureFaces> &found)
+{
+    QHash<QString, QList<QRectF>> boxes;
+    for (auto it = found.constBegin(); it != found.constEnd(); ++it)
+        boxes.insert(it.key(), it.value().boxes);
+    return boxes;
+}
+
+} // namespace
+
+void CollageController::FindLayoutFaces(const QStringList &files)
+{
+    const std::shared_ptr<FaceFinder> finder = files.isEmpty() ? nullptr : AvailableFaceFinder();
+    if (!finder)
+        return;
+    faceWorker_.start([this, finder, files] {
+        const QHash<QString, QList<QRectF>> boxes = FaceBoxes(finder->facesOf(files));
+        QMetaObject::invokeMethod(
+            this,
+            [this, boxes] {
+                if (layout_)
+                    layout_->setFaces(boxes);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CollageController::SettleLayoutFaces()
+{
+    const QStringList files = layout_ ? layout_->filesWantingFaces() : QStringList();
+    const std::shared_ptr<FaceFinder> finder = files.isEmpty() ? nullptr : AvailableFaceFinder();
+    if (finder)
+        layout_->setFaces(FaceBoxes(finder->facesOf(files)));
 }
 
 } // namespace mtv

@@ -152,9 +152,15 @@ private:
     void KeepVariant(const Run &run, const CollageResult &result);
     void UpdateVariantButtons();
     void ShowPrintCheck(const CollageResult &result);
-    // Gives a shape collage that keeps faces visible the window's face finder (made on first
-    // use); says once when the finder's data is missing.
+    // Gives a shape collage or a mosaic that keeps faces visible the window's face finder.
     void AttachFaceFinder(ShapeCollageInput &input);
+    // The window's face finder, made on first use; null, said once, when its data is missing.
+    std::shared_ptr<FaceFinder> AvailableFaceFinder();
+    // Finds the faces the layout's crops wait for, off this thread, and hands them to the layout.
+    void FindLayoutFaces(const QStringList &files);
+    // The same at once for whatever the layout still waits for (from the cache this costs
+    // nothing), so that a collage drawn now cuts its layers where the page shows them cut.
+    void SettleLayoutFaces();
     // The Save page's line under the collage: why it is not the whole collage (empty: it is).
     void ShowResultNote(const QString &note);
     void FinishCreation(const CollageResult &result, const QString &error);
@@ -198,6 +204,8 @@ private:
     ResultEditor editor_;
     // One creation at a time; destroyed (and so waited for) before the members it uses.
     QThreadPool worker_;
+    // The layout's face searches, one at a time; destroyed (and so waited for) first.
+    QThreadPool faceWorker_;
 };
 
 } // namespace mtv

@@ -1,0 +1,62 @@
+#pragma once
+// Crops centred on faces: the part of a picture that a box of other
+// proportions shows, placed so that it holds the faces found in the picture
+// (all of them when they fit, else the largest group that does), else the
+// centre of the picture. Pure geometry on face boxes given as fractions of
+// the picture; the page and the collage call the same functions, so the page
+// shows the crop the print has.
+
+#include <QList>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+#include <QSize>
+#include <QSizeF>
+
+namespace mtv {
+
+class LayerStack;
+
+// Where the middle of a crop window of size window (in the picture's own
+// units) goes in a picture of size picture: the centre of the largest group of
+// faces that fits the window together (the most faces; among as many, the
+// larger ones), or of the largest face when none fits, or the picture's
+// centre without faces. The window is not yet kept inside the picture.
+QPointF FaceCropCentre(QSizeF picture, QSizeF window, const QList<QRectF> &faces);
+
+// The window, as fractions of the picture, that a box of proportions box
+// shows of a picture of size picture: as large as the picture allows, around
+// FaceCropCentre and inside the picture. The whole picture for an empty size.
+QRectF FaceCropWindow(QSizeF picture, QSizeF box, const QList<QRectF> &faces);
+
+// A window of a picture (fractions of it) of the same size, moved onto the
+// faces (FaceCropCentre) as far as the picture reaches.
+QRectF WindowOnFaces(const QRectF &window, QSizeF picture, const QList<QRectF> &faces);
+
+// The same in whole pixels of the picture.
+QRect FaceCentredCrop(QSize picture, QSizeF box, const QList<QRectF> &faces);
+
+// Where the page's W x H window starts in a picture scaled to cover (the Fill
+// background): centred on the faces, else on the picture, kept inside it.
+QPoint FillOrigin(QSize cover, int W, int H, const QList<QRectF> &faces);
+
+// The same for a cut recorded as a window of the picture (fractions of it,
+// FaceCropWindow of the picture for the page): the window's middle in the
+// scaled picture is the page's middle, as far as the picture reaches.
+QPoint FillCutOrigin(QSize cover, int W, int H, const QRectF &window);
+
+// A window given as fractions of a picture in whole pixels of it, inside it.
+QRect WindowPixels(const QRectF &window, QSize picture);
+
+// Face boxes of a picture after it is mirrored left to right and/or top to bottom.
+QList<QRectF> MirroredFaces(const QList<QRectF> &faces, bool horizontal, bool vertical);
+
+// The crop that makes photo layer i of stack (record picture 1) fill its box:
+// FaceCropWindow of its picture for the box, around faces (fractions of the
+// photo as shown, before the layer's mirrors, which are applied here). Empty
+// when the layer is no photo layer, is turned (by its record or by hand),
+// or its box has its picture's proportions within 1 %: it shows all of its
+// picture then, as it always has.
+QRectF PhotoLayerCrop(const LayerStack &stack, int i, const QList<QRectF> &faces);
+
+} // namespace mtv

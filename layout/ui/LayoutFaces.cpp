@@ -1,0 +1,98 @@
+// Crops of the layout page centred on faces: photo layers cut to their boxes and the Fill background.
+
+#include "layout/ui/LayoutController.h"
+
+#include "layout/FaceCrop.h"
+#include "layout/ShippedData.h"
+#include "layout/ui/LayerCanvas.h"
+
+#include <QAbstractButton>
+
+namespace mtv {
+
+bool LayoutController::keepFaces() const
+{
+    return checked("CBKeepFaces");
+}
+
+QList<QRectF> LayoutController::backgroundFaces() const
+{
+    const LayerStack &s = state_.Layers;
+    if (s.isEmpty() || !keepFaces() || backgroundMode() != 1)
+        return {};
+    return faces_.value(ShippedPictureFile(s.records.record(0).file));
+}
+
+QStringList LayoutController::faceFiles() const
+{
+    QStringList files;
+    const LayerStack &s = state_.Layers;
+    if (s.isEmpty() || !keepFaces())
+        return files;
+    if (backgroundMode() == 1 && !s.records.record(0).file.isEmpty())
+        files.append(ShippedPictureFile(s.records.record(0).file));
+    for (int i = 2; i < s.count(); ++i) {
+        const LayerRecord r = s.records.record(i);
+        if (r.picture == 1 && !r.file.isEmpty())
+            files.append(r.file);
+    }
+    files.removeDuplicates();
+    return files;
+}
+
+QStringList LayoutController::filesWantingFaces() const
+{
+    QStringList wanting;
+    for (const QString &file : faceFiles())
+        if (!faces_.contains(file))
+            wanting.append(file);
+    return wanting;
+}
+
+void LayoutController::setFaces(const QHash<QString, QList<QRectF>> &faces)
+{
+    for (auto it = faces.constBegin(); it != faces.constEnd(); ++it)
+        faces_.insert(it.key(), it.value());
+    if (updateFaceCrops())
+        SyncLayoutMirrors();
+}
+
+bool LayoutController::updateFaceCrops()
+{
+    LayerStack &s = state_.Layers;
+    if (s.isEmpty())
+        return false;
+    bool changed = false;
+    for (int i = 2; i < s.count(); ++i) {
+        const QRectF crop =
+            keepFaces() ? PhotoLayerCrop(s, i, faces_.value(s.records.record(i).file)) : QRectF();
+        if (s.layer(i).crop != crop) {
+            s.layer(i).crop = crop;
+            changed = true;
+        }
+    }
+    // The background records where its Fill cut lies; the page's picture is cut there too.
+    const QList<QRectF> faces = backgroundFaces();
+    const QSize page(page_.LayoutWidth, page_.LayoutHeight);
+    const QRectF fill = faces.isEmpty() || backgroundSource_.isNull() || page.isEmpty()
+                            ? QRectF()
+                            : FaceCropWindow(QSizeF(backgroundSource_.size()), QSizeF(page), faces);
+    if (s.layer(0).crop != fill) {
+        s.layer(0).crop = fill;
+        refitBackground();
+        changed = true;
+    }
+    QStringList ask;
+    for (const QString &file : filesWantingFaces())
+        if (!facesAsked_.contains(file)) {
+            facesAsked_.insert(file);
+            ask.append(file);
+        }
+    if (!ask.isEmpty())
+        emit facesWanted(ask);
+    if (changed && view_)
+        view_->update();
+    return changed;
+}
+
+} // namespace mtv
