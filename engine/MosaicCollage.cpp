@@ -120,16 +120,7 @@ MosaicCollagePlan PlanMosaicCollage(const ShapeCollageInput &input, PhotoSource 
         p.stack = int(out.photos.size());
         out.photos.append(p);
     }
-    // With faces kept visible, a cut picture shows its faces: all of them when they fit the cell,
-    // else the largest group. The plan records the cut, so the collage drawn again cuts the same.
-    QHash<QString, PictureFaces> faces;
-    if (o.keepFaces && input.faceFinder) {
-        QStringList cut;
-        for (const MosaicCell &c : layout.cells)
-            if (c.crop != QRectF(0, 0, 1, 1))
-                cut.append(laid[c.picture]);
-        faces = input.faceFinder->facesOf(cut);
-    }
+    const int firstCell = int(out.photos.size());
     for (const MosaicCell &c : layout.cells) {
         PlannedPhoto p;
         p.file = laid[c.picture];
@@ -141,9 +132,6 @@ MosaicCollagePlan PlanMosaicCollage(const ShapeCollageInput &input, PhotoSource 
         if (p.width < 1 || p.height < 1)
             continue;
         p.crop = c.crop == QRectF(0, 0, 1, 1) ? QRectF() : c.crop;
-        if (const auto found = faces.constFind(p.file); !p.crop.isEmpty() && found != faces.constEnd() &&
-                                                        !found->boxes.isEmpty() && !found->picture.isEmpty())
-            p.crop = WindowOnFaces(p.crop, QSizeF(found->picture), found->boxes);
         p.favourite = request.pictures[c.picture].favourite;
         p.stack = int(out.photos.size());
         p.frameType = t.frameType;
@@ -158,7 +146,27 @@ MosaicCollagePlan PlanMosaicCollage(const ShapeCollageInput &input, PhotoSource 
         p.filter = t.filter;
         out.photos.append(std::move(p));
     }
+    // With faces kept visible, a cut picture shows its faces. The plan records the cut, so the
+    // collage drawn again cuts the same; pinned photos keep theirs.
+    if (o.keepFaces && input.faceFinder) {
+        QStringList cut;
+        for (int i = firstCell; i < int(out.photos.size()); ++i)
+            if (!out.photos[i].crop.isEmpty())
+                cut.append(out.photos[i].file);
+        CutAroundFaces(out, input.faceFinder->facesOf(cut), firstCell);
+    }
     return plan;
+}
+
+void CutAroundFaces(CollagePlan &collage, const QHash<QString, PictureFaces> &faces, int first)
+{
+    for (int i = std::max(0, first); i < int(collage.photos.size()); ++i) {
+        PlannedPhoto &p = collage.photos[i];
+        const auto found = faces.constFind(p.file);
+        if (!p.crop.isEmpty() && found != faces.constEnd() && !found->boxes.isEmpty() &&
+            !found->picture.isEmpty())
+            p.crop = WindowOnFaces(p.crop, QSizeF(found->picture), found->boxes);
+    }
 }
 
 CollageResult CreateMosaicCollage(const ShapeCollageInput &input, LayerCompositor &layers,
