@@ -17,12 +17,15 @@ constexpr int kMostFacesJudged = 48;
 constexpr double kSameProportions = 0.01;
 // A face lying on the window's edge still counts as inside it (rounding of pixel boxes).
 constexpr double kEdgeSlack = 1e-6;
+// Room kept around the faces where the window allows, as a share of the largest face's side: a
+// head is more than its face.
+constexpr double kMargin = 0.25;
 
-} // namespace
-
-QPointF FaceCropCentre(QSizeF picture, QSizeF window, const QList<QRectF> &faces)
+// The faces a window of size window is placed to hold (in the picture's units): the largest
+// group that fits it, or the largest face when none does; an empty box without faces. *largest:
+// the longer side of the largest face held.
+QRectF FaceGroup(QSizeF picture, QSizeF window, const QList<QRectF> &faces, double *largest)
 {
-    const QPointF middle(picture.width() / 2, picture.height() / 2);
     QList<QRectF> boxes;
     for (const QRectF &f : faces) {
         const QRectF box(f.x() * picture.width(), f.y() * picture.height(), f.width() * picture.width(),
@@ -31,7 +34,7 @@ QPointF FaceCropCentre(QSizeF picture, QSizeF window, const QList<QRectF> &faces
             boxes.append(box);
     }
     if (boxes.isEmpty())
-        return middle;
+        return QRectF();
     std::stable_sort(boxes.begin(), boxes.end(), [](const QRectF &a, const QRectF &b) {
         return a.width() * a.height() > b.width() * b.height();
     });
@@ -64,7 +67,38 @@ QPointF FaceCropCentre(QSizeF picture, QSizeF window, const QList<QRectF> &faces
             }
         }
     // No face fits the window by itself: the largest one is still the best place to look.
-    return bestCount > 0 ? group.center() : boxes.first().center();
+    if (bestCount == 0)
+        group = boxes.first();
+    *largest = 0;
+    for (const QRectF &f : boxes)
+        if (group.contains(f))
+            *largest = std::max(*largest, std::max(f.width(), f.height()));
+    return group;
+}
+
+// Where a window of length w starts along one side of length W: as near the middle as it can be
+// while it holds [low, high] with the margin around it that fits.
+double Place(double W, double w, double low, double high, double margin)
+{
+    const double fit = std::clamp((w - (high - low)) / 2, 0.0, margin);
+    const double first = high + fit - w, last = low - fit;
+    const double middle = (W - w) / 2;
+    const double x = first <= last ? std::clamp(middle, first, last) : (low + high - w) / 2;
+    return std::clamp(x, 0.0, std::max(0.0, W - w));
+}
+
+} // namespace
+
+QPointF FaceCropPlace(QSizeF picture, QSizeF window, const QList<QRectF> &faces)
+{
+    double largest = 0;
+    const QRectF group = FaceGroup(picture, window, faces, &largest);
+    const double W = picture.width(), H = picture.height(), w = window.width(), h = window.height();
+    if (group.isNull())
+        return QPointF(std::max(0.0, (W - w) / 2), std::max(0.0, (H - h) / 2));
+    const double margin = kMargin * largest;
+    return QPointF(Place(W, w, group.left(), group.right(), margin),
+                   Place(H, h, group.top(), group.bottom(), margin));
 }
 
 QRectF FaceCropWindow(QSizeF picture, QSizeF box, const QList<QRectF> &faces)
@@ -86,11 +120,8 @@ QRectF WindowOnFaces(const QRectF &window, QSizeF picture, const QList<QRectF> &
     if (picture.isEmpty())
         return window;
     const double W = picture.width(), H = picture.height();
-    const double w = window.width() * W, h = window.height() * H;
-    const QPointF centre = FaceCropCentre(picture, QSizeF(w, h), faces);
-    const double x = std::clamp(centre.x() - w / 2, 0.0, std::max(0.0, W - w));
-    const double y = std::clamp(centre.y() - h / 2, 0.0, std::max(0.0, H - h));
-    return QRectF(x / W, y / H, window.width(), window.height());
+    const QPointF place = FaceCropPlace(picture, QSizeF(window.width() * W, window.height() * H), faces);
+    return QRectF(place.x() / W, place.y() / H, window.width(), window.height());
 }
 
 QRect FaceCentredCrop(QSize picture, QSizeF box, const QList<QRectF> &faces)
@@ -100,9 +131,9 @@ QRect FaceCentredCrop(QSize picture, QSizeF box, const QList<QRectF> &faces)
     const QRectF window = FaceCropWindow(QSizeF(picture), box, faces);
     const int w = std::clamp(int(std::lround(window.width() * picture.width())), 1, picture.width());
     const int h = std::clamp(int(std::lround(window.height() * picture.height())), 1, picture.height());
-    const QPointF centre = FaceCropCentre(QSizeF(picture), QSizeF(w, h), faces);
-    const int x = std::clamp(int(std::lround(centre.x() - w / 2.0)), 0, picture.width() - w);
-    const int y = std::clamp(int(std::lround(centre.y() - h / 2.0)), 0, picture.height() - h);
+    const QPointF place = FaceCropPlace(QSizeF(picture), QSizeF(w, h), faces);
+    const int x = std::clamp(int(std::lround(place.x())), 0, picture.width() - w);
+    const int y = std::clamp(int(std::lround(place.y())), 0, picture.height() - h);
     return QRect(x, y, w, h);
 }
 
@@ -111,17 +142,15 @@ QPoint FillOrigin(QSize cover, int W, int H, const QList<QRectF> &faces)
     // Without faces this is exactly the centred cut the page has always had.
     if (faces.isEmpty())
         return QPoint(Round((cover.width() - W) / 2.0), Round((cover.height() - H) / 2.0));
-    const QPointF centre = FaceCropCentre(QSizeF(cover), QSizeF(W, H), faces);
-    return QPoint(std::clamp(Round(centre.x() - W / 2.0), 0, std::max(0, cover.width() - W)),
-                  std::clamp(Round(centre.y() - H / 2.0), 0, std::max(0, cover.height() - H)));
+    const QPointF place = FaceCropPlace(QSizeF(cover), QSizeF(W, H), faces);
+    return QPoint(std::clamp(Round(place.x()), 0, std::max(0, cover.width() - W)),
+                  std::clamp(Round(place.y()), 0, std::max(0, cover.height() - H)));
 }
 
 QPoint FillCutOrigin(QSize cover, int W, int H, const QRectF &window)
 {
-    const QPointF centre = window.center();
-    return QPoint(
-        std::clamp(Round(centre.x() * cover.width() - W / 2.0), 0, std::max(0, cover.width() - W)),
-        std::clamp(Round(centre.y() * cover.height() - H / 2.0), 0, std::max(0, cover.height() - H)));
+    return QPoint(std::clamp(Round(window.x() * cover.width()), 0, std::max(0, cover.width() - W)),
+                  std::clamp(Round(window.y() * cover.height()), 0, std::max(0, cover.height() - H)));
 }
 
 QRect WindowPixels(const QRectF &window, QSize picture)

@@ -17,20 +17,22 @@ namespace mtv {
 
 class LayerStack;
 
-// Where the middle of a crop window of size window (in the picture's own
-// units) goes in a picture of size picture: the centre of the largest group of
-// faces that fits the window together (the most faces; among as many, the
-// larger ones), or of the largest face when none fits, or the picture's
-// centre without faces. The window is not yet kept inside the picture.
-QPointF FaceCropCentre(QSizeF picture, QSizeF window, const QList<QRectF> &faces);
+// Where a crop window of size window (in the picture's own units) starts in
+// a picture of size picture: it holds the largest group of faces that fits it
+// together (the most faces; among as many, the larger ones), or the largest
+// face when none fits, with a little room around them where it has room, and
+// otherwise stays as near the middle of the picture as it can, so that people
+// the search missed are cut no more than by a centred crop. Without faces it
+// is centred. Always inside the picture as far as the window fits.
+QPointF FaceCropPlace(QSizeF picture, QSizeF window, const QList<QRectF> &faces);
 
 // The window, as fractions of the picture, that a box of proportions box
-// shows of a picture of size picture: as large as the picture allows, around
-// FaceCropCentre and inside the picture. The whole picture for an empty size.
+// shows of a picture of size picture: as large as the picture allows, placed
+// by FaceCropPlace. The whole picture for an empty size.
 QRectF FaceCropWindow(QSizeF picture, QSizeF box, const QList<QRectF> &faces);
 
-// A window of a picture (fractions of it) of the same size, moved onto the
-// faces (FaceCropCentre) as far as the picture reaches.
+// A window of a picture (fractions of it) of the same size, placed on the
+// faces by FaceCropPlace.
 QRectF WindowOnFaces(const QRectF &window, QSizeF picture, const QList<QRectF> &faces);
 
 // The same in whole pixels of the picture.
@@ -41,8 +43,8 @@ QRect FaceCentredCrop(QSize picture, QSizeF box, const QList<QRectF> &faces);
 QPoint FillOrigin(QSize cover, int W, int H, const QList<QRectF> &faces);
 
 // The same for a cut recorded as a window of the picture (fractions of it,
-// FaceCropWindow of the picture for the page): the window's middle in the
-// scaled picture is the page's middle, as far as the picture reaches.
+// FaceCropWindow of the picture for the page): where the window starts in
+// the scaled picture, kept inside it.
 QPoint FillCutOrigin(QSize cover, int W, int H, const QRectF &window);
 
 // A window given as fractions of a picture in whole pixels of it, inside it.
