@@ -2,6 +2,7 @@
 
 #include "common/Functions.h"
 #include "layout/LayerStack.h"
+#include "layout/ShippedData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -189,6 +190,33 @@ QRectF PhotoLayerCrop(const LayerStack &stack, int i, const QList<QRectF> &faces
         return QRectF();
     return FaceCropWindow(QSizeF(l.picture.size()), QSizeF(l.Width, l.Height),
                           MirroredFaces(faces, r.hflip, r.vflip));
+}
+
+FaceCropChange SetFaceCrops(LayerStack &stack, QSize page, bool keepFaces, bool fill, QSize backgroundPicture,
+                            const std::function<QList<QRectF>(const QString &)> &faces)
+{
+    FaceCropChange change;
+    if (stack.isEmpty())
+        return change;
+    for (int i = 2; i < stack.count(); ++i) {
+        const QRectF crop =
+            keepFaces ? PhotoLayerCrop(stack, i, faces(stack.records.record(i).file)) : QRectF();
+        if (stack.layer(i).crop != crop) {
+            stack.layer(i).crop = crop;
+            change.layers = true;
+        }
+    }
+    const QString background = stack.records.record(0).file;
+    const QList<QRectF> found =
+        keepFaces && fill && !background.isEmpty() ? faces(ShippedPictureFile(background)) : QList<QRectF>();
+    const QRectF cut = found.isEmpty() || backgroundPicture.isEmpty() || page.isEmpty()
+                           ? QRectF()
+                           : FaceCropWindow(QSizeF(backgroundPicture), QSizeF(page), found);
+    if (stack.layer(0).crop != cut) {
+        stack.layer(0).crop = cut;
+        change.background = true;
+    }
+    return change;
 }
 
 } // namespace mtv

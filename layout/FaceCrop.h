@@ -13,6 +13,8 @@
 #include <QSize>
 #include <QSizeF>
 
+#include <functional>
+
 namespace mtv {
 
 class LayerStack;
@@ -60,5 +62,19 @@ QList<QRectF> MirroredFaces(const QList<QRectF> &faces, bool horizontal, bool ve
 // or its box has its picture's proportions within 1 %: it shows all of its
 // picture then, as it always has.
 QRectF PhotoLayerCrop(const LayerStack &stack, int i, const QList<QRectF> &faces);
+
+// What SetFaceCrops changed.
+struct FaceCropChange {
+    bool layers = false;     // a photo layer's crop
+    bool background = false; // the background's: its picture must be fitted to the page anew
+};
+// Sets the crops of a page's layers (page: its size) from the faces of their
+// pictures, which faces(file) gives (fractions of the picture as shown; none
+// known: the cut is centred): every photo layer gets PhotoLayerCrop; with
+// fill, a background picture of size backgroundPicture with faces gets
+// FaceCropWindow of it for the page (the file is looked up as the collage
+// reads it, ShippedPictureFile). Without keepFaces every crop is cleared.
+FaceCropChange SetFaceCrops(LayerStack &stack, QSize page, bool keepFaces, bool fill, QSize backgroundPicture,
+                            const std::function<QList<QRectF>(const QString &)> &faces);
 
 } // namespace mtv

@@ -62,26 +62,13 @@ bool LayoutController::updateFaceCrops()
     LayerStack &s = state_.Layers;
     if (s.isEmpty())
         return false;
-    bool changed = false;
-    for (int i = 2; i < s.count(); ++i) {
-        const QRectF crop =
-            keepFaces() ? PhotoLayerCrop(s, i, faces_.value(s.records.record(i).file)) : QRectF();
-        if (s.layer(i).crop != crop) {
-            s.layer(i).crop = crop;
-            changed = true;
-        }
-    }
-    // The background records where its Fill cut lies; the page's picture is cut there too.
-    const QList<QRectF> faces = backgroundFaces();
-    const QSize page(page_.LayoutWidth, page_.LayoutHeight);
-    const QRectF fill = faces.isEmpty() || backgroundSource_.isNull() || page.isEmpty()
-                            ? QRectF()
-                            : FaceCropWindow(QSizeF(backgroundSource_.size()), QSizeF(page), faces);
-    if (s.layer(0).crop != fill) {
-        s.layer(0).crop = fill;
+    const FaceCropChange change =
+        SetFaceCrops(s, QSize(page_.LayoutWidth, page_.LayoutHeight), keepFaces(), backgroundMode() == 1,
+                     backgroundSource_.size(), [this](const QString &file) { return faces_.value(file); });
+    // The page's background picture is cut where the crop now says.
+    if (change.background)
         refitBackground();
-        changed = true;
-    }
+    const bool changed = change.layers || change.background;
     QStringList ask;
     for (const QString &file : filesWantingFaces())
         if (!facesAsked_.contains(file)) {

@@ -141,7 +141,8 @@ private slots:
         page.stack.records.resize(3);
         page.stack.records.setRecord(i, {KindPhoto, file, 0, 1, mirrored, false});
         const QList<QRectF> faces = face.isEmpty() ? QList<QRectF>() : QList<QRectF>{face};
-        page.stack.layer(i).crop = PhotoLayerCrop(page.stack, i, faces);
+        const auto lookup = [&](const QString &f) { return f == file ? faces : QList<QRectF>(); };
+        QVERIFY(SetFaceCrops(page.stack, QSize(240, 160), true, false, QSize(), lookup).layers);
         QVERIFY(!page.stack.layer(i).crop.isEmpty());
 
         const QImage onPage =
@@ -193,8 +194,9 @@ private slots:
         page.options.fill = BackgroundFill::Full;
         page.stack.setPicture(0, FillPictureToPage(picture, W, H, faces));
         page.stack.records.setRecord(0, {KindBackground, file, 0, 0, false, false});
-        page.stack.layer(0).crop =
-            faces.isEmpty() ? QRectF() : FaceCropWindow(QSizeF(picture.size()), QSizeF(pageSize), faces);
+        SetFaceCrops(page.stack, pageSize, true, true, picture.size(),
+                     [&](const QString &f) { return f == file ? faces : QList<QRectF>(); });
+        QCOMPARE(page.stack.layer(0).crop.isEmpty(), faces.isEmpty());
         const QImage onPage = page.stack.layer(0).picture.convertToFormat(QImage::Format_RGB32);
 
         LayoutCompositor background(page);
