@@ -6,7 +6,7 @@
 #include "layout/ShippedData.h"
 #include "layout/ui/LayerCanvas.h"
 
-#include <QAbstractButton>
+#include <QMetaMethod>
 
 namespace mtv {
 
@@ -69,8 +69,11 @@ bool LayoutController::updateFaceCrops()
     if (change.background)
         refitBackground();
     const bool changed = change.layers || change.background;
+    // Asked only of a finder that listens: files are asked once, and one told to nobody would wait
+    // until a creation settles them.
     QStringList ask;
-    for (const QString &file : filesWantingFaces())
+    const bool heard = isSignalConnected(QMetaMethod::fromSignal(&LayoutController::facesWanted));
+    for (const QString &file : heard ? filesWantingFaces() : QStringList())
         if (!facesAsked_.contains(file)) {
             facesAsked_.insert(file);
             ask.append(file);
