@@ -297,8 +297,7 @@ private slots:
         DecodedPhotoCache none(0);
         FilePhotoSource source(&none);
         const QByteArray today = WriteCollagePlan(PlanMosaicCollage(in, source, {}).collage);
-        QTemporaryDir cache;
-        auto finder = std::make_shared<FaceFinder>(DefaultFaceCascade(), cache.path());
+        auto finder = std::make_shared<FaceFinder>();
         in.faceFinder = finder;
         QCOMPARE(WriteCollagePlan(PlanMosaicCollage(in, source, {}).collage), today);
         QCOMPARE(finder->searches(), 0);
