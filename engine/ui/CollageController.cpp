@@ -139,7 +139,10 @@ struct CollageController::Run : std::enable_shared_from_this<CollageController::
     CollageControl control;
 };
 
-template <typename T> T *CollageController::find(const char *name) const { return Find<T>(root_, name); }
+template <typename T> T *CollageController::find(const char *name) const
+{
+    return Find<T>(root_, name);
+}
 
 CollageController::CollageController(QWidget *root, PageState &page, LibraryState &library,
                                      CreationState &creation, LayoutController *layout, QObject *parent)
@@ -147,6 +150,14 @@ CollageController::CollageController(QWidget *root, PageState &page, LibraryStat
 {
     setObjectName(QStringLiteral("CollageController"));
     worker_.setMaxThreadCount(1);
+    faceWorker_.setMaxThreadCount(1);
+    // A photo put into a cut box is cut around its faces, with the option on.
+    editor_.setFaceLookup([this](const QString &file) -> QList<QRectF> {
+        if (!Checked(root_, "CBKeepFaces", true))
+            return {};
+        const std::shared_ptr<FaceFinder> finder = AvailableFaceFinder();
+        return finder ? finder->faces(file).boxes : QList<QRectF>();
+    });
 
     createBtn_ = find<QAbstractButton>("CreateBtn");
     if (createBtn_)
@@ -173,14 +184,6 @@ CollageController::CollageController(QWidget *root, PageState &page, LibraryStat
         connect(layout_, &LayoutController::facesWanted, this, &CollageController::FindLayoutFaces);
     }
     connect(&editor_, &ResultEditor::planChanged, this, &CollageController::KeepEdits);
-    // A photo put into a cut box is cut around its faces, with the option on.
-    editor_.setFaceLookup([this](const QString &file) -> QList<QRectF> {
-        if (!Checked(root_, "CBKeepFaces", true))
-            return {};
-        const std::shared_ptr<FaceFinder> finder = AvailableFaceFinder();
-        return finder ? finder->faces(file).boxes : QList<QRectF>();
-    });
-    faceWorker_.setMaxThreadCount(1);
     UpdateOutputSize();
 }
 
@@ -593,7 +596,8 @@ void CollageController::KeepVariant(const Run &run, const CollageResult &result)
     if (!run.variant || !planned)
         variants_.clear();
     // Only a whole collage can be brought back as it was (a video frame's hue is in the plan too).
-    const bool whole = result.outcome == CollageOutcome::Completed && planned && !run.plan.collage.photos.isEmpty();
+    const bool whole =
+        result.outcome == CollageOutcome::Completed && planned && !run.plan.collage.photos.isEmpty();
     if (whole) {
         CollagePlan plan = run.plan.collage;
         if (run.video && !run.opened) {
@@ -604,7 +608,7 @@ void CollageController::KeepVariant(const Run &run, const CollageResult &result)
             RecordPlanFiles(&plan);
         const QSize cell = run.opened || run.type == CollageType::Mosaic
                                ? QSize(CellWidth, CellHeight)
-                                      : QSize(run.plan.placement.cellWidth, run.plan.placement.cellHeight);
+                               : QSize(run.plan.placement.cellWidth, run.plan.placement.cellHeight);
         variants_.append({std::move(plan), run.snapshot, cell, PlanHistory()});
         while (variants_.size() > MaxVariants)
             variants_.removeFirst();
@@ -692,8 +696,8 @@ void CollageController::StartRun(std::shared_ptr<Run> run)
         try {
             if (run->replay >= 0 || run->opened || run->type == CollageType::Mosaic) {
                 // Kept for the editor: its first edits then prepare only the photos they change.
-                result = RenderCollagePlan(run->plan.collage, *run->layers, run->photos, run->control, run->video,
-                                           editor_.preparedPhotos());
+                result = RenderCollagePlan(run->plan.collage, *run->layers, run->photos, run->control,
+                                           run->video, editor_.preparedPhotos());
             } else if (run->type == CollageType::Shape && !run->pinned.photos.isEmpty() && !run->video) {
                 // The pinned photos stay as they were; the fresh draw fills in around them.
                 run->plan.collage = PlanCollagePhotos(run->plan, run->input, false);
@@ -850,23 +854,27 @@ void CollageController::ShowPrintCheck(const CollageResult &result)
     }
 }
 
-std::shared_ptr<FaceFinder> CollageController::AvailableFaceFinder()
+void CollageController::AttachFaceFinder(ShapeCollageInput &input)
 {
+    if (!input.options.keepFaces)
+        return;
     if (!faceFinder_)
         faceFinder_ = std::make_shared<FaceFinder>();
-    if (faceFinder_->available())
-        return faceFinder_;
-    if (!toldNoFaces_) {
+    if (faceFinder_->available()) {
+        input.faceFinder = faceFinder_;
+    } else if (!toldNoFaces_) {
         toldNoFaces_ = true;
         LogActivity(iact(127) + QLatin1Char(' ') + faceFinder_->unavailableReason());
     }
-    return nullptr;
 }
 
-void CollageController::AttachFaceFinder(ShapeCollageInput &input)
+// The crops centred on faces ask the same finder as the collages.
+std::shared_ptr<FaceFinder> CollageController::AvailableFaceFinder()
 {
-    if (input.options.keepFaces)
-        input.faceFinder = AvailableFaceFinder();
+    ShapeCollageInput probe;
+    probe.options.keepFaces = true;
+    AttachFaceFinder(probe);
+    return probe.faceFinder;
 }
 
 namespace {

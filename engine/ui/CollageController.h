@@ -152,19 +152,21 @@ private:
     void KeepVariant(const Run &run, const CollageResult &result);
     void UpdateVariantButtons();
     void ShowPrintCheck(const CollageResult &result);
-    // Gives a shape collage or a mosaic that keeps faces visible the window's face finder.
+    // Gives a shape collage that keeps faces visible the window's face finder (made on first
+    // use); says once when the finder's data is missing.
     void AttachFaceFinder(ShapeCollageInput &input);
-    // The window's face finder, made on first use; null, said once, when its data is missing.
-    std::shared_ptr<FaceFinder> AvailableFaceFinder();
-    // Finds the faces the layout's crops wait for, off this thread, and hands them to the layout.
-    void FindLayoutFaces(const QStringList &files);
-    // The same at once for whatever the layout still waits for (from the cache this costs
-    // nothing), so that a collage drawn now cuts its layers where the page shows them cut.
-    void SettleLayoutFaces();
     // The Save page's line under the collage: why it is not the whole collage (empty: it is).
     void ShowResultNote(const QString &note);
     void FinishCreation(const CollageResult &result, const QString &error);
     void SetButtonRunning(bool running);
+    // The window's face finder (AttachFaceFinder's), for the crops centred on faces; null when
+    // it cannot search.
+    std::shared_ptr<FaceFinder> AvailableFaceFinder();
+    // Finds the faces the layout's crops wait for, off this thread, and hands them to the layout.
+    void FindLayoutFaces(const QStringList &files);
+    // The same at once for whatever the layout still waits for (from the cache this costs nothing),
+    // so that a collage drawn now cuts its layers where the page shows them cut.
+    void SettleLayoutFaces();
 
     QWidget *root_;
     PageState &page_;
