@@ -6,6 +6,7 @@
 #include "engine/PhotoFrame.h"
 #include "engine/Rotation.h"
 #include "engine/SoftShadow.h"
+#include "layout/FaceCrop.h"
 #include "layout/PageState.h"
 #include "layout/Placement.h"
 #include "layout/ShippedData.h"
@@ -82,6 +83,14 @@ int NeededSide(QRect box, const LayoutSnapshot &page)
 {
     const double diagonal = std::hypot(double(box.width()), double(box.height()));
     return std::clamp(int(std::ceil(diagonal)) + 2, 1, std::max(1, LargestSide(page)));
+}
+
+// The same for a photo of proportions picture cut to crop (fractions of it) to fill box.
+int CroppedSide(QRect box, const QRectF &crop, QSize picture)
+{
+    const double aspect = double(picture.width()) / picture.height();
+    const double w = std::max(box.width() / crop.width(), box.height() / crop.height() * aspect);
+    return int(std::ceil(std::max(w, w / aspect))) + 2;
 }
 
 QImage Flipped(QImage image, bool vertical, bool horizontal)
@@ -226,11 +235,14 @@ void LayoutCompositor::BuildCollageBackgroundPart(QImage &canvas, QPoint origin,
     // or scaled copy of the page's size would double the memory a poster needs.
     QRect target(0, 0, W, H);
     if (o.fill == BackgroundFill::Full) {
-        // Scaled to cover the page and cut centred to it.
+        // Scaled to cover the page and cut centred to it, or where the layout cut it around faces.
         const QSize cover = CoverSize(picture.size(), W, H);
-        if (cover.isValid())
+        const QRectF cut = page_.stack.layer(0).crop;
+        if (cover.isValid() && cut.isEmpty())
             target = QRect(-Round((cover.width() - W) / 2.0), -Round((cover.height() - H) / 2.0),
                            cover.width(), cover.height());
+        else if (cover.isValid())
+            target = QRect(-FillCutOrigin(cover, W, H, cut), cover);
     }
     noteLowDpi(file, sourceSize, target.size());
     if (part && !keptBackground_ && keep(picture.sizeInBytes())) {
@@ -356,6 +368,13 @@ QImage TreatPhotoLayer(QImage image, QSize sourceSize, const Layer &layer, const
 {
     const LayoutSnapshot &page = input.page;
     image = Flipped(std::move(image), record.vflip, record.hflip);
+    if (!layer.crop.isEmpty() && record.rotation == 0) {
+        // The part the layout shows fills the box (the crop is of the mirrored photo, as on the page).
+        image = image.copy(WindowPixels(layer.crop, image.size()));
+        if (sourceSize.isValid())
+            sourceSize = QSize(Round(sourceSize.width() * layer.crop.width()),
+                               Round(sourceSize.height() * layer.crop.height()));
+    }
     const QRect box = CollageBox(layer, page);
     const PhotoTreatment t = ArtworkPhotoTreatment(input, box.size());
     const bool shade = t.shadeRadius > 0 && t.shadeOffset > 0;
@@ -437,7 +456,12 @@ PreparedLayer PrepareArtworkLayer(const ArtworkCollageInput &input, int i)
         return out;
     }
     QSize full;
-    QImage image = LayerSource(stack, i, NeededSide(box, page), &out.error,
+    // A photo cut to its box is decoded large enough that the part shown still fills the box.
+    const QRectF crop = record.picture == 1 && record.rotation == 0 ? layer.crop : QRectF();
+    const int needed = crop.isEmpty() || layer.picture.isNull()
+                           ? NeededSide(box, page)
+                           : CroppedSide(box, crop, layer.picture.size());
+    QImage image = LayerSource(stack, i, needed, &out.error,
                                record.picture != 1 && record.rotation == 0 ? box.size() : QSize(), &full);
     if (image.isNull()) {
         if (out.error.isEmpty())

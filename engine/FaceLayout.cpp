@@ -980,47 +980,4 @@ FaceCheck KeepFacesVisible(CollagePlan &plan, const FaceMoveLimits &limits)
     return CheckFaces(plan);
 }
 
-QRect FaceCentredCrop(QSize picture, QSizeF box, const QList<QRectF> &faces)
-{
-    if (picture.isEmpty() || box.isEmpty())
-        return QRect(QPoint(0, 0), picture);
-    const double W = picture.width(), H = picture.height();
-    const double aspect = box.width() / box.height();
-    double cw = W, ch = W / aspect;
-    if (ch > H) {
-        ch = H;
-        cw = H * aspect;
-    }
-    const int w = std::clamp(int(std::lround(cw)), 1, picture.width());
-    const int h = std::clamp(int(std::lround(ch)), 1, picture.height());
-    QPointF centre(W / 2, H / 2);
-    if (!faces.isEmpty()) {
-        // Largest face first; each further face joins when the group still fits the crop.
-        QList<QRectF> sorted;
-        for (const QRectF &f : faces)
-            sorted.append(QRectF(f.x() * W, f.y() * H, f.width() * W, f.height() * H));
-        std::stable_sort(sorted.begin(), sorted.end(), [](const QRectF &x, const QRectF &y) {
-            return x.width() * x.height() > y.width() * y.height();
-        });
-        QRectF group = sorted.first();
-        for (int i = 1; i < int(sorted.size()); ++i) {
-            const QRectF joined = group | sorted[i];
-            if (joined.width() <= w && joined.height() <= h)
-                group = joined;
-        }
-        centre = group.center();
-    }
-    const int x = std::clamp(int(std::lround(centre.x() - w / 2.0)), 0, picture.width() - w);
-    const int y = std::clamp(int(std::lround(centre.y() - h / 2.0)), 0, picture.height() - h);
-    return QRect(x, y, w, h);
-}
-
-QImage FillPictureAroundFaces(const QImage &picture, int W, int H, const QList<QRectF> &faces)
-{
-    if (picture.isNull() || W <= 0 || H <= 0)
-        return QImage();
-    const QRect crop = FaceCentredCrop(picture.size(), QSizeF(W, H), faces);
-    return picture.copy(crop).scaled(W, H, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
 } // namespace mtv

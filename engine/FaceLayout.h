@@ -1,10 +1,12 @@
 #pragma once
 // Keeping faces whole: where the faces of a planned photo lie on the page,
 // which of them a photo drawn later covers or the page edge cuts, the
-// adjustment of a shape collage's plan that keeps them visible, and crops
-// centred on faces. Pure geometry on given face boxes: no detector needed.
+// adjustment of a shape collage's plan that keeps them visible. Pure geometry
+// on given face boxes: no detector needed. The crops centred on faces, which
+// the layout page uses too, are in layout/FaceCrop.h.
 
 #include "engine/CollagePlan.h"
+#include "layout/FaceCrop.h" // the crops centred on faces
 
 #include <QHash>
 #include <QImage>
@@ -48,15 +50,5 @@ struct FaceMoveLimits {
 // without faces) where that hides fewer faces. Pinned photos keep their place
 // and picture. Returns the check of the adjusted plan.
 FaceCheck KeepFacesVisible(CollagePlan &plan, const FaceMoveLimits &limits = {});
-
-// The part of a picture of size picture (pixels) with the proportions of box
-// that a crop to the box keeps: as large as it can be, centred on the faces
-// (all of them when they fit, else the largest face with the neighbours that
-// fit beside it), else on the picture's centre. Faces are fractions of the picture.
-QRect FaceCentredCrop(QSize picture, QSizeF box, const QList<QRectF> &faces);
-
-// The same fitted to a whole page (W x H pixels): the picture scaled to cover
-// it and cropped there, as the Fill background does.
-QImage FillPictureAroundFaces(const QImage &picture, int W, int H, const QList<QRectF> &faces);
 
 } // namespace mtv

@@ -1,5 +1,6 @@
 #include "engine/MosaicCollage.h"
 
+#include "layout/FaceCrop.h"
 #include "library/LibraryState.h"
 #include "settings/LanguageIO.h"
 
@@ -73,8 +74,8 @@ MosaicCollagePlan PlanMosaicCollage(const ShapeCollageInput &input, PhotoSource 
     for (const int i : order) {
         laid.append(files[i]);
         const QSize size = photos.pictureSize(files[i]);
-        // The crop is centred on the picture; where faces are found, picture.focus is the place to
-        // give them, and the crop then keeps them in view.
+        // The layout knows the pictures by their proportions only: a crop it makes is centred, and
+        // moved onto the picture's faces below.
         MosaicPicture picture;
         picture.aspect =
             size.isValid() && !size.isEmpty() ? double(size.width()) / size.height() : UnknownAspect;
@@ -119,6 +120,7 @@ MosaicCollagePlan PlanMosaicCollage(const ShapeCollageInput &input, PhotoSource 
         p.stack = int(out.photos.size());
         out.photos.append(p);
     }
+    const int firstCell = int(out.photos.size());
     for (const MosaicCell &c : layout.cells) {
         PlannedPhoto p;
         p.file = laid[c.picture];
@@ -144,7 +146,27 @@ MosaicCollagePlan PlanMosaicCollage(const ShapeCollageInput &input, PhotoSource 
         p.filter = t.filter;
         out.photos.append(std::move(p));
     }
+    // With faces kept visible, a cut picture shows its faces. The plan records the cut, so the
+    // collage drawn again cuts the same; pinned photos keep theirs.
+    if (o.keepFaces && input.faceFinder) {
+        QStringList cut;
+        for (int i = firstCell; i < int(out.photos.size()); ++i)
+            if (!out.photos[i].crop.isEmpty())
+                cut.append(out.photos[i].file);
+        CutAroundFaces(out, input.faceFinder->facesOf(cut), firstCell);
+    }
     return plan;
+}
+
+void CutAroundFaces(CollagePlan &collage, const QHash<QString, PictureFaces> &faces, int first)
+{
+    for (int i = std::max(0, first); i < int(collage.photos.size()); ++i) {
+        PlannedPhoto &p = collage.photos[i];
+        const auto found = faces.constFind(p.file);
+        if (!p.crop.isEmpty() && found != faces.constEnd() && !found->boxes.isEmpty() &&
+            !found->picture.isEmpty())
+            p.crop = WindowOnFaces(p.crop, QSizeF(found->picture), found->boxes);
+    }
 }
 
 CollageResult CreateMosaicCollage(const ShapeCollageInput &input, LayerCompositor &layers,

@@ -21,6 +21,11 @@ struct MosaicCollagePlan {
     QSize cell; // a typical photo box, collage pixels (the frame and shade are sized by it)
 };
 
+// Moves the cut of every photo from first on that shows part of its picture
+// onto the picture's faces (all of them when they fit, else the largest
+// group); the cut keeps its size, so the photo still fills its box.
+void CutAroundFaces(CollagePlan &collage, const QHash<QString, PictureFaces> &faces, int first = 0);
+
 // The photos, the pictures' proportions (headers only) and the layout. The
 // order of the photos follows the seed, so a new seed is another arrangement.
 // Pinned photos of previous keep their boxes and pictures; the other photos

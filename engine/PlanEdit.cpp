@@ -4,6 +4,7 @@
 #include "engine/PhotoTreatment.h"
 #include "engine/Rotation.h"
 #include "engine/ShapeCollage.h"
+#include "layout/FaceCrop.h"
 
 #include <QHash>
 #include <QTransform>
@@ -192,6 +193,15 @@ bool Edit(CollagePlan &plan, const PlanEdit &e)
     return false;
 }
 
+// A photo cut to fill its box that shows another picture now: the old picture's cut means nothing
+// for the new one, which is cut for the box anew. Without the new picture's size the cut stays.
+void Recut(PlannedPhoto &p, const QList<QRectF> &faces, const PictureSizeFn &sizes)
+{
+    const QSize picture = sizes ? sizes(p) : QSize();
+    if (!p.crop.isEmpty() && !picture.isEmpty() && p.width > 0 && p.height > 0)
+        p.crop = FaceCropWindow(QSizeF(picture), QSizeF(p.width, p.height), faces);
+}
+
 // The photos whose pixels an edit touches, as indices before and after it.
 void Touched(const PlanEdit &e, QList<int> *before, QList<int> *after)
 {
@@ -328,10 +338,11 @@ PlanEdit PlanEdit::toBack(int index)
     return EditOf(SendToBack, index);
 }
 
-PlanEdit PlanEdit::replaced(int index, const QString &file)
+PlanEdit PlanEdit::replaced(int index, const QString &file, const QList<QRectF> &faces)
 {
     PlanEdit e = EditOf(Replace, index);
     e.file = file;
+    e.faces = faces;
     return e;
 }
 
@@ -375,6 +386,8 @@ QRect ApplyEdit(CollagePlan &plan, const PlanEdit &edit, const PictureSizeFn &si
         *changed = ok;
     if (!ok)
         return {};
+    if (edit.kind == PlanEdit::Replace)
+        Recut(edited.photos[edit.index], edit.faces, sizes);
     extents(before);
     plan = std::move(edited);
     extents(after);

@@ -70,11 +70,14 @@ struct PlanEdit {
     };
     Kind kind = Move;
     int index = -1;
-    int other = -1;     // Swap
-    QPoint offset;      // Move, collage pixels
-    double factor = 1;  // Scale
-    int degrees = 0;    // Rotate
-    QString file;       // Replace
+    int other = -1;    // Swap
+    QPoint offset;     // Move, collage pixels
+    double factor = 1; // Scale
+    int degrees = 0;   // Rotate
+    QString file;      // Replace
+    // Replace: the new picture's faces (fractions of it). A photo cut to fill its box (a mosaic's)
+    // is cut anew for the new picture, around these faces, else centred.
+    QList<QRectF> faces;
     bool pinned = true; // Pin
 
     static PlanEdit moved(int index, QPoint offset);
@@ -82,7 +85,7 @@ struct PlanEdit {
     static PlanEdit rotated(int index, int degrees);
     static PlanEdit toFront(int index);
     static PlanEdit toBack(int index);
-    static PlanEdit replaced(int index, const QString &file);
+    static PlanEdit replaced(int index, const QString &file, const QList<QRectF> &faces = {});
     static PlanEdit swapped(int index, int other);
     static PlanEdit removed(int index);
     static PlanEdit pin(int index, bool pinned = true);

@@ -1,6 +1,7 @@
 #include "layout/LayerStack.h"
 
 #include "common/Functions.h"
+#include "layout/FaceCrop.h"
 
 #include <QPainter>
 
@@ -336,13 +337,26 @@ void LayerStack::fixBorders(int i)
     l.Height = qMax(1, Round(r.height() * sy));
 }
 
+QImage LayerStack::shownPicture(int i) const
+{
+    const Layer &l = layers_.at(i);
+    if (i == 0 || l.crop.isEmpty() || l.Rotation != 0 || l.picture.isNull())
+        return l.picture;
+    return l.picture.copy(WindowPixels(l.crop, l.picture.size()));
+}
+
 void LayerStack::paintLayer(QPainter &painter, int i) const
 {
     const Layer &l = layers_.at(i);
     if (l.picture.isNull() || l.Width <= 0 || l.Height <= 0)
         return;
     QTransform toPage = pictureToPage(i);
-    QImage picture = l.picture;
+    QImage picture = shownPicture(i);
+    if (picture.size() != l.picture.size()) {
+        // A cut picture fills the box in place of the whole one.
+        toPage = QTransform::fromTranslate(l.PosX, l.PosY);
+        toPage.scale(double(l.Width) / picture.width(), double(l.Height) / picture.height());
+    }
     // Device pixels per picture pixel along each of the picture's axes.
     const QTransform toDevice = toPage * painter.combinedTransform();
     const double sx = std::hypot(toDevice.m11(), toDevice.m12());

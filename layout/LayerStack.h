@@ -40,6 +40,7 @@
 #include <QList>
 #include <QPolygonF>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QTransform>
@@ -132,6 +133,11 @@ struct Layer {
     bool Visible = true;
     double Rotation = 0;    // interactive angle, degrees, counter-clockwise positive
     int FoldedRotation = 0; // the part of Rotation already added to the record's rotation
+    // The part of the layer's source picture it shows, as fractions of it; empty: all of it.
+    // A photo layer's picture is the whole photo, cut to this when it is drawn (unturned layers
+    // only: a turned layer shows its whole picture); the background's picture is fitted to the
+    // page already, and this records where its Fill cut lies for the collage to cut the same.
+    QRectF crop;
 
     QRect box() const { return QRect(PosX, PosY, Width, Height); }
 };
@@ -189,6 +195,9 @@ public:
     // The topmost visible layer whose outline holds p, or -1.
     int layerAt(QPointF p) const;
 
+    // What layer i draws of its picture: the picture cut to its crop (a photo
+    // layer, unturned, with a crop), else the whole picture.
+    QImage shownPicture(int i) const;
     // Draws layer i with the painter's current transform as page coordinates.
     void paintLayer(QPainter &painter, int i) const;
     // The visible layers in stack order on a page of the given size filled

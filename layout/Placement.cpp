@@ -3,6 +3,7 @@
 #include "common/Functions.h"
 #include "common/ImportPolicy.h"
 #include "common/ThumbnailLoader.h"
+#include "layout/FaceCrop.h"
 #include "layout/LayerStack.h"
 #include "layout/ShippedData.h"
 
@@ -171,24 +172,24 @@ QSize CoverSize(QSize picture, int W, int H)
 
 namespace {
 
-// Scales to cover W x H and cuts size out of the middle; whatever falls
-// outside the scaled picture stays transparent.
-QImage CoverAndCut(const QImage &picture, int W, int H, QSize size)
+// Scales to cover W x H and cuts size out of it, from the page's place in the
+// scaled picture (the middle, or around the faces); whatever falls outside the
+// scaled picture stays transparent.
+QImage CoverAndCut(const QImage &picture, int W, int H, QSize size, const QList<QRectF> &faces = {})
 {
     const QSize cover = CoverSize(picture.size(), W, H);
     if (!cover.isValid() || size.width() <= 0 || size.height() <= 0)
         return QImage();
     const QImage scaled = ResamplePicture(picture, cover, LayoutFilter::Bicubic);
-    const int x0 = Round((cover.width() - W) / 2.0);
-    const int y0 = Round((cover.height() - H) / 2.0);
-    return Argb(scaled.copy(x0, y0, size.width(), size.height()));
+    const QPoint origin = FillOrigin(cover, W, H, faces);
+    return Argb(scaled.copy(origin.x(), origin.y(), size.width(), size.height()));
 }
 
 } // namespace
 
-QImage FillPictureToPage(const QImage &picture, int W, int H)
+QImage FillPictureToPage(const QImage &picture, int W, int H, const QList<QRectF> &faces)
 {
-    return CoverAndCut(picture, W, H, QSize(W, H));
+    return CoverAndCut(picture, W, H, QSize(W, H), faces);
 }
 
 QImage FitShapeToPage(const QImage &picture, int W, int H)

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -47,9 +48,11 @@ QImage RenderVectorPicture(const QString &path, QSize size, QString *error = nul
 void InstallVectorThumbnails();
 
 // Cover the page keeping the proportions (bicubic), then cut the centre out:
-// FillPictureToPage gives W x H, FitShapeToPage 3 pixels less each way.
+// FillPictureToPage gives W x H, FitShapeToPage 3 pixels less each way. Given
+// the picture's faces (fractions of it), the Fill cuts around them instead
+// (FillOrigin, layout/FaceCrop.h), as the collage's background does.
 QSize CoverSize(QSize picture, int W, int H);
-QImage FillPictureToPage(const QImage &picture, int W, int H);
+QImage FillPictureToPage(const QImage &picture, int W, int H, const QList<QRectF> &faces = {});
 QImage FitShapeToPage(const QImage &picture, int W, int H);
 
 // The picture repeated from the top-left corner over W x H, each copy

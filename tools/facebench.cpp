@@ -3,7 +3,8 @@
 // decode of a 12-megapixel photo, and shape collages of 20, 50 and 200 of
 // those photos in a heart and a circle on A3 (seeds 1..10) with "Keep faces
 // visible" off and on: the share of marked faces fully visible, the share of
-// photo area on the shape, and the adjustment's cost next to the render.
+// photo area on the shape, and the adjustment's cost next to the render; and
+// square and 2:3 crops of the photos, centred and on the faces found.
 //   mtv_facebench [screenshot-folder]
 // With a folder it also writes faces-off.png and faces-on.png there: the same
 // seed both ways, marked faces circled (green visible, red hidden).
@@ -196,6 +197,38 @@ void Circle(QImage &image, const CollagePlan &plan, const QMap<QString, PictureF
     Q_UNUSED(order);
 }
 
+// Crops of the marked photos to a square and to 2:3 (upright): the centre crop against the crop
+// centred on the faces the search found, each scored by the marked faces it keeps (90 % of the
+// marked box inside the crop). The face-centred crop must keep at least as many on every photo.
+void CropBench(const QMap<QString, PictureFaces> &marked, FaceFinder &finder)
+{
+    const auto kept = [](const QRectF &crop, const QList<QRectF> &faces) {
+        int n = 0;
+        for (const QRectF &f : faces) {
+            const QRectF in = crop & f;
+            n += in.width() * in.height() >= FaceVisibleShare * f.width() * f.height();
+        }
+        return n;
+    };
+    for (const QSizeF box : {QSizeF(1, 1), QSizeF(2, 3)}) {
+        int all = 0, centred = 0, onFaces = 0, better = 0, worse = 0;
+        for (auto it = marked.constBegin(); it != marked.constEnd(); ++it) {
+            const QSizeF picture(it->picture);
+            const int c = kept(FaceCropWindow(picture, box, {}), it->boxes);
+            const int f = kept(FaceCropWindow(picture, box, finder.faces(it.key()).boxes), it->boxes);
+            all += int(it->boxes.size());
+            centred += c;
+            onFaces += f;
+            better += f > c;
+            worse += f < c;
+        }
+        std::printf("crop %s: marked faces kept, centre crop %d of %d (%.1f %%), on the faces found %d "
+                    "(%.1f %%); photos kept more %d, fewer %d of %d\n",
+                    box.width() == box.height() ? "square" : "2:3   ", centred, all, 100.0 * centred / all,
+                    onFaces, 100.0 * onFaces / all, better, worse, int(marked.size()));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -367,6 +400,8 @@ int main(int argc, char **argv)
                     int(plan.photos.size()), check.hidden, check.faces, adjust, render, adjust / render, adjustCpu,
                     renderCpu, adjustCpu / renderCpu);
     }
+
+    CropBench(marked, *finder);
 
     if (argc > 1) {
         const QString folder = QString::fromLocal8Bit(argv[1]);

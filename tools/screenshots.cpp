@@ -23,6 +23,7 @@
 #include "library/ui/LibraryController.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadioButton>
@@ -355,6 +356,69 @@ void MosaicShots(mtv::TForm1 &form, const QString &out)
     }
 }
 
+// A group photo as a photo layer in a tall box of the artwork page: with "Keep faces visible" the
+// page cuts it to the box around the faces the search finds, without it the photo is stretched
+// to the box as before. The two states of the page side by side in faces-crop.png.
+void FacesCropShot(mtv::TForm1 &form, const QString &out)
+{
+    const QString group = QStringLiteral("/usr/share/doc/libdlib19.1/examples/faces/2008_002079.jpg");
+    mtv::LayoutController *layout = form.layoutController();
+    mtv::ThumbnailList *photos = layout ? layout->gallery(mtv::FromMultiPhoto) : nullptr;
+    if (!photos || !QFile::exists(group))
+        return;
+    form.SelectPage(mtv::TForm1::LayoutPage);
+    QCoreApplication::processEvents();
+    if (auto *artwork = form.findChild<QAbstractButton *>(QStringLiteral("RBMultiple")))
+        artwork->click();
+    auto *keep = form.findChild<QAbstractButton *>(QStringLiteral("CBKeepFaces"));
+    if (keep)
+        keep->setChecked(true);
+    mtv::LayoutState &state = layout->state();
+    photos->appendFile(group, QStringLiteral("group.jpg"));
+    state.DragSource = quint16(mtv::FromMultiPhoto);
+    state.SelectedItem = photos->count() - 1;
+    layout->LayOutViewDragDrop();
+    const int i = state.Layers.count() - 1;
+    const int W = form.pageState().LayoutWidth, H = form.pageState().LayoutHeight;
+    mtv::Layer &l = state.Layers.layer(i);
+    l.Height = qRound(H * 0.8);
+    l.Width = l.Height * 2 / 3;
+    l.PosX = (W - l.Width) / 2;
+    l.PosY = (H - l.Height) / 2;
+    state.CurrentLayer = 0;
+    mtv::LayerCanvas *view = layout->layoutView();
+    view->setCurrentLayer(0);
+    layout->SyncLayoutMirrors();
+    // The faces come from the search on another thread.
+    QElapsedTimer waited;
+    waited.start();
+    while (!layout->filesWantingFaces().isEmpty() && waited.elapsed() < 10000)
+        Wait(50);
+    Wait(300);
+    const QImage on = view->grab().toImage();
+    if (keep)
+        keep->setChecked(false);
+    Wait(300);
+    const QImage off = view->grab().toImage();
+    const int gap = 16, caption = 28;
+    QImage both(on.width() + off.width() + gap, std::max(on.height(), off.height()) + caption,
+                QImage::Format_RGB32);
+    both.fill(form.palette().color(QPalette::Window));
+    QPainter p(&both);
+    p.drawImage(0, caption, on);
+    p.drawImage(on.width() + gap, caption, off);
+    p.setPen(form.palette().color(QPalette::WindowText));
+    QFont font = form.font();
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    p.setFont(font);
+    p.drawText(QRect(0, 0, on.width(), caption), Qt::AlignCenter,
+               QStringLiteral("\"Keep faces visible\" on: cut around the faces"));
+    p.drawText(QRect(on.width() + gap, 0, off.width(), caption), Qt::AlignCenter,
+               QStringLiteral("off: stretched to the box, as before"));
+    p.end();
+    both.save(out + QStringLiteral("/faces-crop.png"));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -373,6 +437,13 @@ int main(int argc, char *argv[])
     if (args.contains(QStringLiteral("--mosaic"))) {
         QTimer::singleShot(500, [&] {
             MosaicShots(form, out);
+            QCoreApplication::exit(0);
+        });
+        std::exit(app.exec());
+    }
+    if (args.contains(QStringLiteral("--faces-crop"))) {
+        QTimer::singleShot(500, [&] {
+            FacesCropShot(form, out);
             QCoreApplication::exit(0);
         });
         std::exit(app.exec());

@@ -140,7 +140,10 @@ struct CollageController::Run : std::enable_shared_from_this<CollageController::
     CollageControl control;
 };
 
-template <typename T> T *CollageController::find(const char *name) const { return Find<T>(root_, name); }
+template <typename T> T *CollageController::find(const char *name) const
+{
+    return Find<T>(root_, name);
+}
 
 CollageController::CollageController(QWidget *root, PageState &page, LibraryState &library,
                                      CreationState &creation, LayoutController *layout, QObject *parent)
@@ -148,6 +151,14 @@ CollageController::CollageController(QWidget *root, PageState &page, LibraryStat
 {
     setObjectName(QStringLiteral("CollageController"));
     worker_.setMaxThreadCount(1);
+    faceWorker_.setMaxThreadCount(1);
+    // A photo put into a cut box is cut around its faces, with the option on.
+    editor_.setFaceLookup([this](const QString &file) -> QList<QRectF> {
+        if (!Checked(root_, "CBKeepFaces", true))
+            return {};
+        const std::shared_ptr<FaceFinder> finder = AvailableFaceFinder();
+        return finder ? finder->faces(file).boxes : QList<QRectF>();
+    });
 
     createBtn_ = find<QAbstractButton>("CreateBtn");
     if (createBtn_)
@@ -169,8 +180,10 @@ CollageController::CollageController(QWidget *root, PageState &page, LibraryStat
         connect(back, &QAbstractButton::clicked, this, &CollageController::ShowPreviousVariant);
     if (auto *forward = find<QAbstractButton>("VariantForwardBtn"))
         connect(forward, &QAbstractButton::clicked, this, &CollageController::ShowNextVariant);
-    if (layout_)
+    if (layout_) {
         connect(layout_, &LayoutController::imageSizeSet, this, &CollageController::UpdateOutputSize);
+        connect(layout_, &LayoutController::facesWanted, this, &CollageController::FindLayoutFaces);
+    }
     connect(&editor_, &ResultEditor::planChanged, this, &CollageController::KeepEdits);
     if (auto *faces = find<QAbstractButton>("CBKeepFaces"))
         connect(faces, &QAbstractButton::toggled, this, &CollageController::SearchLibraryFaces);
@@ -363,6 +376,8 @@ void CollageController::StartCreation(quint64 seed, bool variant)
         run->type = options.type;
         run->variant = variant;
 
+        if (options.keepFaces)
+            SettleLayoutFaces();
         LayoutSnapshot snapshot;
         snapshot.stack = layout_->layers();
         snapshot.options = options;
@@ -394,6 +409,7 @@ void CollageController::StartCreation(quint64 seed, bool variant)
 
         if (run->type == CollageType::Mosaic) {
             run->input = MakeShapeCollageInput(snapshot, library_.LibraryFileList, lastSeed_);
+            AttachFaceFinder(run->input);
             // New variant keeps the pinned photos of the collage shown.
             const CollagePlan *shown =
                 variant && variantIndex_ < variants_.size() ? &variants_.at(variantIndex_).plan : nullptr;
@@ -556,6 +572,7 @@ void CollageController::ShowPlan(const CollagePlan &plan, QSize cell)
 {
     if (creation_.CreationBusy || !layout_)
         return;
+    SettleLayoutFaces();
     variants_ = {Variant{plan, SnapshotForPlan(plan), cell, PlanHistory()}};
     ShowVariant(0);
 }
@@ -624,7 +641,7 @@ bool SameDesign(const LayoutSnapshot &drawn, const LayerStack &now, const TColla
         // Pictures left alone are still shared with the snapshot, which makes most comparisons cheap.
         if (!(drawn.stack.records.record(i) == now.records.record(i)) || a.box() != b.box() ||
             a.Visible != b.Visible || a.Rotation != b.Rotation || a.FoldedRotation != b.FoldedRotation ||
-            a.picture != b.picture)
+            a.crop != b.crop || a.picture != b.picture)
             return false;
     }
     return true;
@@ -660,6 +677,7 @@ void CollageController::ShowProjectPlan(const QByteArray &text)
     }
     // New variant goes on from the plan's draw.
     lastSeed_ = plan.seed;
+    SettleLayoutFaces();
     ReplayPlan(plan, SnapshotForPlan(plan), -1);
 }
 
@@ -876,6 +894,52 @@ void CollageController::SearchLibraryFaces()
     // The whole list again: photos already searched are answered from memory at once.
     faceFinder_->stopBackgroundSearch();
     faceFinder_->searchInBackground(photos);
+}
+
+// The crops centred on faces ask the same finder as the collages.
+std::shared_ptr<FaceFinder> CollageController::AvailableFaceFinder()
+{
+    ShapeCollageInput probe;
+    probe.options.keepFaces = true;
+    AttachFaceFinder(probe);
+    return probe.faceFinder;
+}
+
+namespace {
+
+QHash<QString, QList<QRectF>> FaceBoxes(const QHash<QString, PictureFaces> &found)
+{
+    QHash<QString, QList<QRectF>> boxes;
+    for (auto it = found.constBegin(); it != found.constEnd(); ++it)
+        boxes.insert(it.key(), it.value().boxes);
+    return boxes;
+}
+
+} // namespace
+
+void CollageController::FindLayoutFaces(const QStringList &files)
+{
+    const std::shared_ptr<FaceFinder> finder = files.isEmpty() ? nullptr : AvailableFaceFinder();
+    if (!finder)
+        return;
+    faceWorker_.start([this, finder, files] {
+        const QHash<QString, QList<QRectF>> boxes = FaceBoxes(finder->facesOf(files));
+        QMetaObject::invokeMethod(
+            this,
+            [this, boxes] {
+                if (layout_)
+                    layout_->setFaces(boxes);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CollageController::SettleLayoutFaces()
+{
+    const QStringList files = layout_ ? layout_->filesWantingFaces() : QStringList();
+    const std::shared_ptr<FaceFinder> finder = files.isEmpty() ? nullptr : AvailableFaceFinder();
+    if (finder)
+        layout_->setFaces(FaceBoxes(finder->facesOf(files)));
 }
 
 } // namespace mtv

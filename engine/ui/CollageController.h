@@ -167,6 +167,14 @@ private:
     void ShowResultNote(const QString &note);
     void FinishCreation(const CollageResult &result, const QString &error);
     void SetButtonRunning(bool running);
+    // The window's face finder (AttachFaceFinder's), for the crops centred on faces; null when
+    // it cannot search.
+    std::shared_ptr<FaceFinder> AvailableFaceFinder();
+    // Finds the faces the layout's crops wait for, off this thread, and hands them to the layout.
+    void FindLayoutFaces(const QStringList &files);
+    // The same at once for whatever the layout still waits for (from the cache this costs nothing),
+    // so that a collage drawn now cuts its layers where the page shows them cut.
+    void SettleLayoutFaces();
 
     QWidget *root_;
     PageState &page_;
@@ -206,6 +214,8 @@ private:
     ResultEditor editor_;
     // One creation at a time; destroyed (and so waited for) before the members it uses.
     QThreadPool worker_;
+    // The layout's face searches, one at a time; destroyed (and so waited for) first.
+    QThreadPool faceWorker_;
 };
 
 } // namespace mtv

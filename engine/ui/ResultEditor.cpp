@@ -194,7 +194,12 @@ bool ResultEditor::togglePin()
 
 bool ResultEditor::replaceWith(const QString &file)
 {
-    return !file.isEmpty() && edit(PlanEdit::replaced(selected_, file));
+    if (file.isEmpty() || selected_ < 0 || selected_ >= plan().photos.size())
+        return false;
+    // Only a cut photo needs the faces: the search is not paid for a photo shown whole.
+    const bool cut = !plan().photos.at(selected_).crop.isEmpty();
+    return edit(
+        PlanEdit::replaced(selected_, file, cut && faceLookup_ ? faceLookup_(file) : QList<QRectF>()));
 }
 
 bool ResultEditor::swapWith(int other)

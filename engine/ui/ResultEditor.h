@@ -26,6 +26,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace mtv {
@@ -83,8 +84,14 @@ public:
     bool sendToBack();
     bool remove();
     bool togglePin();
-    // The selected photo shows file instead, in its box, treatment and place in the stack.
+    // The selected photo shows file instead, in its box, treatment and place in the stack; a
+    // photo cut to fill its box is cut for the new picture, around the faces the lookup gives.
     bool replaceWith(const QString &file);
+    // Where replaceWith asks for a picture's faces (fractions of it); none: the cut is centred.
+    void setFaceLookup(std::function<QList<QRectF>(const QString &)> lookup)
+    {
+        faceLookup_ = std::move(lookup);
+    }
     // The selected photo and photo other exchange their pictures.
     bool swapWith(int other);
 
@@ -112,6 +119,7 @@ private:
     PlanHistory history_;
     std::unique_ptr<PhotoSource> sizeSource_; // the pictures' sizes, read from their headers
     PictureSizeFn sizes_;
+    std::function<QList<QRectF>(const QString &)> faceLookup_;
     std::shared_ptr<LayerCompositor> layers_;
     QImage image_;
     int selected_ = -1;

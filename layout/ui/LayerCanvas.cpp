@@ -208,13 +208,15 @@ void LayerCanvas::drawLayer(QPainter &p, int index, bool interacting)
     // A picture much larger than its display is scaled once and kept; while
     // the user drags, the last scaled copy is stretched instead.
     Cached &c = cache_[index];
-    const bool stale = c.key != l.picture.cacheKey() || c.size != want;
+    const bool stale = c.key != l.picture.cacheKey() || c.crop != l.crop || c.size != want;
     if (stale && !(interacting && c.key == l.picture.cacheKey() && !c.image.isNull())) {
         c.key = l.picture.cacheKey();
+        c.crop = l.crop;
         c.size = want;
-        c.image = (want == l.picture.size())
-                      ? l.picture
-                      : l.picture.scaled(want, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage picture = stack_->shownPicture(index);
+        c.image = (want == picture.size())
+                      ? picture
+                      : picture.scaled(want, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);

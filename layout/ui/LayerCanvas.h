@@ -92,6 +92,7 @@ private:
     enum class Drag { None, Move, Resize, Rotate };
     struct Cached {
         qint64 key = 0;
+        QRectF crop; // the crop the image was cut to
         QSize size;
         QImage image;
     };

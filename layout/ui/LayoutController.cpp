@@ -125,6 +125,12 @@ LayoutController::LayoutController(QWidget *root, PageState &page, LayoutState &
             if (checked("RBMosaic"))
                 SetCollageType();
         });
+    // The crops follow the option at once; the option is no step of the design.
+    if (auto *b = root->findChild<QAbstractButton *>(QStringLiteral("CBKeepFaces")))
+        connect(b, &QAbstractButton::toggled, this, [this] {
+            if (updateFaceCrops())
+                SyncLayoutMirrors();
+        });
     for (const char *name : {"RBTiles", "RBFull", "RBStretch"})
         if (auto *b = root->findChild<QAbstractButton *>(QString::fromLatin1(name)))
             connect(b, &QAbstractButton::clicked, this, &LayoutController::ApplyTileStyle);
@@ -606,6 +612,7 @@ void LayoutController::SetCollageType()
 
 void LayoutController::SyncLayoutMirrors()
 {
+    updateFaceCrops();
     const int shape = ShapeLayerIndex();
     if (shape == state_.CurrentLayer && state_.Layers.isValid(shape) &&
         state_.Layers.layer(shape).Rotation != 0) {

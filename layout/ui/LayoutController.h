@@ -26,6 +26,8 @@
 #include <QMimeData>
 #include <QObject>
 #include <QPointer>
+#include <QRectF>
+#include <QSet>
 
 #include <functional>
 #include <optional>
@@ -97,6 +99,19 @@ public:
     const LayoutHistory &history() const { return history_; }
     void clearHistory();
 
+    // Crops centred on faces. With "Keep faces visible" (CBKeepFaces) a photo
+    // layer whose box has other proportions than its photo is cut to the box
+    // (PhotoLayerCrop) and the Fill background is cut around its faces; the
+    // crops are kept in the layers (Layer::crop), so the collage cuts the same.
+    // Faces come from the window's face finder: facesWanted asks for the files
+    // whose faces are not known yet, setFaces brings them (boxes as fractions
+    // of each picture as shown). Until they come the crops are centred.
+    void setFaces(const QHash<QString, QList<QRectF>> &faces);
+    // Files the crops of the page would use the faces of, whose faces are not known yet.
+    QStringList filesWantingFaces() const;
+    // Every crop set anew from the faces known and the option; true when one changed.
+    bool updateFaceCrops();
+
     // Layer 0 of LayOutView and CollageView in one colour, or back to BackgroundCopy.
     void FillBackgroundLayer(const QColor &colour);
     void RestoreBackgroundLayer();
@@ -157,6 +172,8 @@ signals:
     void layoutChanged();
     // The design became another one: a change recorded as an undo step, an undo or a redo.
     void designEdited();
+    // The crops wait for the faces of these files (each asked once): answer with setFaces.
+    void facesWanted(const QStringList &files);
 
 private:
     void dropShape();
@@ -177,6 +194,11 @@ private:
     void settleOptions(); // the page options shown now are the ones the design has
     void showOptions(const DesignState &d);
     void optionChanged(const DesignState &before);
+    bool keepFaces() const;
+    // The background's faces the Fill cuts around (none unless the option is on and the mode Fill).
+    QList<QRectF> backgroundFaces() const;
+    // The files whose faces the crops would use: photo layers and a Fill background.
+    QStringList faceFiles() const;
 
     QWidget *root_;
     PageState &page_;
@@ -216,6 +238,8 @@ private:
     std::function<void(const ProjectOptions &)> applyOptions_;
     QAbstractButton *undoBtn_ = nullptr;
     QAbstractButton *redoBtn_ = nullptr;
+    QHash<QString, QList<QRectF>> faces_; // by file, as setFaces brought them
+    QSet<QString> facesAsked_;            // files facesWanted named already
 };
 
 } // namespace mtv

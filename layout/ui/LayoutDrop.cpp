@@ -239,7 +239,7 @@ QImage LayoutController::fitBackground(const QImage &source, bool dropping) cons
     const int W = page_.LayoutWidth, H = page_.LayoutHeight;
     switch (backgroundMode()) {
     case 1:
-        return FillPictureToPage(source, W, H);
+        return FillPictureToPage(source, W, H, backgroundFaces());
     case 2:
         // The drop stretches with the bicubic filter; the mode buttons with the chosen one.
         return ResamplePicture(source, QSize(W, H),

@@ -265,10 +265,20 @@ private slots:
             << QList<int>{0, 1} << QRect(10, 0, 200, 200);
         QTest::newRow("too far apart: the larger face")
             << QSize(400, 100) << QSizeF(1, 1) << QList<QRectF>{{0.02, 0.2, 0.05, 0.3}, {0.8, 0.1, 0.15, 0.6}}
-            << QList<int>{1} << QRect(300, 0, 100, 100);
+            << QList<int>{1} << QRect(295, 0, 100, 100);
+        QTest::newRow("a group that does not fit with the larger face: the larger group")
+            << QSize(600, 200) << QSizeF(1, 1)
+            << QList<QRectF>{{0.02, 0.3, 0.1, 0.3},
+                             {0.6, 0.4, 0.05, 0.15},
+                             {0.7, 0.4, 0.05, 0.15},
+                             {0.8, 0.4, 0.05, 0.15}}
+            << QList<int>{1, 2, 3} << QRect(318, 0, 200, 200);
+        QTest::newRow("a face the centre holds: the centre, so people the search missed stay")
+            << QSize(400, 200) << QSizeF(1, 1) << QList<QRectF>{{0.3, 0.3, 0.05, 0.1}} << QList<int>{0}
+            << QRect(100, 0, 200, 200);
         QTest::newRow("a tall picture cropped wide")
             << QSize(200, 600) << QSizeF(2, 1) << QList<QRectF>{{0.3, 0.05, 0.3, 0.1}} << QList<int>{0}
-            << QRect(0, 10, 200, 100);
+            << QRect(0, 15, 200, 100);
     }
     void cropCoversTheFaces()
     {

@@ -404,6 +404,53 @@ private slots:
         click("RBLand");
         QVERIFY(qAbs(layout()->layers().layer(shape).box().center().y() - page().height() / 2) <= 1);
     }
+
+    // "Keep faces visible" on: a photo layer in a box of other proportions is cut to the box
+    // around the faces the finder brings, and so is a Fill background; off, the page is drawn as
+    // before (the photo stretched, the background cut in the middle).
+    void cropsFollowTheFacesAndTheOption()
+    {
+        QImage group(600, 300, QImage::Format_RGB32);
+        for (int y = 0; y < group.height(); ++y)
+            for (int x = 0; x < group.width(); ++x)
+                group.setPixel(x, y, qRgb(60, 90 + x / 5, 160 - y / 3));
+        QVERIFY(group.save(art(QStringLiteral("group.png"))));
+        click("RBFull");
+        drop(FromMultiBack, art(QStringLiteral("group.png")));
+        const int i = drop(FromMultiPhoto, art(QStringLiteral("group.png")));
+        Layer &l = layout()->layers().layer(i);
+        l.Width = l.Height / 2;
+        layout()->SyncLayoutMirrors();
+        auto *keep = control<QAbstractButton>("CBKeepFaces");
+        QVERIFY(keep->isChecked());
+        // The window's finder answers (no faces in a plain ramp): the cut is centred meanwhile.
+        QTRY_VERIFY_WITH_TIMEOUT(layout()->filesWantingFaces().isEmpty(), 10000);
+        QCOMPARE(layout()->layers().layer(i).crop, QRectF(0.375, 0, 0.25, 1));
+        QVERIFY(layout()->layers().layer(0).crop.isEmpty());
+        const QImage backBefore = layout()->layers().layer(0).picture;
+
+        const QRectF face(0.9, 0.3, 0.06, 0.12);
+        layout()->setFaces({{art(QStringLiteral("group.png")), {face}}});
+        QVERIFY(layout()->layers().layer(i).crop.contains(face));
+        QCOMPARE(layout()->layers().layer(i).crop.size(), QSizeF(0.25, 1));
+        const QRectF fill = layout()->layers().layer(0).crop;
+        QVERIFY(fill.contains(face));
+        QVERIFY(layout()->layers().layer(0).picture != backBefore);
+        // The page shows the cut: the middle of the box is the middle of the cut.
+        const QPoint middle(l.PosX + l.Width / 2, l.PosY + l.Height / 2);
+        const auto greenAt = [&group](double x) { return qGreen(group.pixel(qRound(x * 599), 150)); };
+        QVERIFY(qAbs(qGreen(shown().pixel(middle)) - greenAt(layout()->layers().layer(i).crop.center().x())) <
+                6);
+
+        keep->setChecked(false);
+        QVERIFY(layout()->layers().layer(i).crop.isEmpty());
+        QVERIFY(layout()->layers().layer(0).crop.isEmpty());
+        QCOMPARE(layout()->layers().layer(0).picture, backBefore);
+        // Stretched as before: the middle of the box is the middle of the photo.
+        QVERIFY(qAbs(qGreen(shown().pixel(middle)) - greenAt(0.5)) < 6);
+        keep->setChecked(true);
+        QVERIFY(layout()->layers().layer(i).crop.contains(face));
+    }
 };
 
 QTEST_MAIN(TestDesignWindow)
