@@ -3,6 +3,65 @@
 
 set(MTV_WARNINGS -Wall -Wextra -Wpedantic -Wshadow)
 
+option(MONTAVIGO_PCH "Precompile the Qt headers most of our sources include" ON)
+
+# The precompiled header sets: the Qt headers our sources include most (with
+# the standard headers they use beside them), for the core libraries, the
+# widget libraries and the tests. The core set holds no widget header, so a
+# core library cannot use a widget by accident.
+set(MTV_PCH_CORE_HEADERS
+    <algorithm> <cmath> <functional> <memory> <optional> <vector>
+    <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QIODevice> <QList> <QLocale>
+    <QMutex> <QObject> <QPoint> <QRect> <QSet> <QSize> <QString> <QStringList> <QThread>
+    <QThreadPool> <QVariant>
+    <QColor> <QFont> <QImage> <QImageReader> <QPainter> <QPainterPath> <QTransform>)
+set(MTV_PCH_WIDGETS_HEADERS ${MTV_PCH_CORE_HEADERS}
+    <QAbstractButton> <QAction> <QApplication> <QBoxLayout> <QCheckBox> <QComboBox> <QFrame>
+    <QLabel> <QListView> <QMenu> <QPushButton> <QSlider> <QSpinBox> <QStackedWidget> <QStyle>
+    <QTabWidget> <QWidget>)
+set(MTV_PCH_TEST_HEADERS ${MTV_PCH_WIDGETS_HEADERS}
+    <QSignalSpy> <QTemporaryDir> <QTest>)
+
+# ccache takes a compile that uses a precompiled header from its cache only
+# when it may disregard the header's macros and time stamps: told so here,
+# for this build alone, when it is the compiler launcher.
+if(MONTAVIGO_PCH)
+  foreach(_lang C CXX)
+    if(CMAKE_${_lang}_COMPILER_LAUNCHER MATCHES "(^|/)ccache$")
+      set(CMAKE_${_lang}_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros
+          ${CMAKE_${_lang}_COMPILER_LAUNCHER})
+    endif()
+  endforeach()
+endif()
+
+# mtv_use_pch(<target> core|widgets|test)
+# Targets of one compile flag set (the same Qt module definitions among them)
+# share one precompiled header, made once by a target of its own,
+# mtv_pch_<set>: one per target would cost more than it saves.
+function(mtv_use_pch target set)
+  if(NOT MONTAVIGO_PCH)
+    return()
+  endif()
+  set(owner mtv_pch_${set})
+  if(NOT TARGET ${owner})
+    string(TOUPPER ${set} _set)
+    set(_source ${CMAKE_BINARY_DIR}/${owner}.cpp)
+    file(CONFIGURE OUTPUT ${_source} CONTENT "// Only for the precompiled header.\n")
+    add_library(${owner} OBJECT ${_source})
+    set_target_properties(${owner} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    target_compile_options(${owner} PRIVATE ${MTV_WARNINGS})
+    if(set STREQUAL "test")
+      target_link_libraries(${owner} PRIVATE Qt6::Test Qt6::Widgets)
+    elseif(set STREQUAL "widgets")
+      target_link_libraries(${owner} PRIVATE Qt6::Widgets)
+    else()
+      target_link_libraries(${owner} PRIVATE Qt6::Gui)
+    endif()
+    target_precompile_headers(${owner} PRIVATE ${MTV_PCH_${_set}_HEADERS})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${owner})
+endfunction()
+
 include(GNUInstallDirs)
 # Our plugins' folder in an install, relative to the prefix (the program looks
 # for it from its own folder: common/ProgramPlugin.cpp).
@@ -22,6 +81,7 @@ function(mtv_core_library target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${MTV_WARNINGS})
   target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui ${ARG_DEPENDS})
+  mtv_use_pch(${target} core)
 endfunction()
 
 # mtv_ui_library(<target> [DEPENDS <targets>...])
@@ -41,6 +101,7 @@ function(mtv_ui_library target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${MTV_WARNINGS})
   target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${ARG_DEPENDS})
+  mtv_use_pch(${target} widgets)
 endfunction()
 
 # mtv_plugin_properties(<target> [COMPONENT <install component>, default program])
@@ -79,7 +140,11 @@ function(mtv_add_test folder unit)
   endif()
   add_executable(${target} ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/tst_${unit}.cpp)
   target_compile_options(${target} PRIVATE ${MTV_WARNINGS})
-  target_link_libraries(${target} PRIVATE Qt6::Test ${ARG_LIBS})
+  # Every test sees the widget module, whatever it links: the Qt test headers
+  # differ with it, and one precompiled header serves all tests. (Linked only
+  # by the tests that use it.)
+  target_link_libraries(${target} PRIVATE Qt6::Test Qt6::Widgets ${ARG_LIBS})
+  mtv_use_pch(${target} test)
   target_compile_definitions(${target} PRIVATE
       MTV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       MTV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
