@@ -181,6 +181,18 @@ class TestCli : public QObject {
         return base + QStringLiteral(".xml");
     }
 
+    // A square in the middle of the page, the corners bare.
+    QString BlockShape() const
+    {
+        const QString path = Path(QStringLiteral("block.png"));
+        if (QFile::exists(path))
+            return path;
+        QImage shape(200, 200, QImage::Format_RGB32);
+        shape.fill(Qt::white);
+        QPainter(&shape).fillRect(60, 60, 80, 80, Qt::black);
+        return shape.save(path) ? path : QString();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -780,7 +792,8 @@ private slots:
     {
         QFETCH(bool, layer);
         QFETCH(QPoint, pixel);
-        const QString wide = Path(QStringLiteral("wide-face.png")), block = Path(QStringLiteral("block.png"));
+        const QString wide = Path(QStringLiteral("wide-face.png")), block = BlockShape();
+        QVERIFY(!block.isEmpty());
         if (!QFile::exists(wide)) {
             QImage img(300, 100, QImage::Format_RGB32);
             img.fill(Qt::red);
@@ -791,10 +804,6 @@ private slots:
             const PictureFaces faces{QSize(300, 100), {QRectF(0.85, 0.3, 0.1, 0.3)}};
             QVERIFY(
                 test::WriteBytes(FaceCacheFile(cache, wide), WriteFaceCacheEntry(FaceCacheKey(wide), faces)));
-            QImage shape(200, 200, QImage::Format_RGB32); // photos in the middle, the corners bare
-            shape.fill(Qt::white);
-            QPainter(&shape).fillRect(60, 60, 80, 80, Qt::black);
-            QVERIFY(shape.save(block));
         }
         const QStringList design =
             layer ? QStringList{"create", "--project",
@@ -814,6 +823,48 @@ private slots:
         }
         QCOMPARE(QColor(images[0].pixel(pixel)).hue(), 0);
         QCOMPARE(QColor(images[1].pixel(pixel)).hue(), 240);
+    }
+
+    // --faces on gives the mosaic the face finder: a cell cut from a picture holds its face (from
+    // the cache), at the picture's top; off, the cut is centred.
+    void mosaicCutsAroundFaces()
+    {
+        QDir root(dir_.path());
+        QVERIFY(root.mkpath(QStringLiteral("facemosaic")));
+        const QString wide = Path(QStringLiteral("facemosaic/wide.png"));
+        QImage img(160, 100, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QVERIFY(img.save(wide));
+        for (int i = 0; i < 4; ++i) {
+            const QString copy = Path(QStringLiteral("facemosaic/p%1.jpg").arg(i));
+            QVERIFY(QFile::exists(copy) || QFile::copy(Path(QStringLiteral("photos/p%1.jpg").arg(i)), copy));
+        }
+        const QString cache = Path(QStringLiteral(".cache/montavigo/faces"));
+        QVERIFY(QDir().mkpath(cache));
+        const QRectF face(0.4, 0.0, 0.2, 0.04);
+        QVERIFY(test::WriteBytes(FaceCacheFile(cache, wide),
+                                 WriteFaceCacheEntry(FaceCacheKey(wide), {QSize(160, 100), {face}})));
+        QRectF crops[2];
+        for (int on = 0; on < 2; ++on) {
+            const QString plan = Path(QStringLiteral("facemosaic-%1.json").arg(on));
+            const Run r = Cli({"create", "--photos", Path(QStringLiteral("facemosaic")), "--kind", "mosaic",
+                               "--shape", BlockShape(), "--crop-limit", "25", "--out",
+                               Path(QStringLiteral("facemosaic-%1.png").arg(on)), "--save-plan", plan,
+                               "--quality", "1", "--seed", "2", "--faces", on ? "on" : "off"});
+            QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+            QFile f(plan);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            for (const QJsonValue &v :
+                 QJsonDocument::fromJson(f.readAll()).object().value("photos").toArray())
+                if (v.toObject().value("file").toString() == wide) {
+                    const QJsonObject c = v.toObject().value("crop").toObject();
+                    crops[on] = QRectF(c.value("x").toDouble(), c.value("y").toDouble(),
+                                       c.value("width").toDouble(), c.value("height").toDouble());
+                }
+        }
+        QVERIFY(!crops[0].isEmpty() && crops[0].height() < 0.99); // the fixture cuts the picture's height
+        QVERIFY(std::abs(crops[0].center().y() - 0.5) < 1e-6);
+        QVERIFY(crops[1].contains(face));
     }
 
     // A plan edited by hand: a photo that has gone is named and the rest drawn; a wrong number is
