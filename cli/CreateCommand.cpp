@@ -765,6 +765,18 @@ int RunCreate(const CreateRequest &r)
     FilePhotoSource photos;
     bool edgeTold = false;
     std::shared_ptr<FaceFinder> faces; // made on first use, shared by the variants
+    // The finder the collages are given, as the window's: none with faces off or without its data
+    // (said once, in the first collage's lines).
+    const auto faceFinder = [&faces, &page](CollageControl &control) -> std::shared_ptr<FaceFinder> {
+        if (!page.options.keepFaces)
+            return nullptr;
+        if (!faces) {
+            faces = std::make_shared<FaceFinder>();
+            if (!faces->available())
+                control.write(iact(127) + QLatin1Char(' ') + faces->unavailableReason());
+        }
+        return faces->available() ? faces : nullptr;
+    };
     for (int v = 1; v <= r.variants; ++v) {
         OutputPath *out = outs.empty() ? nullptr : outs[size_t(v - 1)].get();
         ProgressLine progress(out ? QFileInfo(out->shown()).fileName() : QStringLiteral("collage"));
@@ -773,11 +785,17 @@ int RunCreate(const CreateRequest &r)
         control.threads = r.threads;
         control.onProgress = [&progress](int value, int maximum) { progress.show(value, maximum); };
         control.log = lines.log();
+        // The design's photo layers and Fill background are cut around their faces, as the
+        // design page cuts them; once, for every variant.
+        if (v == 1)
+            if (const std::shared_ptr<FaceFinder> finder = faceFinder(control))
+                CutPageAroundFaces(page, *finder);
         CollageResult result;
         std::optional<ShapeCollagePlan> plan;
         std::optional<CollagePlan> mosaicPlan;
         if (mosaic) {
-            const ShapeCollageInput input = MakeShapeCollageInput(page, library, firstSeed + quint64(v - 1));
+            ShapeCollageInput input = MakeShapeCollageInput(page, library, firstSeed + quint64(v - 1));
+            input.faceFinder = faceFinder(control);
             LayoutCompositor layers(page);
             MosaicCollagePlan made;
             result = CreateMosaicCollage(input, layers, photos, control, &made);
@@ -785,15 +803,8 @@ int RunCreate(const CreateRequest &r)
                 mosaicPlan = std::move(made.collage);
         } else if (shapeCollage) {
             ShapeCollageInput input = MakeShapeCollageInput(page, library, firstSeed + quint64(v - 1));
-            if (input.options.keepFaces && !video.usable) {
-                if (!faces) {
-                    faces = std::make_shared<FaceFinder>();
-                    if (!faces->available())
-                        control.write(iact(127) + QLatin1Char(' ') + faces->unavailableReason());
-                }
-                if (faces->available())
-                    input.faceFinder = faces;
-            }
+            if (!video.usable)
+                input.faceFinder = faceFinder(control);
             LayoutCompositor layers(page);
             VideoFrameGrabber frames;
             if (video.usable)

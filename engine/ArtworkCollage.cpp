@@ -3,6 +3,7 @@
 #include "common/Functions.h"
 #include "common/MemoryTuning.h"
 #include "engine/CanvasImage.h"
+#include "engine/FaceFinder.h"
 #include "engine/PhotoFrame.h"
 #include "engine/Rotation.h"
 #include "engine/SoftShadow.h"
@@ -10,6 +11,7 @@
 #include "layout/PageState.h"
 #include "layout/Placement.h"
 #include "layout/ShippedData.h"
+#include "library/PictureDetails.h"
 #include "settings/LanguageIO.h"
 
 #include <QFileInfo>
@@ -593,6 +595,44 @@ CollageResult CreateArtworkCollage(const ArtworkCollageInput &rawInput, CollageC
     result.lowDpiFiles = WithPageLowDpiFiles(background.lowDpiFiles(), result.lowDpiFiles);
     result.image = std::move(canvas);
     return result;
+}
+
+bool CutPageAroundFaces(LayoutSnapshot &page, FaceFinder &finder)
+{
+    LayerStack &stack = page.stack;
+    if (stack.isEmpty())
+        return false;
+    const QSize layout(page.layoutWidth, page.layoutHeight);
+    const bool fill = page.options.fill == BackgroundFill::Full;
+    const QString background = stack.records.record(0).file;
+    const QSize backgroundPicture =
+        fill && !background.isEmpty() ? PictureSizeFromHeader(ShippedPictureFile(background)) : QSize();
+    QHash<QString, QSize> sizes;
+    const auto pictureSize = [&sizes](const QString &file) {
+        auto it = sizes.constFind(file);
+        if (it == sizes.constEnd())
+            it = sizes.insert(file, file.isEmpty() ? QSize() : PictureSizeFromHeader(file));
+        return *it;
+    };
+    QStringList files;
+    if (backgroundPicture.isValid())
+        files.append(ShippedPictureFile(background));
+    for (int i = 2; i < stack.count(); ++i) {
+        const QString file = stack.records.record(i).file;
+        if (!PhotoLayerCrop(stack, i, {}, stack.layer(i).picture.isNull() ? pictureSize(file) : QSize())
+                 .isEmpty())
+            files.append(file);
+    }
+    files.removeDuplicates();
+    QHash<QString, QList<QRectF>> faces;
+    const QHash<QString, PictureFaces> found =
+        files.isEmpty() ? QHash<QString, PictureFaces>() : finder.facesOf(files);
+    for (auto it = found.constBegin(); it != found.constEnd(); ++it)
+        faces.insert(it.key(), it.value().boxes);
+    const FaceCropChange change = SetFaceCrops(
+        stack, layout, true, fill, backgroundPicture,
+        [&faces](const QString &file) { return faces.value(file); }, pictureSize);
+    return change.layers || change.background;
 }
 
 } // namespace mtv

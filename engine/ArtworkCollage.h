@@ -120,4 +120,11 @@ PhotoTreatment ArtworkPhotoTreatment(const ArtworkCollageInput &input, QSize box
 // read ends the collage (iact 137) with no image.
 CollageResult CreateArtworkCollage(const ArtworkCollageInput &input, CollageControl &control);
 
+class FaceFinder;
+
+// Cuts the photo layers and the Fill background of a page whose pictures are not loaded (one
+// built for the command line) around the faces finder finds, as the design page cuts its own
+// (SetFaceCrops); only pictures that are cut are searched. False when nothing was cut.
+bool CutPageAroundFaces(LayoutSnapshot &page, FaceFinder &finder);
+
 } // namespace mtv

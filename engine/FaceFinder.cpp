@@ -87,6 +87,16 @@ QString CacheFileName(const QString &folder, const QFileInfo &info)
 
 const QString FacePluginFileName = QStringLiteral("libmontavigo-faces.so");
 
+QString FaceCacheFile(const QString &cacheFolder, const QString &path)
+{
+    return CacheFileName(cacheFolder, QFileInfo(path));
+}
+
+QString FaceCacheKey(const QString &path)
+{
+    return CacheKey(QFileInfo(path));
+}
+
 void UseFacePluginFile(const QString &path)
 {
     PluginState &s = State();

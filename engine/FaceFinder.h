@@ -91,6 +91,11 @@ private:
     QThreadPool background;                           // last: its tasks use the members above
 };
 
+// Where cacheFolder keeps the faces of the picture at path, and the key they are kept under (the
+// path, size and time of the file as it is now), so a tool or a test can fill the cache.
+QString FaceCacheFile(const QString &cacheFolder, const QString &path);
+QString FaceCacheKey(const QString &path);
+
 // The cache file's text for a picture, and back; false for anything that does not parse.
 QByteArray WriteFaceCacheEntry(const QString &key, const PictureFaces &faces);
 bool ReadFaceCacheEntry(const QByteArray &text, const QString &key, PictureFaces *faces);

@@ -202,6 +202,18 @@ void Recut(PlannedPhoto &p, const QList<QRectF> &faces, const PictureSizeFn &siz
         p.crop = FaceCropWindow(QSizeF(picture), QSizeF(p.width, p.height), faces);
 }
 
+// Photo i of plan shows a picture it did not show before, whose faces the edit may bring. A plan
+// that records its pictures' faces (its collage kept them visible) records these too, so the
+// print check counts them; a cut photo is cut around the faces known for the picture.
+void NewPicture(CollagePlan &plan, int i, const PictureFaces &given, const PictureSizeFn &sizes)
+{
+    PlannedPhoto &p = plan.photos[i];
+    if (!plan.faces.isEmpty() && !p.file.isEmpty() && given.picture.isValid() && !plan.faces.contains(p.file))
+        plan.faces.insert(p.file, given);
+    const auto known = plan.faces.constFind(p.file);
+    Recut(p, known != plan.faces.constEnd() && !p.file.isEmpty() ? known->boxes : given.boxes, sizes);
+}
+
 // The photos whose pixels an edit touches, as indices before and after it.
 void Touched(const PlanEdit &e, QList<int> *before, QList<int> *after)
 {
@@ -338,7 +350,7 @@ PlanEdit PlanEdit::toBack(int index)
     return EditOf(SendToBack, index);
 }
 
-PlanEdit PlanEdit::replaced(int index, const QString &file, const QList<QRectF> &faces)
+PlanEdit PlanEdit::replaced(int index, const QString &file, const PictureFaces &faces)
 {
     PlanEdit e = EditOf(Replace, index);
     e.file = file;
@@ -346,10 +358,12 @@ PlanEdit PlanEdit::replaced(int index, const QString &file, const QList<QRectF> 
     return e;
 }
 
-PlanEdit PlanEdit::swapped(int index, int other)
+PlanEdit PlanEdit::swapped(int index, int other, const PictureFaces &faces, const PictureFaces &otherFaces)
 {
     PlanEdit e = EditOf(Swap, index);
     e.other = other;
+    e.faces = faces;
+    e.otherFaces = otherFaces;
     return e;
 }
 
@@ -386,8 +400,10 @@ QRect ApplyEdit(CollagePlan &plan, const PlanEdit &edit, const PictureSizeFn &si
         *changed = ok;
     if (!ok)
         return {};
-    if (edit.kind == PlanEdit::Replace)
-        Recut(edited.photos[edit.index], edit.faces, sizes);
+    if (edit.kind == PlanEdit::Replace || edit.kind == PlanEdit::Swap)
+        NewPicture(edited, edit.index, edit.faces, sizes);
+    if (edit.kind == PlanEdit::Swap)
+        NewPicture(edited, edit.other, edit.otherFaces, sizes);
     extents(before);
     plan = std::move(edited);
     extents(after);

@@ -75,18 +75,22 @@ struct PlanEdit {
     double factor = 1; // Scale
     int degrees = 0;   // Rotate
     QString file;      // Replace
-    // Replace: the new picture's faces (fractions of it). A photo cut to fill its box (a mosaic's)
-    // is cut anew for the new picture, around these faces, else centred.
-    QList<QRectF> faces;
-    bool pinned = true; // Pin
+    // The faces of the picture that comes to index (Replace: the new one; Swap: other's), and for
+    // Swap of the one that comes to other. A photo cut to fill its box (a mosaic's) is cut anew for
+    // its new picture, around these faces or those the plan records for it, else centred. A plan
+    // that records faces (plan.faces not empty) records these too, for a picture of known size.
+    PictureFaces faces;
+    PictureFaces otherFaces; // Swap
+    bool pinned = true;      // Pin
 
     static PlanEdit moved(int index, QPoint offset);
     static PlanEdit scaled(int index, double factor);
     static PlanEdit rotated(int index, int degrees);
     static PlanEdit toFront(int index);
     static PlanEdit toBack(int index);
-    static PlanEdit replaced(int index, const QString &file, const QList<QRectF> &faces = {});
-    static PlanEdit swapped(int index, int other);
+    static PlanEdit replaced(int index, const QString &file, const PictureFaces &faces = {});
+    static PlanEdit swapped(int index, int other, const PictureFaces &faces = {},
+                            const PictureFaces &otherFaces = {});
     static PlanEdit removed(int index);
     static PlanEdit pin(int index, bool pinned = true);
 };

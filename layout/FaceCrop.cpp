@@ -175,32 +175,35 @@ QList<QRectF> MirroredFaces(const QList<QRectF> &faces, bool horizontal, bool ve
     return out;
 }
 
-QRectF PhotoLayerCrop(const LayerStack &stack, int i, const QList<QRectF> &faces)
+QRectF PhotoLayerCrop(const LayerStack &stack, int i, const QList<QRectF> &faces, QSize picture)
 {
     if (i <= 0 || !stack.isValid(i))
         return QRectF();
     const Layer &l = stack.layer(i);
     const LayerRecord r = stack.records.record(i);
-    if (r.picture != 1 || r.file.isEmpty() || r.rotation % 360 != 0 || l.Rotation != 0 ||
-        l.picture.isNull() || l.Width <= 0 || l.Height <= 0)
+    if (!l.picture.isNull())
+        picture = l.picture.size();
+    if (r.picture != 1 || r.file.isEmpty() || r.rotation % 360 != 0 || l.Rotation != 0 || picture.isEmpty() ||
+        l.Width <= 0 || l.Height <= 0)
         return QRectF();
-    const double pictureAspect = double(l.picture.width()) / l.picture.height();
+    const double pictureAspect = double(picture.width()) / picture.height();
     const double boxAspect = double(l.Width) / l.Height;
     if (std::abs(boxAspect / pictureAspect - 1) <= kSameProportions)
         return QRectF();
-    return FaceCropWindow(QSizeF(l.picture.size()), QSizeF(l.Width, l.Height),
-                          MirroredFaces(faces, r.hflip, r.vflip));
+    return FaceCropWindow(QSizeF(picture), QSizeF(l.Width, l.Height), MirroredFaces(faces, r.hflip, r.vflip));
 }
 
 FaceCropChange SetFaceCrops(LayerStack &stack, QSize page, bool keepFaces, bool fill, QSize backgroundPicture,
-                            const std::function<QList<QRectF>(const QString &)> &faces)
+                            const std::function<QList<QRectF>(const QString &)> &faces,
+                            const std::function<QSize(const QString &)> &pictureSize)
 {
     FaceCropChange change;
     if (stack.isEmpty())
         return change;
     for (int i = 2; i < stack.count(); ++i) {
-        const QRectF crop =
-            keepFaces ? PhotoLayerCrop(stack, i, faces(stack.records.record(i).file)) : QRectF();
+        const QString file = stack.records.record(i).file;
+        const QSize picture = pictureSize && stack.layer(i).picture.isNull() ? pictureSize(file) : QSize();
+        const QRectF crop = keepFaces ? PhotoLayerCrop(stack, i, faces(file), picture) : QRectF();
         if (stack.layer(i).crop != crop) {
             stack.layer(i).crop = crop;
             change.layers = true;

@@ -60,8 +60,9 @@ QList<QRectF> MirroredFaces(const QList<QRectF> &faces, bool horizontal, bool ve
 // photo as shown, before the layer's mirrors, which are applied here). Empty
 // when the layer is no photo layer, is turned (by its record or by hand),
 // or its box has its picture's proportions within 1 %: it shows all of its
-// picture then, as it always has.
-QRectF PhotoLayerCrop(const LayerStack &stack, int i, const QList<QRectF> &faces);
+// picture then, as it always has. picture: the size of a picture the layer has
+// not loaded (a page built for the command line, which reads files as it draws).
+QRectF PhotoLayerCrop(const LayerStack &stack, int i, const QList<QRectF> &faces, QSize picture = {});
 
 // What SetFaceCrops changed.
 struct FaceCropChange {
@@ -74,7 +75,9 @@ struct FaceCropChange {
 // fill, a background picture of size backgroundPicture with faces gets
 // FaceCropWindow of it for the page (the file is looked up as the collage
 // reads it, ShippedPictureFile). Without keepFaces every crop is cleared.
+// pictureSize(file) gives the size of a photo layer's picture not loaded.
 FaceCropChange SetFaceCrops(LayerStack &stack, QSize page, bool keepFaces, bool fill, QSize backgroundPicture,
-                            const std::function<QList<QRectF>(const QString &)> &faces);
+                            const std::function<QList<QRectF>(const QString &)> &faces,
+                            const std::function<QSize(const QString &)> &pictureSize = {});
 
 } // namespace mtv

@@ -153,11 +153,11 @@ CollageController::CollageController(QWidget *root, PageState &page, LibraryStat
     worker_.setMaxThreadCount(1);
     faceWorker_.setMaxThreadCount(1);
     // A photo put into a cut box is cut around its faces, with the option on.
-    editor_.setFaceLookup([this](const QString &file) -> QList<QRectF> {
+    editor_.setFaceLookup([this](const QString &file) -> PictureFaces {
         if (!Checked(root_, "CBKeepFaces", true))
             return {};
         const std::shared_ptr<FaceFinder> finder = AvailableFaceFinder();
-        return finder ? finder->faces(file).boxes : QList<QRectF>();
+        return finder ? finder->faces(file) : PictureFaces();
     });
 
     createBtn_ = find<QAbstractButton>("CreateBtn");

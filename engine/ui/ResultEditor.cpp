@@ -196,16 +196,25 @@ bool ResultEditor::replaceWith(const QString &file)
 {
     if (file.isEmpty() || selected_ < 0 || selected_ >= plan().photos.size())
         return false;
-    // Only a cut photo needs the faces: the search is not paid for a photo shown whole.
-    const bool cut = !plan().photos.at(selected_).crop.isEmpty();
-    return edit(
-        PlanEdit::replaced(selected_, file, cut && faceLookup_ ? faceLookup_(file) : QList<QRectF>()));
+    return edit(PlanEdit::replaced(selected_, file, facesFor(selected_, file)));
 }
 
 bool ResultEditor::swapWith(int other)
 {
-    return other >= 0 && other != selected_ && other < plan().photos.size() &&
-           edit(PlanEdit::swapped(selected_, other));
+    if (other < 0 || other == selected_ || other >= plan().photos.size() || selected_ < 0 ||
+        selected_ >= plan().photos.size())
+        return false;
+    const QString here = plan().photos.at(selected_).file, there = plan().photos.at(other).file;
+    return edit(PlanEdit::swapped(selected_, other, facesFor(selected_, there), facesFor(other, here)));
+}
+
+PictureFaces ResultEditor::facesFor(int index, const QString &file) const
+{
+    // A photo shown whole in a plan that keeps no faces has no use for them: no search is paid.
+    const CollagePlan &p = plan();
+    if (!faceLookup_ || file.isEmpty() || (p.photos.at(index).crop.isEmpty() && p.faces.isEmpty()))
+        return {};
+    return p.faces.contains(file) ? p.faces.value(file) : faceLookup_(file);
 }
 
 bool ResultEditor::undo()

@@ -85,14 +85,16 @@ public:
     bool remove();
     bool togglePin();
     // The selected photo shows file instead, in its box, treatment and place in the stack; a
-    // photo cut to fill its box is cut for the new picture, around the faces the lookup gives.
+    // photo cut to fill its box is cut for the new picture, around the faces the lookup gives,
+    // and a plan that records faces records the new picture's.
     bool replaceWith(const QString &file);
-    // Where replaceWith asks for a picture's faces (fractions of it); none: the cut is centred.
-    void setFaceLookup(std::function<QList<QRectF>(const QString &)> lookup)
+    // Where replaceWith and swapWith ask for a picture's faces; none: a cut is centred.
+    void setFaceLookup(std::function<PictureFaces(const QString &)> lookup)
     {
         faceLookup_ = std::move(lookup);
     }
-    // The selected photo and photo other exchange their pictures.
+    // The selected photo and photo other exchange their pictures; each is cut and its faces
+    // recorded as replaceWith does.
     bool swapWith(int other);
 
     bool canUndo() const { return history_.canUndo(); }
@@ -119,7 +121,9 @@ private:
     PlanHistory history_;
     std::unique_ptr<PhotoSource> sizeSource_; // the pictures' sizes, read from their headers
     PictureSizeFn sizes_;
-    std::function<QList<QRectF>(const QString &)> faceLookup_;
+    std::function<PictureFaces(const QString &)> faceLookup_;
+    // The faces of file for photo index to show, when they matter: it is cut, or the plan records faces.
+    PictureFaces facesFor(int index, const QString &file) const;
     std::shared_ptr<LayerCompositor> layers_;
     QImage image_;
     int selected_ = -1;

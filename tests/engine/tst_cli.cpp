@@ -5,6 +5,7 @@
 #include "../support/MakeVideo.h"
 #include "../support/TestFiles.h"
 
+#include "engine/FaceFinder.h"
 #include "layout/PageState.h"
 #include "layout/ProjectFile.h"
 #include "layout/PsdFile.h"
@@ -136,8 +137,9 @@ class TestCli : public QObject {
     }
 
     // Background (white, no picture), the drawn shape kept in the .psd and,
-    // for the artwork collage, one photo layer.
-    QString WriteProject(const QString &name, bool shapeCollage, const QString &photoFile, int effect = 1)
+    // for the artwork collage, one photo layer turned by rotation.
+    QString WriteProject(const QString &name, bool shapeCollage, const QString &photoFile, int effect = 1,
+                         int rotation = 10)
     {
         const QSize page(120, 80);
         LayerStack stack;
@@ -159,7 +161,7 @@ class TestCli : public QObject {
             const int i = stack.addLayer(QImage(photoFile), QPoint(10, 10));
             stack.layer(i).Width = 64;
             stack.layer(i).Height = 48;
-            stack.records.setRecord(i, {KindPhoto, photoFile, 10, 1, false, false});
+            stack.records.setRecord(i, {KindPhoto, photoFile, rotation, 1, false, false});
         }
         ProjectOptions o;
         o.size = 0; // 150 x 100 mm: 567 x 378 at quality 1
@@ -177,6 +179,18 @@ class TestCli : public QObject {
         if (!SavePsd(base + QStringLiteral(".psd"), psd))
             return QString();
         return base + QStringLiteral(".xml");
+    }
+
+    // A square in the middle of the page, the corners bare.
+    QString BlockShape() const
+    {
+        const QString path = Path(QStringLiteral("block.png"));
+        if (QFile::exists(path))
+            return path;
+        QImage shape(200, 200, QImage::Format_RGB32);
+        shape.fill(Qt::white);
+        QPainter(&shape).fillRect(60, 60, 80, 80, Qt::black);
+        return shape.save(path) ? path : QString();
     }
 
 private slots:
@@ -743,10 +757,13 @@ private slots:
         QByteArray plans[2];
         for (int on = 0; on < 2; ++on) {
             const QString plan = Path(QStringLiteral("faces-%1.json").arg(on));
-            QStringList args{"create", "--photos", photo, "--out", Path(QStringLiteral("faces-%1.png").arg(on)),
-                             "--save-plan", plan, "--seed", "5", "--yes", "--quality", "1", "--amount", "4"};
+            QStringList args{
+                "create",      "--photos", photo,      "--out", Path(QStringLiteral("faces-%1.png").arg(on)),
+                "--save-plan", plan,       "--seed",   "5",     "--yes",
+                "--quality",   "1",        "--amount", "4"};
             if (on == 0)
-                args << "--faces" << "off";
+                args << "--faces"
+                     << "off";
             const Run r = Cli(args);
             QVERIFY2(r.exitCode == 0, qPrintable(r.err));
             QFile f(plan);
@@ -758,6 +775,96 @@ private slots:
         QCOMPARE(faces.size(), 1);
         QCOMPARE(faces[0].toObject().value("file").toString(), photo);
         QCOMPARE(faces[0].toObject().value("boxes").toArray().size(), 3);
+    }
+
+    // --faces on cuts the design around the faces known for its pictures, as the design page
+    // does: a photo layer of other proportions than its picture, and the Fill background. The
+    // picture is red on its left half and blue on its right, its face (from the cache) at the
+    // right end; the pixel looked at shows red when cut in the middle or not at all.
+    void facesCutTheDesign_data()
+    {
+        QTest::addColumn<bool>("layer");
+        QTest::addColumn<QPoint>("pixel");
+        QTest::newRow("photo layer") << true << QPoint(77, 100);
+        QTest::newRow("fill background") << false << QPoint(3, 3);
+    }
+    void facesCutTheDesign()
+    {
+        QFETCH(bool, layer);
+        QFETCH(QPoint, pixel);
+        const QString wide = Path(QStringLiteral("wide-face.png")), block = BlockShape();
+        QVERIFY(!block.isEmpty());
+        if (!QFile::exists(wide)) {
+            QImage img(300, 100, QImage::Format_RGB32);
+            img.fill(Qt::red);
+            QPainter(&img).fillRect(150, 0, 150, 100, Qt::blue);
+            QVERIFY(img.save(wide));
+            const QString cache = Path(QStringLiteral(".cache/montavigo/faces"));
+            QVERIFY(QDir().mkpath(cache));
+            const PictureFaces faces{QSize(300, 100), {QRectF(0.85, 0.3, 0.1, 0.3)}};
+            QVERIFY(
+                test::WriteBytes(FaceCacheFile(cache, wide), WriteFaceCacheEntry(FaceCacheKey(wide), faces)));
+        }
+        const QStringList design =
+            layer ? QStringList{"create", "--project",
+                                WriteProject(QStringLiteral("wide-art"), false, wide, 0, 0), "--library",
+                                library_}
+                  : QStringList{"create",  "--photos", Path(QStringLiteral("photos")),
+                                "--shape", block,      "--background",
+                                wide,      "--fill",   "full"};
+        QImage images[2];
+        for (int on = 0; on < 2; ++on) {
+            const QString out = Path(QStringLiteral("cut-%1-%2.png").arg(layer).arg(on));
+            const Run r = Cli(design + QStringList{"--out", out, "--quality", "1", "--seed", "3", "--yes",
+                                                   "--faces", on ? "on" : "off"});
+            QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+            images[on] = QImage(out);
+            QVERIFY(!images[on].isNull());
+        }
+        QCOMPARE(QColor(images[0].pixel(pixel)).hue(), 0);
+        QCOMPARE(QColor(images[1].pixel(pixel)).hue(), 240);
+    }
+
+    // --faces on gives the mosaic the face finder: a cell cut from a picture holds its face (from
+    // the cache), at the picture's top; off, the cut is centred.
+    void mosaicCutsAroundFaces()
+    {
+        QDir root(dir_.path());
+        QVERIFY(root.mkpath(QStringLiteral("facemosaic")));
+        const QString wide = Path(QStringLiteral("facemosaic/wide.png"));
+        QImage img(160, 100, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QVERIFY(img.save(wide));
+        for (int i = 0; i < 4; ++i) {
+            const QString copy = Path(QStringLiteral("facemosaic/p%1.jpg").arg(i));
+            QVERIFY(QFile::exists(copy) || QFile::copy(Path(QStringLiteral("photos/p%1.jpg").arg(i)), copy));
+        }
+        const QString cache = Path(QStringLiteral(".cache/montavigo/faces"));
+        QVERIFY(QDir().mkpath(cache));
+        const QRectF face(0.4, 0.0, 0.2, 0.04);
+        QVERIFY(test::WriteBytes(FaceCacheFile(cache, wide),
+                                 WriteFaceCacheEntry(FaceCacheKey(wide), {QSize(160, 100), {face}})));
+        QRectF crops[2];
+        for (int on = 0; on < 2; ++on) {
+            const QString plan = Path(QStringLiteral("facemosaic-%1.json").arg(on));
+            const Run r = Cli({"create", "--photos", Path(QStringLiteral("facemosaic")), "--kind", "mosaic",
+                               "--shape", BlockShape(), "--crop-limit", "25", "--out",
+                               Path(QStringLiteral("facemosaic-%1.png").arg(on)), "--save-plan", plan,
+                               "--quality", "1", "--seed", "2", "--faces", on ? "on" : "off"});
+            QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+            QFile f(plan);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            for (const QJsonValue &v :
+                 QJsonDocument::fromJson(f.readAll()).object().value("photos").toArray())
+                if (v.toObject().value("file").toString() == wide) {
+                    const QJsonObject c = v.toObject().value("crop").toObject();
+                    crops[on] = QRectF(c.value("x").toDouble(), c.value("y").toDouble(),
+                                       c.value("width").toDouble(), c.value("height").toDouble());
+                }
+        }
+        QVERIFY(!crops[0].isEmpty() && crops[0].height() < 0.99); // the fixture cuts the picture's height
+        QVERIFY(std::abs(crops[0].center().y() - 0.5) < 1e-6);
+        QVERIFY(crops[1].contains(face));
     }
 
     // A plan edited by hand: a photo that has gone is named and the rest drawn; a wrong number is

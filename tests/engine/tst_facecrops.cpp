@@ -2,6 +2,7 @@
 
 #include "engine/ArtworkCollage.h"
 #include "engine/FaceFinder.h"
+#include "engine/FaceLayout.h"
 #include "engine/MosaicCollage.h"
 #include "engine/PhotoSource.h"
 #include "engine/PlanEdit.h"
@@ -324,7 +325,9 @@ private slots:
             return p.file == QLatin1String("tall.jpg") ? QSize(100, 300) : QSize(200, 100);
         };
         const QRectF face(0.3, 0.02, 0.4, 0.1); // near the top of the tall picture
-        QVERIFY(!ApplyEdit(plan, PlanEdit::replaced(0, QStringLiteral("tall.jpg"), {face}), sizes).isEmpty());
+        QVERIFY(!ApplyEdit(plan, PlanEdit::replaced(0, QStringLiteral("tall.jpg"), {QSize(100, 300), {face}}),
+                           sizes)
+                     .isEmpty());
         QCOMPARE(plan.photos[0].crop.width(), 1.0);
         QVERIFY(std::abs(plan.photos[0].crop.height() - 1.0 / 3) < 1e-9);
         QVERIFY(plan.photos[0].crop.contains(face));
@@ -332,8 +335,109 @@ private slots:
         // No faces: the middle.
         QVERIFY(!ApplyEdit(plan, PlanEdit::replaced(0, QStringLiteral("other.jpg")), sizes).isEmpty());
         QCOMPARE(plan.photos[0].crop, QRectF(0.25, 0, 0.5, 1));
-        QVERIFY(!ApplyEdit(plan, PlanEdit::replaced(1, QStringLiteral("tall.jpg"), {face}), sizes).isEmpty());
+        QVERIFY(!ApplyEdit(plan, PlanEdit::replaced(1, QStringLiteral("tall.jpg"), {QSize(100, 300), {face}}),
+                           sizes)
+                     .isEmpty());
         QVERIFY(plan.photos[1].crop.isEmpty());
+    }
+
+    // Swap in cut boxes of different proportions: each picture is cut anew for the box it comes
+    // to, around its faces, and undo gives back both old cuts exactly.
+    void swapCutsBothPictures()
+    {
+        CollagePlan plan;
+        plan.width = 400;
+        plan.height = 300;
+        PlannedPhoto wide; // a 2:1 picture in a tall box, cut to its left end
+        wide.file = QStringLiteral("wide.jpg");
+        wide.width = 100;
+        wide.height = 200;
+        wide.crop = QRectF(0, 0, 0.25, 1);
+        PlannedPhoto tall; // a 1:3 picture in a square box, cut to its bottom
+        tall.file = QStringLiteral("tall.jpg");
+        tall.x = 200;
+        tall.width = 120;
+        tall.height = 120;
+        tall.stack = 1;
+        tall.crop = QRectF(0, 2.0 / 3, 1, 1.0 / 3);
+        plan.photos = {wide, tall};
+        const PictureSizeFn sizes = [](const PlannedPhoto &p) {
+            return p.file == QLatin1String("tall.jpg") ? QSize(100, 300) : QSize(200, 100);
+        };
+        const PictureFaces tallFaces{QSize(100, 300), {QRectF(0.3, 0.05, 0.4, 0.1)}};
+        const PictureFaces wideFaces{QSize(200, 100), {QRectF(0.8, 0.3, 0.1, 0.2)}};
+
+        PlanHistory history(plan);
+        history.setPictureSizes(sizes);
+        QVERIFY(history.apply(PlanEdit::swapped(0, 1, tallFaces, wideFaces)));
+        const CollagePlan &swapped = history.current();
+        QCOMPARE(swapped.photos[0].file, QStringLiteral("tall.jpg"));
+        QCOMPARE(swapped.photos[0].crop, FaceCropWindow(QSizeF(100, 300), QSizeF(100, 200), tallFaces.boxes));
+        QVERIFY(swapped.photos[0].crop.contains(tallFaces.boxes[0]));
+        QCOMPARE(swapped.photos[1].crop, FaceCropWindow(QSizeF(200, 100), QSizeF(120, 120), wideFaces.boxes));
+        QVERIFY(swapped.photos[1].crop.contains(wideFaces.boxes[0]));
+        // A plan that keeps no faces stays so.
+        QVERIFY(swapped.faces.isEmpty());
+
+        QVERIFY(history.undo());
+        QCOMPARE(history.current().photos[0].crop, wide.crop);
+        QCOMPARE(history.current().photos[1].crop, tall.crop);
+        QCOMPARE(WriteCollagePlan(history.current()), WriteCollagePlan(plan));
+
+        // Without faces both are centred; photos shown whole stay whole.
+        QVERIFY(ApplyEdit(plan, PlanEdit::swapped(1, 0), sizes).isValid());
+        QCOMPARE(plan.photos[0].crop, QRectF(0, 1.0 / 6, 1, 2.0 / 3));
+        QCOMPARE(plan.photos[1].crop, QRectF(0.25, 0, 0.5, 1));
+        plan.photos[0].crop = plan.photos[1].crop = QRectF();
+        QVERIFY(ApplyEdit(plan, PlanEdit::swapped(0, 1, wideFaces, tallFaces), sizes).isValid());
+        QVERIFY(plan.photos[0].crop.isEmpty() && plan.photos[1].crop.isEmpty());
+    }
+
+    // A plan that records faces records those of a picture a replace or swap brings, so the face
+    // check counts them; the faces the plan already has for a picture are the ones it keeps.
+    void newPicturesJoinThePlansFaces()
+    {
+        CollagePlan plan;
+        plan.width = 400;
+        plan.height = 300;
+        PlannedPhoto below;
+        below.file = QStringLiteral("a.jpg");
+        below.width = below.height = 100;
+        PlannedPhoto above = below; // covers the top of the one below
+        above.file = QStringLiteral("b.jpg");
+        above.x = 50;
+        above.stack = 1;
+        plan.photos = {below, above};
+        plan.faces.insert(QStringLiteral("a.jpg"), {QSize(100, 100), {}});
+        plan.faces.insert(QStringLiteral("b.jpg"), {QSize(100, 100), {}});
+        QCOMPARE(CheckFaces(plan).faces, 0);
+        const PictureFaces face{QSize(100, 100), {QRectF(0.6, 0.1, 0.3, 0.3)}}; // under b where a lies
+
+        CollagePlan replaced = plan;
+        QVERIFY(ApplyEdit(replaced, PlanEdit::replaced(0, QStringLiteral("c.jpg"), face)).isValid());
+        QCOMPARE(replaced.faces.value(QStringLiteral("c.jpg")), face);
+        FaceCheck check = CheckFaces(replaced);
+        QCOMPARE(check.faces, 1);
+        QCOMPARE(check.hiddenFiles, QStringList{QStringLiteral("c.jpg")});
+
+        // c.jpg now lies on top, b.jpg (known to have no faces) beneath: no face is hidden, and
+        // the faces the swap was given for b.jpg do not replace what the plan knows.
+        QVERIFY(ApplyEdit(replaced, PlanEdit::swapped(0, 1, face, face)).isValid());
+        QCOMPARE(replaced.faces.value(QStringLiteral("b.jpg")).boxes, QList<QRectF>());
+        check = CheckFaces(replaced);
+        QCOMPARE(check.faces, 1);
+        QCOMPARE(check.hidden, 0);
+
+        // Faces of a picture of unknown size say nothing of where they lie: not recorded.
+        CollagePlan unsized = plan;
+        QVERIFY(ApplyEdit(unsized, PlanEdit::replaced(0, QStringLiteral("c.jpg"), {QSize(), face.boxes}))
+                    .isValid());
+        QVERIFY(!unsized.faces.contains(QStringLiteral("c.jpg")));
+        // A plan without faces keeps none.
+        CollagePlan plain = plan;
+        plain.faces.clear();
+        QVERIFY(ApplyEdit(plain, PlanEdit::replaced(0, QStringLiteral("c.jpg"), face)).isValid());
+        QVERIFY(plain.faces.isEmpty());
     }
 };
 

@@ -527,6 +527,48 @@ private slots:
         QCOMPARE(editor_->finishedImage(), render(p));
     }
 
+    // Swap and replace ask the window's lookup for the faces of the pictures they bring where they
+    // matter: a cut box is cut around them, and a plan that records faces records them.
+    void editsAskForTheFacesTheyNeed()
+    {
+        CollagePlan plan = plan_;
+        plan.photos[0].width = 40; // tall boxes: the 3:2 pictures are cut
+        plan.photos[0].crop = QRectF(1.0 / 6, 0, 2.0 / 3, 1);
+        plan.photos[2].width = 30;
+        plan.photos[2].crop = QRectF(0.25, 0, 0.5, 1);
+        const auto faceAt = [this](const QString &file) {
+            return QRectF(file == photo(2) ? 0.02 : 0.85, 0.4, 0.1, 0.2); // near one side or the other
+        };
+        QStringList asked;
+        const auto lookup = [&](const QString &file) {
+            asked << file;
+            return PictureFaces{QSize(60, 40), {faceAt(file)}};
+        };
+        editor_->setCollage(plan, std::make_shared<PlainBackground>(QColor(250, 250, 240)), render(plan));
+        editor_->setFaceLookup(lookup);
+        editor_->select(0);
+        QVERIFY(editor_->swapWith(2));
+        QCOMPARE(asked.size(), 2);
+        QVERIFY(editor_->plan().photos[0].crop.contains(faceAt(photo(2))));
+        QVERIFY(editor_->plan().photos[2].crop.contains(faceAt(photo(0))));
+        QVERIFY(editor_->plan().faces.isEmpty());
+        QVERIFY(editor_->undo());
+        QCOMPARE(editor_->plan().photos[0].crop, plan.photos[0].crop);
+        QCOMPARE(editor_->plan().photos[2].crop, plan.photos[2].crop);
+
+        // A photo shown whole: no search for a plan without faces; one with faces gains the new picture's.
+        asked.clear();
+        editor_->select(1);
+        QVERIFY(editor_->replaceWith(photo(3)));
+        QVERIFY(asked.isEmpty());
+        plan.faces.insert(photo(0), {QSize(60, 40), {}});
+        editor_->setCollage(plan, std::make_shared<PlainBackground>(QColor(250, 250, 240)), render(plan));
+        editor_->select(1);
+        QVERIFY(editor_->replaceWith(photo(3)));
+        QCOMPARE(asked, QStringList{photo(3)});
+        QCOMPARE(editor_->plan().faces.value(photo(3)).boxes, QList<QRectF>{faceAt(photo(3))});
+    }
+
     // The context menu offers the commands and the library's pictures to replace the photo with.
     void contextMenuReplacesFromTheLibrary()
     {
