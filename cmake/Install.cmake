@@ -62,7 +62,7 @@ add_custom_target(mtv_packaging_files ALL DEPENDS ${_compressed})
 install(FILES ${CMAKE_BINARY_DIR}/packaging/montavigo.1.gz ${CMAKE_BINARY_DIR}/packaging/montavigo-cli.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # Every package carries its copyright and changelog.
-foreach(_component program data video)
+foreach(_component program data video faces)
   set(_doc montavigo)
   if(NOT _component STREQUAL program)
     set(_doc montavigo-${_component})
