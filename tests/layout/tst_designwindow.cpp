@@ -418,9 +418,14 @@ private slots:
         click("RBFull");
         drop(FromMultiBack, art(QStringLiteral("group.png")));
         const int i = drop(FromMultiPhoto, art(QStringLiteral("group.png")));
-        Layer &l = layout()->layers().layer(i);
-        l.Width = l.Height / 2;
+        {
+            // Not kept: the page replaces its layers when the faces arrive.
+            Layer &l = layout()->layers().layer(i);
+            l.Width = l.Height / 2;
+        }
         layout()->SyncLayoutMirrors();
+        const Layer &placed = layout()->layers().layer(i);
+        const QPoint middle(placed.PosX + placed.Width / 2, placed.PosY + placed.Height / 2);
         auto *keep = control<QAbstractButton>("CBKeepFaces");
         QVERIFY(keep->isChecked());
         // The window's finder answers (no faces in a plain ramp): the cut is centred meanwhile.
@@ -437,7 +442,6 @@ private slots:
         QVERIFY(fill.contains(face));
         QVERIFY(layout()->layers().layer(0).picture != backBefore);
         // The page shows the cut: the middle of the box is the middle of the cut.
-        const QPoint middle(l.PosX + l.Width / 2, l.PosY + l.Height / 2);
         const auto greenAt = [&group](double x) { return qGreen(group.pixel(qRound(x * 599), 150)); };
         QVERIFY(qAbs(qGreen(shown().pixel(middle)) - greenAt(layout()->layers().layer(i).crop.center().x())) <
                 6);
