@@ -64,4 +64,42 @@ PluginLoad LoadProgramPlugin(const QStringList &candidates, const char *entryNam
     return out;
 }
 
+ProgramPlugin::ProgramPlugin(QString fileName, const char *entryName, Open open, QString support, QString kind)
+    : fileName_(std::move(fileName)), support_(std::move(support)), kind_(std::move(kind)), entryName_(entryName),
+      open_(std::move(open))
+{
+}
+
+const void *ProgramPlugin::api(QString *error)
+{
+    QMutexLocker lock(&mutex_);
+    if (!tried_) {
+        tried_ = true;
+        const QStringList candidates =
+            fileOverride_.isEmpty() ? ProgramPluginCandidates(fileName_) : QStringList{fileOverride_};
+        const PluginLoad load = LoadProgramPlugin(candidates, entryName_, open_, support_, kind_);
+        api_ = load.api;
+        error_ = load.error;
+    }
+    if (!api_ && error)
+        *error = error_;
+    return api_;
+}
+
+QString ProgramPlugin::error()
+{
+    QString why;
+    api(&why);
+    return why;
+}
+
+void ProgramPlugin::useFile(const QString &path)
+{
+    QMutexLocker lock(&mutex_);
+    fileOverride_ = path;
+    tried_ = false;
+    api_ = nullptr;
+    error_.clear();
+}
+
 } // namespace mtv

@@ -4,6 +4,7 @@
 // start-up does not map them. Each has one extern "C" entry that returns its
 // table of calls.
 
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 
@@ -28,5 +29,29 @@ struct PluginLoad {
 PluginLoad LoadProgramPlugin(const QStringList &candidates, const char *entryName,
                              const std::function<const void *(void (*entry)())> &open, const QString &support,
                              const QString &kind);
+
+// One of the program's plugins, loaded once, on the first call that needs it;
+// thread-safe. Tests may point it at another file, which forgets an earlier load.
+class ProgramPlugin {
+public:
+    using Open = std::function<const void *(void (*entry)())>;
+    ProgramPlugin(QString fileName, const char *entryName, Open open, QString support, QString kind);
+
+    // The plugin's table; null, with the reason in *error, when it cannot be loaded.
+    const void *api(QString *error = nullptr);
+    // Why api() is null (loading the plugin first if it was not tried yet).
+    QString error();
+    void useFile(const QString &path);
+
+private:
+    QMutex mutex_;
+    const QString fileName_, support_, kind_;
+    const char *const entryName_;
+    const Open open_;
+    QString fileOverride_;
+    bool tried_ = false;
+    const void *api_ = nullptr;
+    QString error_;
+};
 
 } // namespace mtv

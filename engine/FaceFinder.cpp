@@ -28,45 +28,23 @@ namespace {
 // The number changes with the detector: photos searched by an earlier one are searched again.
 constexpr const char *kCacheHeader = "montavigo-faces 2";
 
-struct PluginState {
-    QMutex mutex;
-    QString fileOverride; // set by tests
-    bool tried = false;
-    const FacePluginApi *api = nullptr;
-    QString error; // why there is no api
-};
-
-PluginState &State()
+ProgramPlugin &Plugin()
 {
-    static PluginState state;
-    return state;
+    static ProgramPlugin plugin(
+        FacePluginFileName, FacePluginEntryName,
+        [](void (*entry)()) -> const void * {
+            const auto *api = static_cast<const FacePluginApi *>(reinterpret_cast<FacePluginEntry>(entry)());
+            const bool fits = api && api->version == FacePluginApiVersion && api->apiSize == sizeof(FacePluginApi);
+            return fits ? api : nullptr;
+        },
+        QStringLiteral("face support"), QStringLiteral("a face plugin"));
+    return plugin;
 }
 
 // The plugin, loaded on the first call; null with the reason in *error when it cannot be.
 const FacePluginApi *PluginApi(QString *error)
 {
-    PluginState &s = State();
-    QMutexLocker lock(&s.mutex);
-    if (!s.tried) {
-        s.tried = true;
-        const QStringList candidates = s.fileOverride.isEmpty() ? ProgramPluginCandidates(FacePluginFileName)
-                                                                : QStringList{s.fileOverride};
-        const PluginLoad load = LoadProgramPlugin(
-            candidates, FacePluginEntryName,
-            [](void (*entry)()) -> const void * {
-                const auto *api =
-                    static_cast<const FacePluginApi *>(reinterpret_cast<FacePluginEntry>(entry)());
-                const bool fits =
-                    api && api->version == FacePluginApiVersion && api->apiSize == sizeof(FacePluginApi);
-                return fits ? api : nullptr;
-            },
-            QStringLiteral("face support"), QStringLiteral("a face plugin"));
-        s.api = static_cast<const FacePluginApi *>(load.api);
-        s.error = load.error;
-    }
-    if (!s.api && error)
-        *error = s.error;
-    return s.api;
+    return static_cast<const FacePluginApi *>(Plugin().api(error));
 }
 
 // Path, size and modification time: a photo edited or replaced in place is searched again.
@@ -99,12 +77,7 @@ QString FaceCacheKey(const QString &path)
 
 void UseFacePluginFile(const QString &path)
 {
-    PluginState &s = State();
-    QMutexLocker lock(&s.mutex);
-    s.fileOverride = path;
-    s.tried = false;
-    s.api = nullptr;
-    s.error.clear();
+    Plugin().useFile(path);
 }
 
 QStringList DefaultFaceDetectorFiles()

@@ -18,33 +18,16 @@ namespace mtv {
 
 namespace {
 
-struct PluginState {
-    QMutex mutex;
-    QString fileOverride; // set by tests before the first use
-    bool tried = false;
-    const VideoPluginApi *api = nullptr;
-    QString error; // why there is no api
-    QString loadedFrom;
-};
-
-PluginState &State()
-{
-    static PluginState state;
-    return state;
-}
-
 const VideoPluginHost &Host()
 {
     static const VideoPluginHost host = {iact, LogActivity, Round64};
     return host;
 }
 
-const VideoPluginApi *Load(PluginState &s)
+ProgramPlugin &Plugin()
 {
-    const QStringList candidates =
-        s.fileOverride.isEmpty() ? ProgramPluginCandidates(VideoPluginFileName) : QStringList{s.fileOverride};
-    const PluginLoad load = LoadProgramPlugin(
-        candidates, VideoPluginEntryName,
+    static ProgramPlugin plugin(
+        VideoPluginFileName, VideoPluginEntryName,
         [](void (*entry)()) -> const void * {
             const auto *api =
                 static_cast<const VideoPluginApi *>(reinterpret_cast<VideoPluginEntry>(entry)(&Host()));
@@ -54,20 +37,12 @@ const VideoPluginApi *Load(PluginState &s)
             return fits ? api : nullptr;
         },
         QStringLiteral("video support"), QStringLiteral("a video plugin"));
-    s.loadedFrom = load.loadedFrom;
-    s.error = load.error;
-    return static_cast<const VideoPluginApi *>(load.api);
+    return plugin;
 }
 
 const VideoPluginApi *Api()
 {
-    PluginState &s = State();
-    QMutexLocker lock(&s.mutex);
-    if (!s.tried) {
-        s.tried = true;
-        s.api = Load(s);
-    }
-    return s.api;
+    return static_cast<const VideoPluginApi *>(Plugin().api());
 }
 
 void Write(const VideoLog &log, const QString &line)
@@ -92,20 +67,12 @@ bool VideoPluginAvailable(QString *why)
 
 QString VideoPluginError()
 {
-    Api();
-    PluginState &s = State();
-    QMutexLocker lock(&s.mutex);
-    return s.error;
+    return Plugin().error();
 }
 
 void UseVideoPluginFile(const QString &path)
 {
-    PluginState &s = State();
-    QMutexLocker lock(&s.mutex);
-    s.fileOverride = path;
-    s.tried = false;
-    s.api = nullptr;
-    s.error.clear();
+    Plugin().useFile(path);
 }
 
 struct VideoDecoder::Impl {
