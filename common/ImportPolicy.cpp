@@ -31,6 +31,10 @@ std::atomic<QtMessageHandler> g_previousHandler{nullptr};
 
 void CollectingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    // A colour profile that does not parse is dropped by the reader and the picture shown without
+    // it: its pixels are whole, so that is no damage of the picture.
+    if (t_warnings && context.category && qstrncmp(context.category, "qt.gui.icc", 10) == 0)
+        return;
     if (t_warnings && (type == QtWarningMsg || type == QtCriticalMsg)) {
         if (t_warnings->size() < MaxWarningsKept)
             t_warnings->append(message);

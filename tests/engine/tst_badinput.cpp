@@ -12,6 +12,7 @@
 #include "library/VideoFile.h"
 #include "settings/LanguageIO.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -238,6 +239,52 @@ private slots:
             if (r.damaged)
                 QVERIFY(r.error.contains(QLatin1String("damaged")));
         }
+    }
+
+    // A colour profile that does not parse leaves the pixels whole: the picture is read, not damaged
+    // (a camera or an editor writes such profiles, and the photo must not be left out of a collage).
+    void brokenColourProfileIsNoDamage()
+    {
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(QColor(200, 120, 40));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(picture.save(&buffer, "JPEG", 90));
+        // An ICC segment right after the start marker: a profile header that passes, with one tag
+        // too small to be read.
+        QByteArray profile(144, '\0');
+        const auto put32 = [&profile](int at, quint32 v) {
+            for (int k = 0; k < 4; ++k)
+                profile[at + k] = char((v >> (24 - 8 * k)) & 0xff);
+        };
+        put32(0, 144);
+        put32(8, 0x04300000);
+        profile.replace(12, 4, "mntr");
+        profile.replace(16, 4, "RGB ");
+        profile.replace(20, 4, "XYZ ");
+        profile.replace(36, 4, "acsp");
+        put32(68, 0x0000F6D6);
+        put32(72, 0x00010000);
+        put32(76, 0x0000D32D);
+        put32(128, 1);
+        profile.replace(132, 4, "rXYZ");
+        put32(136, 144);
+        put32(140, 0);
+        QByteArray segment = QByteArray("ICC_PROFILE", 12) + char(1) + char(1) + profile;
+        const int length = int(segment.size()) + 2;
+        segment.prepend(char(length & 0xff)).prepend(char(length >> 8)).prepend("\xff\xe2", 2);
+        jpeg.insert(2, segment);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("profile.jpg"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(jpeg);
+        out.close();
+        const LoadedPicture r = ReadPicture(file);
+        QVERIFY2(!r.image.isNull(), qPrintable(r.error));
+        QVERIFY2(!r.damaged, qPrintable(r.error));
+        QCOMPARE(r.image.size(), QSize(40, 30));
     }
 
     // The corpus's lying and oversized headers are refused from the header, before any decoding.
