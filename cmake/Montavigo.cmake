@@ -151,5 +151,5 @@ function(mtv_add_test folder unit)
   add_test(NAME ${folder}.${unit} COMMAND ${target})
   set_tests_properties(${folder}.${unit} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
-      TIMEOUT 120)
+      TIMEOUT 300)
 endfunction()

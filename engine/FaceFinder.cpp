@@ -367,10 +367,12 @@ void FaceFinder::searchInBackground(const QStringList &paths)
     for (const QString &path : paths)
         if (!path.isEmpty())
             background.start([this, path] {
-                // The lowest share of the processor (nice 19, for this thread only on Linux):
-                // thumbnails and the window go first. A thread priority would do nothing here,
-                // as the normal scheduling class has only one.
-                setpriority(PRIO_PROCESS, id_t(gettid()), 19);
+                // A smaller share of the processor (nice 10, for this thread only on Linux):
+                // thumbnails and the window go first. Not the least share: a collage started now
+                // waits for the photo this thread is searching, and at nice 19 a busy machine
+                // would starve that wait. A thread priority would do nothing here, as the normal
+                // scheduling class has only one.
+                setpriority(PRIO_PROCESS, id_t(gettid()), 10);
                 faces(path);
             });
 }
